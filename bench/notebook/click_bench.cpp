@@ -75,7 +75,7 @@ void ClickAtLast(benchmark::State& state, LaidOutNotebook& book) {
   Sel entry[2] = {};
   for (auto _ : state) {
     oPoint a = p, q = p;
-    benchmark::DoNotOptimize(ClickSel(MainTheory, &a, &q, entry));
+    benchmark::DoNotOptimize(ClickSel(Metrics, MainTheory, &a, &q, entry));
   }
   state.SetComplexityN(state.range(0));
 }
@@ -86,7 +86,7 @@ void CursorAtLast(benchmark::State& state, LaidOutNotebook& book) {
   oZone zone{};
   for (auto _ : state) {
     Metrics.tWhere = oZone{};
-    benchmark::DoNotOptimize(CursorIn(MainTheory, &p, &shape, &help, &zone));
+    benchmark::DoNotOptimize(CursorIn(Metrics, MainTheory, &p, &shape, &help, &zone));
   }
   state.SetComplexityN(state.range(0));
 }

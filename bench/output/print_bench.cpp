@@ -65,12 +65,12 @@ void InstallLayout(Layout& l) {
   x.ResetTheory = []() -> Obj** { return nullptr; };
   x.FreeKnowledge = [](void*) {};
   oPageFacts& f = PageFacts();
-  f.zone = [&l](Obj** o) { return l.zones.at(o); };
+  f.zone = [&l](DrawContext&, Obj** o) { return l.zones.at(o); };
   f.commentLines = [&l](Obj** c, bool* table) {
     *table = false;
     return l.lines[c];
   };
-  f.insertSpacer = [](Obj** theory, int32_t index) {
+  f.insertSpacer = [](DrawContext&, Obj** theory, int32_t index) {
     InsertObj(theory, index, NewObj('Q', 0));
     return 20;
   };

@@ -45,11 +45,11 @@ void fbUnWrap(Obj***, Obj***, int32_t, int32_t, int32_t*, uint8_t*, uint8_t, uin
 void fbCalc(Obj**) { Unhandled("UnCalc"); }
 void fbSize(DrawContext&, Obj**) { Unhandled("UnSize"); }
 void fbDraw(DrawContext&, Obj**) { Unhandled("UnDraw"); }
-void fbClick(Obj**, oPoint*, oPoint*, Sel*) { Unhandled("UnClick"); }
-void fbRClick(Obj**, oPoint*, oPoint*, Sel*) { Unhandled("UnRClick"); }
-void fbCursor(Obj**, oPoint*, int32_t*, int32_t*, oZone*) { Unhandled("UnCursor"); }
+void fbClick(DrawContext&, Obj**, oPoint*, oPoint*, Sel*) { Unhandled("UnClick"); }
+void fbRClick(DrawContext&, Obj**, oPoint*, oPoint*, Sel*) { Unhandled("UnRClick"); }
+void fbCursor(DrawContext&, Obj**, oPoint*, int32_t*, int32_t*, oZone*) { Unhandled("UnCursor"); }
 void fbKey(Sel*, int32_t) { Unhandled("UnKey"); }
-void fbHiliteRect(Obj**, uint32_t, oZone*) { Unhandled("UnHilite"); }
+void fbHiliteRect(DrawContext&, Obj**, uint32_t, oZone*) { Unhandled("UnHilite"); }
 void fbText(NotebookWriter&, Obj**) { Unhandled("UnText"); }
 void fbExpr(Obj**) { Unhandled("UnExpr"); }
 

@@ -74,13 +74,13 @@ using CalcHandler = void (*)(Obj** node);
 struct DrawContext;
 using SizeHandler = void (*)(DrawContext& dc, Obj** node);
 using DrawHandler = void (*)(DrawContext& dc, Obj** node);
-using ClickHandler = void (*)(Obj** node, oPoint* anchor, oPoint* point, Sel* entry);
-using RClickHandler = void (*)(Obj** node, oPoint* anchor, oPoint* point, Sel* entry);
-using CursorHandler = void (*)(Obj** node, oPoint* point, int32_t* shape, int32_t* help,
+using ClickHandler = void (*)(DrawContext& dc, Obj** node, oPoint* anchor, oPoint* point, Sel* entry);
+using RClickHandler = void (*)(DrawContext& dc, Obj** node, oPoint* anchor, oPoint* point, Sel* entry);
+using CursorHandler = void (*)(DrawContext& dc, Obj** node, oPoint* point, int32_t* shape, int32_t* help,
                                oZone* zone);
 // A typed code (a character or a command code, core/command_codes.h) applied at one selection entry.
 using KeyHandler = void (*)(Sel* entry, int32_t code);
-using HiliteRectHandler = void (*)(Obj** node, uint32_t where, oZone* out);
+using HiliteRectHandler = void (*)(DrawContext& dc, Obj** node, uint32_t where, oZone* out);
 using TextHandler = void (*)(NotebookWriter& out, Obj** node);
 using ExprHandler = void (*)(Obj** node);
 

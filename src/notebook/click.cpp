@@ -45,6 +45,7 @@
 #include "typeset/color.h"
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/invalidate.h"
 #include "typeset/size_draw.h"
 
@@ -74,16 +75,16 @@ void SetGhost(const Sel& s) {
 }
 
 // Shows the local entry as the ghost in place of the old one.
-void ReplaceGhost(Sel* entry) {
+void ReplaceGhost(DrawContext& dc, Sel* entry) {
   Sel old = Ghost();
-  if (old.obj) InvertSel(&old);
-  if (entry->obj) InvertSel(entry);
+  if (old.obj) InvertSel(dc, &old);
+  if (entry->obj) InvertSel(dc, entry);
   SetGhost(*entry);
 }
 
-void GhostOff() {
+void GhostOff(DrawContext& dc) {
   Sel old = Ghost();
-  if (old.obj) InvertSel(&old);
+  if (old.obj) InvertSel(dc, &old);
   SetGhost(Sel{nullptr, 0});
 }
 
@@ -166,13 +167,13 @@ void SetColouringPopups(Obj** plot, int32_t mode) {
 
 // ---- expressions ----
 
-void cExpr(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+void cExpr(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   for (int32_t i = FirstSubObj(obj); i < (*obj)->count; ++i) {
     Obj** c = SubObj(obj, i);
-    if (c && ClickIsIn(c, anchor, point, entry)) return;
+    if (c && ClickIsIn(dc, c, anchor, point, entry)) return;
   }
-  const int32_t x1 = Metrics.tWhere.left + Metrics.dTwo;
-  const int32_t x2 = Metrics.tWhere.right - Metrics.dTwo;
+  const int32_t x1 = dc.tWhere.left + dc.dTwo;
+  const int32_t x2 = dc.tWhere.right - dc.dTwo;
   uint32_t where = kWhole;
   if (anchor->h < x1 && point->h < x1) where = kCaretBefore;
   else if (anchor->h > x2 && point->h > x2) where = kCaretAfter;
@@ -181,44 +182,44 @@ void cExpr(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
 
 // A placeholder ("?") is a slot waiting to be filled: a press anywhere on it selects it whole, so
 // that what is typed next takes its place rather than standing beside it.
-void cUnknown(Obj** obj, oPoint*, oPoint*, Sel* entry) { SetWholeSel(entry, obj, kWhole); }
+void cUnknown(DrawContext&, Obj** obj, oPoint*, oPoint*, Sel* entry) { SetWholeSel(entry, obj, kWhole); }
 
-void cNegate(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
-  cExpr(obj, anchor, point, entry);
+void cNegate(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  cExpr(dc, obj, anchor, point, entry);
   if (!oDoubleClick || !entry->obj) return;
   Obj** parent = (*entry->obj)->parent;
   if (parent && (*parent)->type == oKind::Sum) SetWholeSel(entry, parent, kWhole);
 }
 
-void cSym(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  CAllStrTypes(Metrics.tWhere.left, static_cast<int32_t>(std::strlen(LeafText(obj))), obj, a, p,
+void cSym(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  CAllStrTypes(dc, dc.tWhere.left, static_cast<int32_t>(std::strlen(LeafText(obj))), obj, a, p,
                e, partStrWidth, 0);
 }
-void cNum(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  CAllStrTypes(Metrics.tWhere.left, static_cast<int32_t>(std::strlen(LeafText(obj))), obj, a, p,
+void cNum(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  CAllStrTypes(dc, dc.tWhere.left, static_cast<int32_t>(std::strlen(LeafText(obj))), obj, a, p,
                e, partNumWidth, 0);
 }
-void cWild(Obj** obj, oPoint* a, oPoint* p, Sel* e) { cExpr(obj, a, p, e); }
-void cVarRef(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  CAllStrTypes(Metrics.tWhere.left, 32, obj, a, p, e, partVarWidth, 0);
+void cWild(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) { cExpr(dc, obj, a, p, e); }
+void cVarRef(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  CAllStrTypes(dc, dc.tWhere.left, 32, obj, a, p, e, partVarWidth, 0);
 }
-void clReal(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  CAllStrTypes(Metrics.tWhere.left, 32, obj, a, p, e, partRealWidth, 0);
+void clReal(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  CAllStrTypes(dc, dc.tWhere.left, 32, obj, a, p, e, partRealWidth, 0);
 }
-void cInt(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  CAllStrTypes(Metrics.tWhere.left, 32, obj, a, p, e, partIntWidth, 0);
+void cInt(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  CAllStrTypes(dc, dc.tWhere.left, 32, obj, a, p, e, partIntWidth, 0);
 }
-void cNary(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  CAllStrTypes(Metrics.tWhere.left, (*obj)->count - FirstSubObj(obj), obj, a, p, e,
+void cNary(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  CAllStrTypes(dc, dc.tWhere.left, (*obj)->count - FirstSubObj(obj), obj, a, p, e,
                partNaryWidth, 1);
 }
 
-void cMat(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+void cMat(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   for (int32_t i = FirstSubObj(obj); i < (*obj)->count; ++i) {
     Obj** c = SubObj(obj, i);
-    if (c && ClickIsIn(c, anchor, point, entry)) return;
+    if (c && ClickIsIn(dc, c, anchor, point, entry)) return;
   }
-  const oZone z = Metrics.tWhere;
+  const oZone z = dc.tWhere;
   const int32_t left = std::min(anchor->h, point->h) - z.left;
   const int32_t right = std::max(anchor->h, point->h) - z.left;
   const int32_t top = std::min(anchor->v, point->v) - z.top;
@@ -232,14 +233,14 @@ void cMat(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   int32_t r1 = 0, r2 = 1, c1 = 0, c2 = 0;
   if (rows == 1) {
     Sel run[2] = {};
-    if (CAllStrTypes(z.left, cols, obj, anchor, point, run, partNaryWidth, 1)) {
+    if (CAllStrTypes(dc, z.left, cols, obj, anchor, point, run, partNaryWidth, 1)) {
       *entry = run[0];  // a child took the press
       return;
     }
     c1 = GetSelStart(run, cols);
     c2 = GetSelEnd(run, cols);
   } else {
-    const int32_t d = Metrics.dFour;
+    const int32_t d = dc.dFour;
     const int32_t cw = std::max((z.right - z.left) / cols, 1);
     const int32_t rh = std::max((z.bottom - z.top) / rows, 1);
     c1 = (left + d) / cw;
@@ -266,40 +267,40 @@ void cMat(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
 
 // ---- statements ----
 
-bool InIconColumn(const oPoint* p) { return p->h < Metrics.tWhere.left + Metrics.dIconSize; }
+bool InIconColumn(DrawContext& dc, const oPoint* p) { return p->h < dc.tWhere.left + dc.dIconSize; }
 
-void cTheory(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+void cTheory(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   for (int32_t i = FirstSubObj(obj); i < (*obj)->count; ++i) {
     Obj** c = SubObj(obj, i);
-    if (c && ClickIsIn(c, anchor, point, entry)) return;
+    if (c && ClickIsIn(dc, c, anchor, point, entry)) return;
   }
-  cAllProps(obj, anchor, point, entry, 0);
+  cAllProps(dc, obj, anchor, point, entry, 0);
 }
 
-void cPageBreak(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
-  cAllProps(obj, anchor, point, entry, 0);
+void cPageBreak(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  cAllProps(dc, obj, anchor, point, entry, 0);
 }
 
 // A graph: what is shown below its frame (range sentences, plot rows, animation sentence) and
 // its pop-ups come first; its icon square is the statement's; elsewhere the graph takes the
 // press and nothing is selected.
-void cGraph(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
-  if (GraphPopupsTaken(obj, anchor, point, entry, false)) return;
-  if (InIconSquare(Metrics.tWhere, anchor)) {
-    cAllProps(obj, anchor, point, entry, 1);
+void cGraph(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  if (GraphPopupsTaken(dc, obj, anchor, point, entry, false)) return;
+  if (InIconSquare(dc, dc.tWhere, anchor)) {
+    cAllProps(dc, obj, anchor, point, entry, 1);
     return;
   }
   if (GraphMouse().click) GraphMouse().click(obj, anchor);
   ZeroSel(entry);
 }
 
-void cComment(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
-  if (InIconColumn(anchor)) {
-    cAllProps(obj, anchor, point, entry, 1);
+void cComment(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  if (InIconColumn(dc, anchor)) {
+    cAllProps(dc, obj, anchor, point, entry, 1);
     return;
   }
   ZeroSel(entry);
-  ClickComment(obj, anchor);
+  ClickComment(dc, obj, anchor);
 }
 
 // A conclusion that waits for replay, or whose replay failed when it was saved.
@@ -312,8 +313,8 @@ bool Stale(Obj** obj) {
 
 // A press right of the icon of a stale conclusion queues its replay; true when it did. One that
 // waits for an answer replays with its questions shown.
-bool QueueStaleConclusion(Obj** obj, const oPoint* anchor) {
-  const bool right = anchor->h > Metrics.tWhere.left + Metrics.dIconSize + Metrics.dTwo;
+bool QueueStaleConclusion(DrawContext& dc, Obj** obj, const oPoint* anchor) {
+  const bool right = anchor->h > dc.tWhere.left + dc.dIconSize + dc.dTwo;
   if (right && AskWaitingConclusion(obj)) return true;
   if (!right || !Stale(obj)) return false;
   EqData(obj)->flags |= kEquationOutOfDate;
@@ -324,61 +325,61 @@ bool QueueStaleConclusion(Obj** obj, const oPoint* anchor) {
 
 namespace {
 
-void cEquation(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
-  if (QueueStaleConclusion(obj, anchor)) return;
-  const bool right = anchor->h > Metrics.tWhere.left + Metrics.dIconSize + Metrics.dTwo;
+void cEquation(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  if (QueueStaleConclusion(dc, obj, anchor)) return;
+  const bool right = anchor->h > dc.tWhere.left + dc.dIconSize + dc.dTwo;
   Obj** e = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
-  if (e && ClickIsIn(e, anchor, point, entry)) return;
+  if (e && ClickIsIn(dc, e, anchor, point, entry)) return;
   if (e && right && !((*e)->flags & kFlagHidden)) {
-    const oZone ez = AbsoluteIn(Metrics.tWhere, e);
+    const oZone ez = AbsoluteIn(dc.tWhere, e);
     auto clamp = [&](oPoint* p) {
-      p->h = std::max(ez.left + Metrics.dTwo, std::min(p->h, ez.right - Metrics.dOne));
+      p->h = std::max(ez.left + dc.dTwo, std::min(p->h, ez.right - dc.dOne));
     };
     clamp(anchor);
     clamp(point);
-    if (ClickIsIn(e, anchor, point, entry)) return;
+    if (ClickIsIn(dc, e, anchor, point, entry)) return;
   }
-  cAllProps(obj, anchor, point, entry, 0);
+  cAllProps(dc, obj, anchor, point, entry, 0);
 }
 
-void clTable(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+void clTable(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   if (NotebookHooks().ClickTable && NotebookHooks().ClickTable(obj, anchor, point, entry)) return;
   Obj** c = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
-  if (c && ClickIsIn(c, anchor, point, entry)) return;
-  cAllProps(obj, anchor, point, entry, 1);
+  if (c && ClickIsIn(dc, c, anchor, point, entry)) return;
+  cAllProps(dc, obj, anchor, point, entry, 1);
 }
 
 // A statement's pop-up, tracked by the pop-up rule: not hit gives cAllProps(always 1); hit and
 // changed runs changedAction; hit and unchanged selects nothing.
 template <class Changed>
-void StatementPopup(Obj** obj, popm* popup, oPoint* anchor, oPoint* point, Sel* entry,
+void StatementPopup(DrawContext& dc, Obj** obj, popm* popup, oPoint* anchor, oPoint* point, Sel* entry,
                     Changed changedAction) {
   uint8_t changed = 0;
-  if (!ClickPropPopup(popup, anchor, &changed)) {
-    cAllProps(obj, anchor, point, entry, 1);
+  if (!ClickPropPopup(dc, popup, anchor, &changed)) {
+    cAllProps(dc, obj, anchor, point, entry, 1);
     return;
   }
   ZeroSel(entry);
   if (changed) changedAction();
 }
 
-void cRule(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+void cRule(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   for (int32_t i = 0; i < 2 && i < (*obj)->count; ++i) {
     Obj** c = SubObj(obj, i);
-    if (c && ClickIsIn(c, anchor, point, entry)) return;
+    if (c && ClickIsIn(dc, c, anchor, point, entry)) return;
   }
   popm popup = KindRecord<RuleData>(obj)->popup;
-  StatementPopup(obj, &popup, anchor, point, entry, [&] {
+  StatementPopup(dc, obj, &popup, anchor, point, entry, [&] {
     KindRecord<RuleData>(obj)->popup = popup;
     PChangeObj(obj);
   });
 }
 
-void cIndep(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+void cIndep(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   Obj** c = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
-  if (c && ClickIsIn(c, anchor, point, entry)) return;
+  if (c && ClickIsIn(dc, c, anchor, point, entry)) return;
   popm popup = KindRecord<IndepData>(obj)->popup;
-  StatementPopup(obj, &popup, anchor, point, entry, [&] {
+  StatementPopup(dc, obj, &popup, anchor, point, entry, [&] {
     KindRecord<IndepData>(obj)->popup = popup;
     PChangeObj(obj);
   });
@@ -388,7 +389,7 @@ void cIndep(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
 
 // Tracks the class pop-up of a declaration; a predefined name offers only its own class. The
 // five class items are enabled again whatever happens while it is tracked.
-bool ClickVarDefClass(Obj** decl, popm* popup, oPoint* point, uint8_t* changed) {
+bool ClickVarDefClass(DrawContext& dc, Obj** decl, popm* popup, oPoint* point, uint8_t* changed) {
   const int32_t id = KindRecord<VarDefData>(decl)->behaviorPopup.value;
   const int32_t cls = popup->value;
   auto enableAll = [] {
@@ -397,7 +398,7 @@ bool ClickVarDefClass(Obj** decl, popm* popup, oPoint* point, uint8_t* changed) 
   if (id != 0)
     for (int32_t i = 1; i <= 5; ++i) oEnableMenu(196 << 8 | i, i == cls ? 1 : 0);
   bool hit = false;
-  const int16_t err = oCatchError([&] { hit = ClickPropPopup(popup, point, changed); });
+  const int16_t err = oCatchError([&] { hit = ClickPropPopup(dc, popup, point, changed); });
   enableAll();
   if (err) oError(err);
   return hit;
@@ -418,10 +419,10 @@ void ChangeVarDefBehavior(Obj** decl) {
   if (WorkingNotebook()) Compile(WorkingNotebook()->mainTheory);
 }
 
-bool VarDefPopups(Obj** decl, oPoint* point, Sel* entry, bool resize) {
+bool VarDefPopups(DrawContext& dc, Obj** decl, oPoint* point, Sel* entry, bool resize) {
   popm cls = KindRecord<VarDefData>(decl)->classPopup;
   uint8_t changed = 0;
-  if (ClickVarDefClass(decl, &cls, point, &changed)) {
+  if (ClickVarDefClass(dc, decl, &cls, point, &changed)) {
     ZeroSel(entry);
     if (changed) {
       KindRecord<VarDefData>(decl)->classPopup = cls;
@@ -431,7 +432,7 @@ bool VarDefPopups(Obj** decl, oPoint* point, Sel* entry, bool resize) {
     return true;
   }
   popm behavior = KindRecord<VarDefData>(decl)->behaviorPopup;
-  if (ClickPropPopup(&behavior, point, &changed)) {
+  if (ClickPropPopup(dc, &behavior, point, &changed)) {
     ZeroSel(entry);
     if (changed) {
       KindRecord<VarDefData>(decl)->behaviorPopup = behavior;
@@ -444,31 +445,31 @@ bool VarDefPopups(Obj** decl, oPoint* point, Sel* entry, bool resize) {
 
 namespace {
 
-void cVarDef(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+void cVarDef(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   Obj** c = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
-  if (c && ClickIsIn(c, anchor, point, entry)) return;
-  if (!VarDefPopups(obj, anchor, entry, true)) cAllProps(obj, anchor, point, entry, 1);
+  if (c && ClickIsIn(dc, c, anchor, point, entry)) return;
+  if (!VarDefPopups(dc, obj, anchor, entry, true)) cAllProps(dc, obj, anchor, point, entry, 1);
 }
 
 // A plot statement: its children, then its pop-ups in its kind's order by the pop-up rule. A hit
 // without a change selects nothing; beside every pop-up the press selects the statement.
-void cPlot(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+void cPlot(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   for (int32_t slot : PlotChildSlots(obj))
-    if (Obj** c = SubObj(obj, slot); c && ClickIsIn(c, anchor, point, entry)) return;
+    if (Obj** c = SubObj(obj, slot); c && ClickIsIn(dc, c, anchor, point, entry)) return;
   const oStatementPopups& row = StatementPopups((*obj)->type);
   for (int32_t i = 0; row.record && i < static_cast<int32_t>(row.places.size()); ++i) {
     popm popup = ReadPopup(obj, i);
     const int32_t old = popup.value;
     uint8_t changed = 0;
-    if (!ClickPropPopup(&popup, anchor, &changed)) continue;
+    if (!ClickPropPopup(dc, &popup, anchor, &changed)) continue;
     ZeroSel(entry);
     if (changed) PlotPopupChanged(obj, i, popup, old);
     return;
   }
-  cAllProps(obj, anchor, point, entry, 1);
+  cAllProps(dc, obj, anchor, point, entry, 1);
 }
 
-void UnClick(Obj**, oPoint*, oPoint*, Sel* entry) {
+void UnClick(DrawContext&, Obj**, oPoint*, oPoint*, Sel* entry) {
   _oAssertionFailure(__FILE__, __LINE__, "UnClick");
   ZeroSel(entry);
 }
@@ -500,8 +501,8 @@ void SelectAllEqual(Obj** statement, Obj** pattern) {
 
 }  // namespace
 
-bool CAllStrTypes(int32_t origin, int32_t n, Obj** obj, oPoint* anchor, oPoint* point,
-                  Sel* entry, int32_t (*width)(Obj**, int32_t), uint8_t withChildren) {
+bool CAllStrTypes(DrawContext& dc, int32_t origin, int32_t n, Obj** obj, oPoint* anchor, oPoint* point,
+                  Sel* entry, int32_t (*width)(DrawContext&, Obj**, int32_t), uint8_t withChildren) {
   const int32_t a = std::min(anchor->h, point->h) - origin;
   const int32_t b = std::max(anchor->h, point->h) - origin;
   int32_t start = 0, end = 0;
@@ -509,7 +510,7 @@ bool CAllStrTypes(int32_t origin, int32_t n, Obj** obj, oPoint* anchor, oPoint* 
     int32_t prev = 0;
     const int32_t first = withChildren ? FirstSubObj(obj) : 0;
     for (int32_t i = 0; i <= n; ++i) {
-      const int32_t w = width(obj, i);
+      const int32_t w = width(dc, obj, i);
       const int32_t mid = (prev + w) / 2;
       // A one-character run: the start moves past the character only beyond mid - 1 and the
       // end only from mid + 1 on, so a press near the middle still selects the character.
@@ -519,7 +520,7 @@ bool CAllStrTypes(int32_t origin, int32_t n, Obj** obj, oPoint* anchor, oPoint* 
       prev = w;
       if (withChildren && i < n) {
         Obj** c = SubObj(obj, first + i);
-        if (c && ClickIsIn(c, anchor, point, entry)) return true;
+        if (c && ClickIsIn(dc, c, anchor, point, entry)) return true;
       }
     }
   }
@@ -532,9 +533,9 @@ bool CAllStrTypes(int32_t origin, int32_t n, Obj** obj, oPoint* anchor, oPoint* 
   return false;
 }
 
-void cAllProps(Obj** statement, oPoint* anchor, oPoint* point, Sel* entry, uint8_t always) {
+void cAllProps(DrawContext& dc, Obj** statement, oPoint* anchor, oPoint* point, Sel* entry, uint8_t always) {
   ZeroSel(entry);
-  const bool inColumn = (*statement)->parent && InIconColumn(anchor) && InIconColumn(point);
+  const bool inColumn = (*statement)->parent && InIconColumn(dc, anchor) && InIconColumn(dc, point);
   if (!inColumn && !always) return;
   Obj** theory = (*statement)->parent;
   if (oDoubleClick && theory && IsTheory(theory) && (*statement)->level != kInlineLevel &&
@@ -555,6 +556,10 @@ void cAllProps(Obj** statement, oPoint* anchor, oPoint* point, Sel* entry, uint8
 }
 
 bool ClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+  return ClickIsIn(Metrics, obj, anchor, point, entry);
+}
+
+bool ClickIsIn(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   oCheckStack();
   if (!obj) {
     // A missing child has no zone: it is not hit.
@@ -562,28 +567,26 @@ bool ClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
     return false;
   }
   if ((*obj)->flags & kFlagHidden) return false;
-  const oZone saved = Metrics.tWhere;
-  const oZone z = AbsoluteIn(saved, obj);
-  Metrics.tWhere = z;
+  const oZone z = AbsoluteIn(dc.tWhere, obj);
   if (InZone(z, anchor) && InZone(z, point)) {
+    // The object's handler and its children measure from the object's own zone.
+    ScopedValue where(dc.tWhere, z);
     if (((*obj)->flags & kFlagCollapsed) && !IsProp(obj) && !IsNary(obj)) {
       SetWholeSel(entry, obj, kWhole);
     } else {
       ZeroSel(entry);
-      ClickMsg[(*obj)->type](obj, anchor, point, entry);
+      ClickMsg[(*obj)->type](dc, obj, anchor, point, entry);
     }
-    Metrics.tWhere = saved;
     return true;
   }
-  Metrics.tWhere = saved;
   Obj** parent = (*obj)->parent;
   if (parent && NeedsParens(parent, obj)) {
-    const int32_t widen = (z.bottom - z.top) / 16 + Metrics.dFour;
+    const int32_t widen = (z.bottom - z.top) / 16 + dc.dFour;
     const oZone wide{z.left - widen, z.top, z.right + widen, z.bottom, 0, 0};
     if (InZone(wide, anchor) && InZone(wide, point)) {
-      if (anchor->h <= z.left + Metrics.dTwo && point->h <= z.left + Metrics.dTwo)
+      if (anchor->h <= z.left + dc.dTwo && point->h <= z.left + dc.dTwo)
         SetWholeSel(entry, obj, kCaretBefore);
-      else if (anchor->h >= z.right - Metrics.dTwo && point->h >= z.right - Metrics.dTwo)
+      else if (anchor->h >= z.right - dc.dTwo && point->h >= z.right - dc.dTwo)
         SetWholeSel(entry, obj, kCaretAfter);
       else
         SetWholeSel(entry, obj, kWholeParens);
@@ -593,23 +596,23 @@ bool ClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   return false;
 }
 
-bool ClickSel(Obj** root, oPoint* anchor, oPoint* point, Sel* entry) {
+bool ClickSel(DrawContext& dc, Obj** root, oPoint* anchor, oPoint* point, Sel* entry) {
   ZeroSel(entry);
   if (!root) return false;
-  Metrics.tWhere = oZone{};
-  return ClickIsIn(root, anchor, point, entry);
+  dc.tWhere = oZone{};
+  return ClickIsIn(dc, root, anchor, point, entry);
 }
 
-int32_t TrackStatementPopup(popm* popup, oPoint* point) {
+int32_t TrackStatementPopup(DrawContext& dc, popm* popup, oPoint* point) {
   Session.savemenuid = popup->itemCode;
   if (!WorkingView()) return 0;
-  return oClickPopup(popup, point, WorkingView(), Metrics.dSmallFont, Metrics.tWhere.left,
-                     Metrics.tWhere.top);
+  return oClickPopup(popup, point, WorkingView(), dc.dSmallFont, dc.tWhere.left,
+                     dc.tWhere.top);
 }
 
-bool ClickPropPopup(popm* popup, oPoint* point, uint8_t* changed) {
+bool ClickPropPopup(DrawContext& dc, popm* popup, oPoint* point, uint8_t* changed) {
   *changed = 0;
-  const int32_t r = TrackStatementPopup(popup, point);
+  const int32_t r = TrackStatementPopup(dc, popup, point);
   const bool otherColour =
       popup->menuId == kColourMenu && popup->itemCode == (kColourMenu << 8 | kOtherColourItem);
   *changed = otherColour ? r != 0 : r == 2;
@@ -671,63 +674,64 @@ int32_t TrackInActiveView(const std::function<void(oPoint*)>& drag,
   return view->track(drag, release);
 }
 
-void seltrack(oPoint* point) {
+void seltrack(DrawContext& dc, oPoint* point) {
   Notebook* nb = WorkingNotebook();
   Sel local[2] = {};
-  if (ClickSel(MainTheoryOf(nb), &Session.seldown, point, local) && !SameEntry(*local, Ghost()))
-    ReplaceGhost(local);
+  if (ClickSel(dc, MainTheoryOf(nb), &Session.seldown, point, local) && !SameEntry(*local, Ghost()))
+    ReplaceGhost(dc, local);
 }
 
-void selghost(oPoint*) {
+void selghost(DrawContext& dc, oPoint*) {
   Sel g = Ghost();
-  if (g.obj) InvertSel(&g);
+  if (g.obj) InvertSel(dc, &g);
 }
 
-int32_t selrelease(oPoint* point) {
+int32_t selrelease(DrawContext& dc, oPoint* point) {
   if (!Session.oldselObj) return 0;
   Obj** root = MainTheoryOf(WorkingNotebook());
   Sel local[2] = {};
   if (mOptionModifier) {
     HiliteSel(0);
-    if (ClickSel(root, &Session.seldown, point, local) && local->obj) {
+    if (ClickSel(dc, root, &Session.seldown, point, local) && local->obj) {
       Session.testObj = local->obj;
       // The ghost goes: the selection's highlight takes its place.
-      GhostOff();
+      GhostOff(dc);
       ZeroTheSel();
       if (Obj** statement = GetObjProp(local->obj)) SelectAllEqual(statement, local->obj);
       Session.testObj = nullptr;
     } else {
-      GhostOff();
+      GhostOff(dc);
     }
     HiliteSel(1);
     return 1;
   }
   if (mShiftModifier) {
-    GhostOff();
+    GhostOff(dc);
     HiliteSel(0);
-    if (ClickSel(root, &Session.seldown, point, local) && local->obj) {
+    if (ClickSel(dc, root, &Session.seldown, point, local) && local->obj) {
       Select(local->obj, local->where);
       if (oDoubleClick) Select(local->obj, local->where);
     }
     HiliteSel(1);
     return 1;
   }
-  if (ClickSel(root, &Session.seldown, point, local) && local->obj) {
-    if (!SameEntry(*local, Ghost())) ReplaceGhost(local);
+  if (ClickSel(dc, root, &Session.seldown, point, local) && local->obj) {
+    if (!SameEntry(*local, Ghost())) ReplaceGhost(dc, local);
     // The ghost's inversion becomes the selection's highlight.
     SetGhost(Sel{nullptr, 0});
     Select(local->obj, local->where);
   } else {
-    GhostOff();
+    GhostOff(dc);
   }
   return 1;
 }
 
 void NotebookClick(Notebook* nb, oPoint point) {
   if (!nb) return;
+  DrawContext& dc = Metrics;  // the window's press: hit-testing reads the program's context
   SetUpdatePrefs(&nb->prefs);
   if (StopMovingOnPress(&point)) return;
-  if (mCommandModifier && PointInSel(&point, nullptr, nullptr)) {
+  if (mCommandModifier && PointInSel(dc, &point, nullptr, nullptr)) {
     ClickManipulate(&point);
     return;
   }
@@ -741,8 +745,8 @@ void NotebookClick(Notebook* nb, oPoint point) {
   SetGhost(Sel{nullptr, 0});
   Sel local[2] = {};
   oPoint p = point;
-  if (ClickSel(nb->mainTheory, &Session.seldown, &p, local) && !SameEntry(*local, Ghost()))
-    ReplaceGhost(local);
+  if (ClickSel(dc, nb->mainTheory, &Session.seldown, &p, local) && !SameEntry(*local, Ghost()))
+    ReplaceGhost(dc, local);
   if (!local->obj) {
     const Prefs& prefs = nb->prefs;
     if (!prefs.liveUpdate && ActiveSelCount() == 0) {
@@ -758,9 +762,12 @@ void NotebookClick(Notebook* nb, oPoint point) {
     return;
   }
   // An error while the mouse is tracked takes the ghost off before it travels on.
-  const int16_t err = oCatchError([] { TrackInActiveView(seltrack, selrelease, selghost); });
+  const int16_t err = oCatchError([&dc] {
+    TrackInActiveView([&dc](oPoint* p) { seltrack(dc, p); }, [&dc](oPoint* p) { return selrelease(dc, p); },
+                      [&dc](oPoint* p) { selghost(dc, p); });
+  });
   if (err) {
-    GhostOff();
+    GhostOff(dc);
     oError(err);
   }
   SetGhost(Sel{nullptr, 0});
@@ -797,12 +804,12 @@ std::vector<int32_t> PlotChildSlots(Obj** plot) {
   return slots;
 }
 
-bool GraphPopupsTaken(Obj** graph, oPoint* anchor, oPoint* point, Sel* entry, bool context) {
+bool GraphPopupsTaken(DrawContext& dc, Obj** graph, oPoint* anchor, oPoint* point, Sel* entry, bool context) {
   const uint8_t flags = GraphFlagByte(graph);
   if (!(flags & (kGraphShowsDetails | kGraphShowsAnimation))) return false;
   for (int32_t i = FirstSubObj(graph); i < (*graph)->count; ++i) {
     Obj** c = SubObj(graph, i);
-    if (c && (context ? RClickIsIn(c, anchor, point, entry) : ClickIsIn(c, anchor, point, entry))) return true;
+    if (c && (context ? RClickIsIn(dc, c, anchor, point, entry) : ClickIsIn(dc, c, anchor, point, entry))) return true;
   }
   const oStatementPopups& row = StatementPopups((*graph)->type);
   const oGraphPopupServices& gs = GraphPopupServices();
@@ -811,7 +818,7 @@ bool GraphPopupsTaken(Obj** graph, oPoint* anchor, oPoint* point, Sel* entry, bo
     const bool animation = popup.menuId == kMenuSpeed || popup.menuId == kMenuAnimationEnd;
     if (!(flags & (animation ? kGraphShowsAnimation : kGraphShowsDetails))) continue;
     // A pop-up hit without a change lets the next one be tried.
-    if (TrackStatementPopup(&popup, anchor) != 2) continue;
+    if (TrackStatementPopup(dc, &popup, anchor) != 2) continue;
     WritePopup(graph, i, popup);
     ZeroSel(entry);
     switch (popup.menuId) {
@@ -879,8 +886,8 @@ oGraphMouse& GraphMouse() {
   return mouse;
 }
 
-bool InIconSquare(const oZone& zone, const oPoint* point) {
-  return point->h < zone.left + Metrics.dIconSize && point->v < zone.top + Metrics.dIconSize;
+bool InIconSquare(DrawContext& dc, const oZone& zone, const oPoint* point) {
+  return point->h < zone.left + dc.dIconSize && point->v < zone.top + dc.dIconSize;
 }
 
 void InstallClicking() {
@@ -910,10 +917,11 @@ void InstallClicking() {
   ClickMsg.Register('Z', cGraph);
   for (uint8_t k : "DFLORSXY") ClickMsg.Register(k, cPlot);
   ClickMsg.SetFallback(UnClick);
+  // The hook has no context: it hit-tests on the program's own (Metrics).
   NotebookHooks().ClickSel = [](oPoint p) -> Obj** {
     Sel local[2] = {};
     oPoint a = p;
-    ClickSel(MainTheoryOf(WorkingNotebook()), &a, &p, local);
+    ClickSel(Metrics, MainTheoryOf(WorkingNotebook()), &a, &p, local);
     return local->obj;
   };
   FileViewHooks().click = NotebookClick;

@@ -11,6 +11,7 @@
 #include "core/geometry.h"
 #include "notebook/selection.h"
 
+struct DrawContext;
 struct Obj;
 struct popm;
 class Notebook;
@@ -18,20 +19,21 @@ struct oColor;
 
 // Walks from root with tWhere zeroed; true when the walk stopped somewhere (the entry may
 // still hold no object).
-bool ClickSel(Obj** root, oPoint* anchor, oPoint* point, Sel* entry);
+bool ClickSel(DrawContext& dc, Obj** root, oPoint* anchor, oPoint* point, Sel* entry);
 // Hit-tests one object and, through its handler, its children.
-bool ClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry);
+bool ClickIsIn(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry);
+bool ClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry);  // on the program's own context (Metrics)
 // A run of characters or terms of obj between the two points; with withChildren the child
 // after each boundary is tried first (a hit ends the run).
-bool CAllStrTypes(int32_t origin, int32_t n, Obj** obj, oPoint* anchor, oPoint* point,
-                  Sel* entry, int32_t (*width)(Obj**, int32_t), uint8_t withChildren);
+bool CAllStrTypes(DrawContext& dc, int32_t origin, int32_t n, Obj** obj, oPoint* anchor, oPoint* point,
+                  Sel* entry, int32_t (*width)(DrawContext&, Obj**, int32_t), uint8_t withChildren);
 // Statement selection from the icon column (or anywhere with always), and the collapse toggle
 // of a double click there.
-void cAllProps(Obj** statement, oPoint* anchor, oPoint* point, Sel* entry, uint8_t always);
+void cAllProps(DrawContext& dc, Obj** statement, oPoint* anchor, oPoint* point, Sel* entry, uint8_t always);
 
 // The pop-up rule: tracks popup at the statement's origin (tWhere); answers whether it was
 // hit, and sets changed when a new item (or the other-colour item again) was chosen.
-bool ClickPropPopup(popm* popup, oPoint* point, uint8_t* changed);
+bool ClickPropPopup(DrawContext& dc, popm* popup, oPoint* point, uint8_t* changed);
 // The colour a colour pop-up shows: its packed value, or the colour picker for item 20 (a
 // cancelled picker puts back the item the pop-up showed before the click).
 void GetMenuColor(popm* popup, oColor* colour, int32_t savedItem);
@@ -41,24 +43,24 @@ void TrackRectButton(const oZone* zone, const std::function<void()>& proc);
 
 // A press right of the icon of a conclusion that waits for replay (or failed it when saved)
 // marks it out of date and queues it; true when it did. tWhere holds the statement's zone.
-bool QueueStaleConclusion(Obj** statement, const oPoint* anchor);
+bool QueueStaleConclusion(DrawContext& dc, Obj** statement, const oPoint* anchor);
 // The class pop-up of a declaration (menu 196): a predefined name offers only its own class
 // while it is tracked; every class item is enabled again afterwards, also after an error.
-bool ClickVarDefClass(Obj** decl, popm* popup, oPoint* point, uint8_t* changed);
+bool ClickVarDefClass(DrawContext& dc, Obj** decl, popm* popup, oPoint* point, uint8_t* changed);
 // A declaration's new behaviour (menu 229): its class follows, an empty declaration is named
 // after its predefined meaning, and the knowledge is compiled again.
 void ChangeVarDefBehavior(Obj** decl);
 
 // The two pop-ups of a declaration at point, as a click (resize: the notebook is laid out
 // again after a new class) or a context click tries them; true when one was hit.
-bool VarDefPopups(Obj** decl, oPoint* point, Sel* entry, bool resize);
+bool VarDefPopups(DrawContext& dc, Obj** decl, oPoint* point, Sel* entry, bool resize);
 
 // The notebook's click operation (point in the view's drawing coordinates).
 void NotebookClick(Notebook* nb, oPoint point);
 // The tracking callbacks of a click.
-void seltrack(oPoint* point);
-int32_t selrelease(oPoint* point);
-void selghost(oPoint* point);
+void seltrack(DrawContext& dc, oPoint* point);
+int32_t selrelease(DrawContext& dc, oPoint* point);
+void selghost(DrawContext& dc, oPoint* point);
 
 // Runs a drag in the active view: drag for each move, release at the end, ghost around
 // scrolling. The view's own tracking loop (the host's pointer, or a test view's script).
@@ -83,7 +85,7 @@ oGraphMouse& GraphMouse();
 // used up.
 bool StopMovingOnPress(oPoint* point);
 // Whether a point lies in the icon square at the top left of a statement laid out at zone.
-bool InIconSquare(const oZone& zone, const oPoint* point);
+bool InIconSquare(DrawContext& dc, const oZone& zone, const oPoint* point);
 
 // The pop-ups of graph and plot statements, whose records the graphs layer defines. For each of
 // those kinds the graphs layer says where each pop-up lies from the start of the statement's
@@ -116,11 +118,11 @@ struct oGraphPopupServices {
 oGraphPopupServices& GraphPopupServices();
 // Tracks a pop-up at the statement's origin (tWhere): 0 outside it, 1 nothing new chosen, 2 a
 // new item chosen (the record is updated).
-int32_t TrackStatementPopup(popm* popup, oPoint* point);
+int32_t TrackStatementPopup(DrawContext& dc, popm* popup, oPoint* point);
 // The range and animation pop-ups of a graph, tried when its details or its animation are shown,
 // with the children below the frame before them; true when the press ended there. A context
 // press counts only a new item as a change.
-bool GraphPopupsTaken(Obj** graph, oPoint* anchor, oPoint* point, Sel* entry, bool context);
+bool GraphPopupsTaken(DrawContext& dc, Obj** graph, oPoint* anchor, oPoint* point, Sel* entry, bool context);
 // A plot's pop-up number i (in its kind's order) changed to popup: stores it and does what the
 // change means (a colour taken, the sheet re-resolved, the colouring pop-ups set anew).
 void PlotPopupChanged(Obj** plot, int32_t i, const popm& popup, int32_t oldValue);

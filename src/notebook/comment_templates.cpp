@@ -22,6 +22,7 @@
 #include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/typeset_hooks.h"
 
 eSimpString* MakeEString(const char* text, const tsts* style) {
@@ -65,18 +66,18 @@ namespace {
 
 tsts S;  // the common style of the selection entry, fetched before a code is looked up
 
-const tsts* Y() { return &Metrics.TheTypeStyles[2]; }
+const tsts* Y(DrawContext& dc) { return &dc.TheTypeStyles[2]; }
 eExpr* Q() { return eNewQuest(0, 1); }
 eExpr* B() { return eNewBlank(); }
 eExpr* Word1(const char* text, const tsts* style) { return eNewStr1(eNewWord(text, 0, style, 0)); }
-eExpr* Sym1(uint8_t byte) {
+eExpr* Sym1(DrawContext& dc, uint8_t byte) {
   const char t[2] = {static_cast<char>(byte), 0};
-  return Word1(t, Y());
+  return Word1(t, Y(dc));
 }
 // "? r ?" in the Symbol style.
-eExpr* Relation(uint8_t byte) {
+eExpr* Relation(DrawContext& dc, uint8_t byte) {
   const char t[6] = {'?', ' ', static_cast<char>(byte), ' ', '?', 0};
-  return MakeEString(t, Y());
+  return MakeEString(t, Y(dc));
 }
 
 // A condition: placeholder, relation, zero.
@@ -175,11 +176,11 @@ eExpr* BuildIntegral(int32_t code) {
   return t;
 }
 
-eExpr* BuildOperator(int32_t code) {
+eExpr* BuildOperator(DrawContext& dc, int32_t code) {
   FetchStyle();
   switch (code & 0x7FFF) {
     case kCmdFactorialOperator: return MakeEString("?!", &S);
-    case kCmdMultiplyOperator: return Relation(0xD7);
+    case kCmdMultiplyOperator: return Relation(dc, 0xD7);
     case kCmdAddOperator: return MakeEString("? + ?", &S);
     case kCmdSubtractOperator: return MakeEString("? - ?", &S);
     case kCmdDivideOperator: return eNewFraction(Q(), Q());
@@ -206,7 +207,7 @@ eExpr* Limit(char approach) {
   return eHooks().vornToExpr(lim.get());
 }
 
-eExpr* BuildMore(int32_t code) {
+eExpr* BuildMore(DrawContext& dc, int32_t code) {
   FetchStyle();
   switch (code & 0x7FFF) {
     case kCmdIntegral: return eNewIntegral(3, MakeEString("? d?", &S), B(), B());
@@ -218,26 +219,26 @@ eExpr* BuildMore(int32_t code) {
       m->set(3, ncondition("\xB3"));
       return eNewFence(eNewStr1(m), 0x20);
     }
-    case kCmdGreaterOrEqual: return Relation(0xB3);
-    case kCmdNotEqual: return Relation(0xB9);
-    case kCmdLessOrEqual: return Relation(0xA3);
-    case kCmdCrossProduct: return Relation(0xB4);
-    case kCmdDotProduct: return Relation(0xB7);
+    case kCmdGreaterOrEqual: return Relation(dc, 0xB3);
+    case kCmdNotEqual: return Relation(dc, 0xB9);
+    case kCmdLessOrEqual: return Relation(dc, 0xA3);
+    case kCmdCrossProduct: return Relation(dc, 0xB4);
+    case kCmdDotProduct: return Relation(dc, 0xB7);
     case kCmdMinusSign:
     case kCmdNegate: return MakeEString("-?", &S);
     case kCmdTranspose: return eNewSSScript(Q(), B(), Word1("+", &S), 3);
     case kCmdPartialDerivative:
-    case kCmdDerivative: return eNewFraction(Sym1(0xB6), MakeEString("\xB6?", Y()));
+    case kCmdDerivative: return eNewFraction(Sym1(dc, 0xB6), MakeEString("\xB6?", Y(dc)));
     case kCmdSum:
     case kCmdProduct: {
-      eSSScript* s = eNewSSScript(Q(), Sym1((code & 0xFF) == 0x0A ? 0xE5 : 0xD5), MakeEString("n = 1", &S), 4);
+      eSSScript* s = eNewSSScript(Q(), Sym1(dc, (code & 0xFF) == 0x0A ? 0xE5 : 0xD5), MakeEString("n = 1", &S), 4);
       s->variant = 14;
-      s->set(3, Sym1(0xA5));
+      s->set(3, Sym1(dc, 0xA5));
       return s;
     }
     case kCmdSubtract: return MakeEString("? - ?", &S);
     case kCmdLimit: return Limit(0);
-    case kCmdRange: return MakeEString("?...?", Y());
+    case kCmdRange: return MakeEString("?...?", Y(dc));
     case kCmdLimitFromAbove: return Limit('+');
     case kCmdLimitFromBelow: return Limit('-');
     case kCmdIntegralSign:
@@ -264,8 +265,8 @@ eExpr* BuildPseudo(int32_t code) {
   }
 }
 
-eExpr* BuildCharacter(int32_t code) {
-  return eNewStr1(eNewChar(static_cast<uint8_t>(code & 0xFF), &Metrics.TheTypeStyles[13], 0));
+eExpr* BuildCharacter(DrawContext& dc, int32_t code) {
+  return eNewStr1(eNewChar(static_cast<uint8_t>(code & 0xFF), &dc.TheTypeStyles[13], 0));
 }
 
 eExpr* BuildName(int32_t code) {
@@ -279,6 +280,13 @@ eExpr* BuildName(int32_t code) {
   s->set(0, w);
   s->set(1, eNewFence(Q(), 0x11));
   return s;
+}
+
+// The editor's build families carry no context: the builders that set text in the program's
+// type styles read them from the program's own context (Metrics).
+template <eExpr* (*Build)(DrawContext&, int32_t)>
+eExpr* OnProgramContext(int32_t code) {
+  return Build(Metrics, code);
 }
 
 eExpr* EncodedTemplate(int32_t code) { return eNewTemplate(code); }
@@ -295,11 +303,11 @@ void InstallCommentTemplates() {
   eRegisterBuildFamily(0x44, BuildOverstrikeOrBox);
   eRegisterBuildFamily(0x45, BuildTreeNode);
   eRegisterBuildFamily(0x46, BuildIntegral);
-  eRegisterBuildFamily(0x47, BuildOperator);
-  eRegisterBuildFamily(0x48, BuildMore);
+  eRegisterBuildFamily(0x47, OnProgramContext<BuildOperator>);
+  eRegisterBuildFamily(0x48, OnProgramContext<BuildMore>);
   eRegisterBuildFamily(0x50, BuildMacro);
   eRegisterBuildFamily(0x53, BuildPseudo);
-  eRegisterBuildFamily(0x55, BuildCharacter);
+  eRegisterBuildFamily(0x55, OnProgramContext<BuildCharacter>);
   eRegisterBuildFamily(0x56, BuildName);
   EncodingNodes().newTemplate = EncodedTemplate;
   EncodingNodes().newScript = EncodedScript;

@@ -47,6 +47,7 @@
 #include "typeset/color.h"
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/invalidate.h"
 #include "typeset/prefs.h"
 #include "typeset/size_draw.h"
@@ -304,51 +305,55 @@ static void SetCommentModes(Obj** comment) {
   SetGuideVars(0, 0, Session.myContext.rulerMode, 0);
 }
 
-void SizeComment(Obj** comment) {
+void SizeComment(DrawContext& dc, Obj** comment) {
   CommentData* r = CommentOf(comment);
-  Metrics.tWidth = Metrics.tHeight = Metrics.tMath = 0;
-  if (!r->text || !Metrics.SizePort) return;
+  dc.tWidth = dc.tHeight = dc.tMath = 0;
+  if (!r->text || !dc.SizePort) return;
   SetCommentModes(comment);
-  LocalTypeStyle = Metrics.TheTypeStyles[0];
+  LocalTypeStyle = dc.TheTypeStyles[0];
   eHeader* root = r->text;
   SizeSubExpr(root);
   int32_t w = root->zone.right - root->zone.left, h = root->zone.bottom - root->zone.top;
   int32_t a = root->zone.base;
-  Metrics.tWidth = w + 2 * Metrics.dIconSize;
-  Metrics.tHeight = h + Metrics.dTwo;
-  Metrics.tMath = a + Metrics.dOne;
-  if (Metrics.tHeight < Metrics.dIconSize) {
-    Metrics.tHeight = Metrics.dIconSize + Metrics.dTwo;
-    Metrics.tMath = Metrics.dIconHalf + Metrics.dOne;
+  dc.tWidth = w + 2 * dc.dIconSize;
+  dc.tHeight = h + dc.dTwo;
+  dc.tMath = a + dc.dOne;
+  if (dc.tHeight < dc.dIconSize) {
+    dc.tHeight = dc.dIconSize + dc.dTwo;
+    dc.tMath = dc.dIconHalf + dc.dOne;
   }
-  int32_t x = Metrics.dIconSize + Metrics.dIconHalf, y = Metrics.tMath - a;
+  int32_t x = dc.dIconSize + dc.dIconHalf, y = dc.tMath - a;
   root->zone = {x, y, x + w, y + h, root->zone.math, root->zone.base};
 }
 
-void DrawComment(Obj** comment) {
+void DrawComment(DrawContext& dc, Obj** comment) {
   CommentData* r = CommentOf(comment);
-  if (!r->text || !Metrics.DrawPort) return;
-  oColor savedBack = Metrics.DrawPort->backColor, savedFore = Metrics.DrawPort->color;
+  if (!r->text || !dc.DrawPort) return;
+  oColor savedBack = dc.DrawPort->backColor, savedFore = dc.DrawPort->color;
   oColor back = oWhite;
   if (r->background != -1) oUnpackColor(&back, static_cast<uint32_t>(r->background), kConfPacked);
   back.alpha = 255;
-  Metrics.DrawPort->setColors(&savedFore, &back);
+  dc.DrawPort->setColors(&savedFore, &back);
   SetCommentModes(comment);
   auto& printing = TypesetHooks().doingPrinting;
   ePrintDrawing = printing && printing() ? 1 : 0;
-  const oZone where = Metrics.tWhere;
-  const oZone column = {where.left + Metrics.dIconSize + Metrics.dIconHalf, where.top, where.right, where.bottom,
+  const oZone where = dc.tWhere;
+  const oZone column = {where.left + dc.dIconSize + dc.dIconHalf, where.top, where.right, where.bottom,
                         0, 0};
-  Metrics.DrawPort->eraseZone(&column);
+  dc.DrawPort->eraseZone(&column);
   eWhere[0] = where.left;
   eWhere[1] = where.top;
   LastColorByte = 0;
-  int16_t err = oCatchError([&] { DrawSubExpr(r->text); });
-  ePrintDrawing = 0;
-  Metrics.tWhere = where;
-  Metrics.DrawPort->setColors(&savedFore, &savedBack);
+  int16_t err = 0;
+  {
+    // The text's drawing may move the statement position; the comment's own comes back.
+    ScopedValue keepWhere(dc.tWhere);
+    err = oCatchError([&] { DrawSubExpr(r->text); });
+    ePrintDrawing = 0;
+  }
+  dc.DrawPort->setColors(&savedFore, &savedBack);
   if (err) oError(err);
-  if (comment == EditedComment() && Metrics.DrawPort == static_cast<oGraphPort*>(WorkingView()) &&
+  if (comment == EditedComment() && dc.DrawPort == static_cast<oGraphPort*>(WorkingView()) &&
       eHooks().hiliteToggle) {
     // The highlight goes where the text was just drawn: a split or an insertion above has moved
     // the comment since the origin was last taken.
@@ -399,10 +404,11 @@ static void StartEditing(Obj** comment, bool keepUndo = false) {
 void SelectComment(Obj** comment) { StartEditing(comment); }
 
 void ResumeEditing(Obj** comment) {
+  DrawContext& dc = Metrics;  // an undo's root: the comment's origin from the program's context
   StartEditing(comment, true);
-  SettWhere(comment);
-  eOrigin[0] = Metrics.tWhere.left;
-  eOrigin[1] = Metrics.tWhere.top;
+  SettWhere(dc, comment);
+  eOrigin[0] = dc.tWhere.left;
+  eOrigin[1] = dc.tWhere.top;
 }
 
 void SelectInComment(Obj** comment) {
@@ -411,9 +417,10 @@ void SelectInComment(Obj** comment) {
   if (!s) return;
   Session.myContext.sels[0].node = nullptr;
   eSelect(s, 0, s->count);
-  SettWhere(comment);
-  eOrigin[0] = Metrics.tWhere.left;
-  eOrigin[1] = Metrics.tWhere.top;
+  DrawContext& dc = Metrics;  // a command's root: the comment's origin from the program's context
+  SettWhere(dc, comment);
+  eOrigin[0] = dc.tWhere.left;
+  eOrigin[1] = dc.tWhere.top;
   if (eHooks().hiliteToggle) eHooks().hiliteToggle();
 }
 
@@ -475,13 +482,13 @@ void AsianKeyComment(uint16_t ch) {
   ResizeAfterEdit(comment, before);
 }
 
-void ClickComment(Obj** comment, oPoint* where) {
+void ClickComment(DrawContext& dc, Obj** comment, oPoint* where) {
   StartEditing(comment);
   eHeader* root = CommentOf(comment)->text;
   if (!root) return;
-  SettWhere(comment);
-  eOrigin[0] = Metrics.tWhere.left;
-  eOrigin[1] = Metrics.tWhere.top;
+  SettWhere(dc, comment);
+  eOrigin[0] = dc.tWhere.left;
+  eOrigin[1] = dc.tWhere.top;
   // The press is brought into the text; an empty text still offers a zone two units wide.
   oZone z = {root->zone.left + eOrigin[0], root->zone.top + eOrigin[1],
              root->zone.right + eOrigin[0], root->zone.bottom + eOrigin[1], 0, 0};
@@ -498,9 +505,10 @@ void IdleComment() {
   Session.commentTheory = (*EditedComment())->parent;
   Session.myContext.rulerMode = WorkingPrefs() ? WorkingPrefs()->rulerMode : 0;
   if (!((*EditedComment())->flags & kFlagSizeValid)) return;
-  SettWhere(EditedComment());
-  eOrigin[0] = Metrics.tWhere.left;
-  eOrigin[1] = Metrics.tWhere.top;
+  DrawContext& dc = Metrics;  // the idle hook's root: the comment's origin from the program's context
+  SettWhere(dc, EditedComment());
+  eOrigin[0] = dc.tWhere.left;
+  eOrigin[1] = dc.tWhere.top;
   if (eHooks().hiliteBlink) eHooks().hiliteBlink();
 }
 
@@ -695,7 +703,7 @@ void PostLazyModifyComment(eExpr* node) {
   oZone before = h->zone;
   // Comments are laid out for the view they are edited in.
   if (WorkingView()) SetSizePort(WorkingView());
-  SizeComment(EditedComment());
+  SizeComment(Metrics, EditedComment());  // the editor's change hook: laid out on the program's context
   if (!SameEdges(before, h->zone))
     DeSizeObj(EditedComment());
   else
@@ -713,8 +721,9 @@ void PostPostModify() {
   oZone area{};
   if (eTheSelection && eTheSelection[0].node) {
     esel first = eTheSelection[0];
-    SettWhere(EditedComment());
-    oZone statement = Metrics.tWhere;
+    DrawContext& dc = Metrics;  // the editor's change hook: the comment's place from the program's context
+    SettWhere(dc, EditedComment());
+    oZone statement = dc.tWhere;
     eSetWhere(first.node);
     first.node->getHiliteArea(&first);
     area = {eWhere[0] - statement.left, eWhere[1] - statement.top, eWhere[2] - statement.left,
@@ -734,8 +743,9 @@ void InstallComments() {
   InitComments();
   ExprHooks().DisposeComment = DisposeComment;
   ExprHooks().DuplicateComment = DuplicateComment;
-  StatementHooks().sizeComment = SizeComment;
-  StatementHooks().drawComment = DrawComment;
+  // The statement hooks carry no context: comments are laid out and drawn on the program's own.
+  StatementHooks().sizeComment = [](Obj** comment) { SizeComment(Metrics, comment); };
+  StatementHooks().drawComment = [](Obj** comment) { DrawComment(Metrics, comment); };
   StatementHooks().commentKind = [](Obj** c) { return CommentOf(c)->kind; };
   TypesetHooks().DeSizeComment = DeSizeComment;
   NotebookHooks().ZeroComment = ZeroComment;

@@ -11,6 +11,7 @@
 #include "core/geometry.h"
 #include "expr/obj.h"
 
+struct DrawContext;
 class Notebook;
 class eHeader;
 class eDxString;
@@ -58,8 +59,8 @@ void DoNewComment(Obj** where, uint8_t journal, char kind);
 bool DoNewPict(Obj** where);
 bool DoNewQT(Obj** where);
 
-void SizeComment(Obj** comment);
-void DrawComment(Obj** comment);
+void SizeComment(DrawContext& dc, Obj** comment);
+void DrawComment(DrawContext& dc, Obj** comment);
 void DeSizeComment(Obj** comment);
 // A sized comment adds every font its text uses to the PostScript document-font list.
 void CommentPSFonts(Obj** comment);
@@ -77,7 +78,7 @@ void KeyComment(int32_t code);
 // Types a two-byte character into the edited comment.
 void AsianKeyComment(uint16_t ch);
 // A press on a comment: starts editing it and tracks the text selection.
-void ClickComment(Obj** comment, oPoint* where);
+void ClickComment(DrawContext& dc, Obj** comment, oPoint* where);
 // Caret blinking of the edited comment (idle time).
 void IdleComment();
 // Drops every comment's layout in the notebook and redraws it (cached pictures were dropped).

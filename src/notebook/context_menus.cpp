@@ -23,6 +23,7 @@
 #include "platform/popup_menu.h"
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/size_draw.h"
 
 namespace {
@@ -32,144 +33,144 @@ bool InZone(const oZone& z, const oPoint* p) {
 }
 
 // Pops up menu at the point, as a pop-up one unit around it; a chosen item is run.
-void PopUpMenuAt(int32_t menu, int32_t initialItem, oPoint* point) {
+void PopUpMenuAt(DrawContext& dc, int32_t menu, int32_t initialItem, oPoint* point) {
   if (!WorkingView()) return;
   popm p{};
   p.menuId = menu;
   p.itemCode = menu << 8 | initialItem;
   p.zone = oZone{point->h - 1, point->v - 1, point->h + 1, point->v + 1, 0, 0};
   Session.rsavemenuid = p.itemCode;
-  if (oClickPopup(&p, point, WorkingView(), Metrics.dSmallFont, 0, 0) == 2)
+  if (oClickPopup(&p, point, WorkingView(), dc.dSmallFont, 0, 0) == 2)
     ForwardCtxMessage(p.itemCode);
 }
 
-void GenericMenu(oPoint* point) { PopUpMenuAt(kContextMenu, 1, point); }
+void GenericMenu(DrawContext& dc, oPoint* point) { PopUpMenuAt(dc, kContextMenu, 1, point); }
 
-bool TrySlots(Obj** obj, int32_t from, int32_t to, oPoint* a, oPoint* p, Sel* e) {
+bool TrySlots(DrawContext& dc, Obj** obj, int32_t from, int32_t to, oPoint* a, oPoint* p, Sel* e) {
   for (int32_t i = from; i < to && i < (*obj)->count; ++i) {
     Obj** c = SubObj(obj, i);
-    if (c && RClickIsIn(c, a, p, e)) return true;
+    if (c && RClickIsIn(dc, c, a, p, e)) return true;
   }
   return false;
 }
 
-void rcExpr(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  if (!TrySlots(obj, FirstSubObj(obj), (*obj)->count, a, p, e)) GenericMenu(p);
+void rcExpr(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (!TrySlots(dc, obj, FirstSubObj(obj), (*obj)->count, a, p, e)) GenericMenu(dc, p);
 }
 
-void rcNary(Obj**, oPoint*, oPoint* p, Sel*) { GenericMenu(p); }
+void rcNary(DrawContext& dc, Obj**, oPoint*, oPoint* p, Sel*) { GenericMenu(dc, p); }
 
-void rcNegate(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  rcExpr(obj, a, p, e);
+void rcNegate(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  rcExpr(dc, obj, a, p, e);
   // A double click on a negated term shows its sum.
   Obj** parent = (*obj)->parent;
   if (oDoubleClick && parent && (*parent)->type == oKind::Sum) SetWholeSel(e, parent, kWhole);
 }
 
-void rcMat(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  TrySlots(obj, FirstSubObj(obj), (*obj)->count, a, p, e);
+void rcMat(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  TrySlots(dc, obj, FirstSubObj(obj), (*obj)->count, a, p, e);
 }
 
 // Names and numbers have no context menu.
-void rcLeaf(Obj**, oPoint*, oPoint*, Sel*) {}
+void rcLeaf(DrawContext&, Obj**, oPoint*, oPoint*, Sel*) {}
 
-void rcEquation(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  if (QueueStaleConclusion(obj, a)) return;
-  const bool right = a->h > Metrics.tWhere.left + Metrics.dIconSize + Metrics.dTwo;
+void rcEquation(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (QueueStaleConclusion(dc, obj, a)) return;
+  const bool right = a->h > dc.tWhere.left + dc.dIconSize + dc.dTwo;
   Obj** x = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
-  if (x && RClickIsIn(x, a, p, e)) return;
+  if (x && RClickIsIn(dc, x, a, p, e)) return;
   if (x && right && !((*x)->flags & kFlagHidden)) {
     const oZone& z = (*x)->zone;
-    const int32_t lo = Metrics.tWhere.left + z.left + Metrics.dTwo;
-    const int32_t hi = Metrics.tWhere.left + z.right - Metrics.dOne;
+    const int32_t lo = dc.tWhere.left + z.left + dc.dTwo;
+    const int32_t hi = dc.tWhere.left + z.right - dc.dOne;
     oPoint ca{std::max(lo, std::min(a->h, hi)), a->v}, cp{std::max(lo, std::min(p->h, hi)), p->v};
-    if (RClickIsIn(x, &ca, &cp, e)) return;
+    if (RClickIsIn(dc, x, &ca, &cp, e)) return;
   }
-  GenericMenu(p);
+  GenericMenu(dc, p);
 }
 
-void rcPageBreak(Obj**, oPoint*, oPoint* p, Sel*) { GenericMenu(p); }
+void rcPageBreak(DrawContext& dc, Obj**, oPoint*, oPoint* p, Sel*) { GenericMenu(dc, p); }
 
-void rcTheory(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  if (!TrySlots(obj, FirstSubObj(obj), (*obj)->count, a, p, e)) GenericMenu(p);
+void rcTheory(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (!TrySlots(dc, obj, FirstSubObj(obj), (*obj)->count, a, p, e)) GenericMenu(dc, p);
 }
 
-void rcTable(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+void rcTable(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
   if (NotebookHooks().RClickTable && NotebookHooks().RClickTable(obj, a, p, e)) return;
-  if (!TrySlots(obj, 0, 1, a, p, e)) GenericMenu(p);
+  if (!TrySlots(dc, obj, 0, 1, a, p, e)) GenericMenu(dc, p);
 }
 
 // A graph: its range and animation pop-ups as a click tries them; then the generic context menu on its icon square, elsewhere the graph's own when it takes
 // the press (nothing selected), else the generic one.
-void rcGraph(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  if (GraphPopupsTaken(obj, a, p, e, true)) return;
-  if (!InIconSquare(Metrics.tWhere, a) && GraphMouse().rclick && GraphMouse().rclick(obj, a)) {
+void rcGraph(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (GraphPopupsTaken(dc, obj, a, p, e, true)) return;
+  if (!InIconSquare(dc, dc.tWhere, a) && GraphMouse().rclick && GraphMouse().rclick(obj, a)) {
     ZeroSel(e);
     return;
   }
-  GenericMenu(p);
+  GenericMenu(dc, p);
 }
 
-void rcComment(Obj**, oPoint*, oPoint* p, Sel*) { PopUpMenuAt(kCommentContextMenu, 1, p); }
+void rcComment(DrawContext& dc, Obj**, oPoint*, oPoint* p, Sel*) { PopUpMenuAt(dc, kCommentContextMenu, 1, p); }
 
 // A statement's pop-up at its origin: true when it was hit (then a change has been made).
 template <class Changed>
-bool PropPopup(popm* popup, oPoint* p, Changed changedAction) {
+bool PropPopup(DrawContext& dc, popm* popup, oPoint* p, Changed changedAction) {
   uint8_t changed = 0;
-  if (!ClickPropPopup(popup, p, &changed)) return false;
+  if (!ClickPropPopup(dc, popup, p, &changed)) return false;
   if (changed) changedAction();
   return true;
 }
 
-void rcRule(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  if (TrySlots(obj, 0, 2, a, p, e)) return;
+void rcRule(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (TrySlots(dc, obj, 0, 2, a, p, e)) return;
   popm popup = KindRecord<RuleData>(obj)->popup;
-  if (PropPopup(&popup, p, [&] {
+  if (PropPopup(dc, &popup, p, [&] {
         KindRecord<RuleData>(obj)->popup = popup;
         PChangeObj(obj);
       }))
     return;
-  GenericMenu(p);
+  GenericMenu(dc, p);
 }
 
-void rcIndep(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  if (TrySlots(obj, 0, 1, a, p, e)) return;
+void rcIndep(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (TrySlots(dc, obj, 0, 1, a, p, e)) return;
   popm popup = KindRecord<IndepData>(obj)->popup;
-  if (PropPopup(&popup, p, [&] {
+  if (PropPopup(dc, &popup, p, [&] {
         KindRecord<IndepData>(obj)->popup = popup;
         PChangeObj(obj);
       }))
     return;
-  GenericMenu(p);
+  GenericMenu(dc, p);
 }
 
-void rcVarDef(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  if (TrySlots(obj, 0, 1, a, p, e)) return;
-  if (!VarDefPopups(obj, p, e, false)) GenericMenu(p);
+void rcVarDef(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+  if (TrySlots(dc, obj, 0, 1, a, p, e)) return;
+  if (!VarDefPopups(dc, obj, p, e, false)) GenericMenu(dc, p);
 }
 
 // A plot statement: its children, then its pop-ups as a click tries them, but only a new item
 // counts as a change. A contour offers only its levels pop-up here and a grid only its colour.
 // A pop-up hit ends the press; beside every pop-up the generic context menu shows.
-void rcPlot(Obj** obj, oPoint* a, oPoint* p, Sel* e) {
+void rcPlot(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
   for (int32_t slot : PlotChildSlots(obj))
-    if (Obj** c = SubObj(obj, slot); c && RClickIsIn(c, a, p, e)) return;
+    if (Obj** c = SubObj(obj, slot); c && RClickIsIn(dc, c, a, p, e)) return;
   const oStatementPopups& row = StatementPopups((*obj)->type);
   int32_t count = row.record ? static_cast<int32_t>(row.places.size()) : 0;
   if ((*obj)->type == oKind::ContourPlot || (*obj)->type == oKind::GridPlot) count = std::min(count, 1);
   for (int32_t i = 0; i < count; ++i) {
     popm popup = ReadPopup(obj, i);
     const int32_t old = popup.value;
-    const int32_t r = TrackStatementPopup(&popup, p);
+    const int32_t r = TrackStatementPopup(dc, &popup, p);
     Session.rsavemenuid = Session.savemenuid;
     if (r == 0) continue;
     if (r == 2) PlotPopupChanged(obj, i, popup, old);
     return;
   }
-  GenericMenu(p);
+  GenericMenu(dc, p);
 }
 
-void UnRClick(Obj**, oPoint*, oPoint*, Sel*) {
+void UnRClick(DrawContext&, Obj**, oPoint*, oPoint*, Sel*) {
   _oAssertionFailure(__FILE__, __LINE__, "UnRClick");
 }
 
@@ -185,34 +186,33 @@ void Colour(int32_t r, int32_t g, int32_t b) {
 
 }  // namespace
 
-bool RClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
+bool RClickIsIn(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
   oCheckStack();
   if (!obj || ((*obj)->flags & kFlagHidden)) return false;
-  const oZone saved = Metrics.tWhere;
+  const oZone outer = dc.tWhere;
   const oZone& oz = (*obj)->zone;
-  const oZone z{saved.left + oz.left, saved.top + oz.top, saved.left + oz.right,
-                saved.top + oz.bottom, oz.math, oz.base};
+  const oZone z{outer.left + oz.left, outer.top + oz.top, outer.left + oz.right,
+                outer.top + oz.bottom, oz.math, oz.base};
   if (InZone(z, anchor) && InZone(z, point)) {
-    Metrics.tWhere = z;
-    RClickMsg[(*obj)->type](obj, anchor, point, entry);
-    Metrics.tWhere = saved;
+    ScopedValue where(dc.tWhere, z);
+    RClickMsg[(*obj)->type](dc, obj, anchor, point, entry);
     return true;
   }
   Obj** parent = (*obj)->parent;
   if (parent && NeedsParens(parent, obj)) {
     // The parenthesis margin takes the press and shows nothing.
-    const int32_t widen = (z.bottom - z.top) / 16 + Metrics.dFour;
+    const int32_t widen = (z.bottom - z.top) / 16 + dc.dFour;
     const oZone wide{z.left - widen, z.top, z.right + widen, z.bottom, 0, 0};
     if (InZone(wide, anchor) && InZone(wide, point)) return true;
   }
   return false;
 }
 
-bool RClickSel(Obj** root, oPoint* anchor, oPoint* point, Sel* entry) {
+bool RClickSel(DrawContext& dc, Obj** root, oPoint* anchor, oPoint* point, Sel* entry) {
   ZeroSel(entry);
   if (!root) return false;
-  Metrics.tWhere = oZone{};
-  return RClickIsIn(root, anchor, point, entry);
+  dc.tWhere = oZone{};
+  return RClickIsIn(dc, root, anchor, point, entry);
 }
 
 void ForwardCtxMessage(int32_t choice) {
@@ -287,6 +287,7 @@ void ForwardCtxMessage(int32_t choice) {
 
 void NotebookRClick(Notebook* nb, oPoint point) {
   if (!nb) return;
+  DrawContext& dc = Metrics;  // the window's press: hit-testing reads the program's context
   SetUpdatePrefs(&nb->prefs);
   if (StopMovingOnPress(&point)) return;
   if (CommandRegistered("StopApplying")) RunCommand("StopApplying", 0);
@@ -294,9 +295,9 @@ void NotebookRClick(Notebook* nb, oPoint point) {
   Session.oldselObj = nullptr;
   Sel local[2] = {};
   oPoint p = point;
-  if (RClickSel(nb->mainTheory, &Session.seldown, &p, local) && local->obj) {
+  if (RClickSel(dc, nb->mainTheory, &Session.seldown, &p, local) && local->obj) {
     // Only a double click on a negated term yields an entry: its sum is shown inverted.
-    InvertSel(local);
+    InvertSel(dc, local);
     Session.oldselObj = local->obj;
     Session.oldselWhere = local->where;
   }

@@ -10,14 +10,15 @@
 #include "core/geometry.h"
 #include "notebook/selection.h"
 
+struct DrawContext;
 struct Obj;
 class Notebook;
 
 inline constexpr int32_t kContextMenu = 246;
 inline constexpr int32_t kCommentContextMenu = 254;
 
-bool RClickSel(Obj** root, oPoint* anchor, oPoint* point, Sel* entry);
-bool RClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry);
+bool RClickSel(DrawContext& dc, Obj** root, oPoint* anchor, oPoint* point, Sel* entry);
+bool RClickIsIn(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry);
 // Runs the action of a context-menu choice (sub-menu id << 8 | item); unlisted items do
 // nothing.
 void ForwardCtxMessage(int32_t choice);

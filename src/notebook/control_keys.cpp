@@ -25,6 +25,7 @@
 #include "notebook/session.h"
 #include "platform/graphics.h"
 #include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/size_draw.h"
 
 namespace {
@@ -249,12 +250,10 @@ Obj** nextunk(Obj** node, int32_t first) {
 
 namespace {
 
-oZone AbsZone(Obj** n) {
-  oZone saved = Metrics.tWhere;
-  SettWhere(n);
-  oZone z = Metrics.tWhere;
-  Metrics.tWhere = saved;
-  return z;
+oZone AbsZone(DrawContext& dc, Obj** n) {
+  ScopedValue where(dc.tWhere);
+  SettWhere(dc, n);
+  return dc.tWhere;
 }
 
 bool Searchable(Obj** b) {
@@ -303,7 +302,7 @@ bool IsRunKind(uint8_t k) {
 }
 
 // Phase B: returns true with a place, or false when the code is not taken.
-bool PhaseB(Obj** x, uint32_t w, int32_t d, Place* out) {
+bool PhaseB(DrawContext& dc, Obj** x, uint32_t w, int32_t d, Place* out) {
   Obj** c = x;
   uint8_t k = (*c)->type;
   // 1. Matrices.
@@ -360,7 +359,7 @@ bool PhaseB(Obj** x, uint32_t w, int32_t d, Place* out) {
   // 5. Matrix cells around X; 6-8 the geometric search.
   Obj** container = (*x)->parent;
   Obj** excluded = x;
-  oZone zc = AbsZone(c);
+  oZone zc = AbsZone(dc, c);
   for (;;) {
     // 4. Terms.
     if (HandleArrowPlusMult(c, &out->obj, w, &out->where, d)) return true;
@@ -399,7 +398,7 @@ bool PhaseB(Obj** x, uint32_t w, int32_t d, Place* out) {
     for (int32_t i = FirstSubObj(container); i < (*container)->count; ++i) {
       Obj** b = SubObj(container, i);
       if (b == nullptr || b == excluded || b == c || !Searchable(b)) continue;
-      oZone zb = AbsZone(b);
+      oZone zb = AbsZone(dc, b);
       int32_t dx = zb.left + (zb.right - zb.left) / 2 - zh;
       int32_t dy = zb.top + (zb.bottom - zb.top) / 2 - zv;
       if (d == kLeft || d == kRight) {
@@ -447,9 +446,9 @@ bool PhaseB(Obj** x, uint32_t w, int32_t d, Place* out) {
   }
 }
 
-bool Arrow(Obj** x, uint32_t w, int32_t d) {
+bool Arrow(DrawContext& dc, Obj** x, uint32_t w, int32_t d) {
   Place out;
-  if (!PhaseA(x, w, d, &out) && !PhaseB(x, w, d, &out)) return false;
+  if (!PhaseA(x, w, d, &out) && !PhaseB(dc, x, w, d, &out)) return false;
   if (out.obj == nullptr) return false;
   Select(out.obj, out.where);
   ResizeToBirddog(out.obj, out.where, nullptr);
@@ -602,7 +601,7 @@ bool DoControlChar(int32_t code, Obj** x, uint32_t w) {
     case kCmdNewTable: RunCommand("DoNewTable", code); return true;
     case kCmdArrowLeft: case kCmdArrowRight: case kCmdArrowUp: case kCmdArrowDown:
       if (x == nullptr) return false;
-      return Arrow(x, w, code & 3);
+      return Arrow(Metrics, x, w, code & 3);  // an arrow key's root: places from the program's context
     default: return false;
   }
 }

@@ -13,6 +13,7 @@
 #include "notebook/session.h"
 #include "platform/graphics.h"
 #include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/zone.h"
 
 namespace {
@@ -22,74 +23,75 @@ bool InZone(const oZone& z, const oPoint* p) {
 }
 
 // Expressions and theories: the arrow over the zone the walk found.
-void cuKeep(Obj**, oPoint*, int32_t*, int32_t*, oZone*) {}
+void cuKeep(DrawContext&, Obj**, oPoint*, int32_t*, int32_t*, oZone*) {}
 
 // Statements: over the icon the answer holds for the icon square only.
-void cuStatement(Obj**, oPoint* p, int32_t*, int32_t*, oZone* zone) {
-  const oZone& w = Metrics.tWhere;
+void cuStatement(DrawContext& dc, Obj**, oPoint* p, int32_t*, int32_t*, oZone* zone) {
+  const oZone& w = dc.tWhere;
   const int32_t baseline = w.top + w.base;
-  if (p->h <= w.left + Metrics.dIconSize && p->v >= baseline - Metrics.dIconHalf &&
-      p->v <= baseline + Metrics.dIconHalf) {
-    zone->right = w.left + Metrics.dIconSize;
-    zone->top = baseline - Metrics.dIconHalf;
-    zone->bottom = baseline + Metrics.dIconHalf;
+  if (p->h <= w.left + dc.dIconSize && p->v >= baseline - dc.dIconHalf &&
+      p->v <= baseline + dc.dIconHalf) {
+    zone->right = w.left + dc.dIconSize;
+    zone->top = baseline - dc.dIconHalf;
+    zone->bottom = baseline + dc.dIconHalf;
   }
 }
 
 // Graphs: the help of a 2-D or 3-D graph, then the graph's own answer.
-void cuGraph(Obj** obj, oPoint* p, int32_t* shape, int32_t* help, oZone* zone) {
+void cuGraph(DrawContext&, Obj** obj, oPoint* p, int32_t* shape, int32_t* help, oZone* zone) {
   *help = (*obj)->type == oKind::Graph3D ? 443 : 442;
   if (GraphMouse().cursor) GraphMouse().cursor(obj, p, shape, help, zone);
 }
 
-void UnCursor(Obj**, oPoint*, int32_t*, int32_t*, oZone*) {
+void UnCursor(DrawContext&, Obj**, oPoint*, int32_t*, int32_t*, oZone*) {
   _oAssertionFailure(__FILE__, __LINE__, "UnCursor");
 }
 
 }  // namespace
 
-bool CursorIn(Obj** obj, oPoint* point, int32_t* shape, int32_t* help, oZone* zone) {
+bool CursorIn(DrawContext& dc, Obj** obj, oPoint* point, int32_t* shape, int32_t* help, oZone* zone) {
   oCheckStack();
   if (!obj || ((*obj)->flags & kFlagHidden)) return false;
   const oZone& z = (*obj)->zone;
-  const oZone parent = Metrics.tWhere;
+  const oZone parent = dc.tWhere;
   const oZone abs{parent.left + z.left, parent.top + z.top, parent.left + z.right,
                   parent.top + z.bottom, z.math, z.base};
-  Metrics.tWhere = abs;
+  dc.tWhere = abs;
   if (!InZone(abs, point)) return false;
   oZone answer = abs;
   for (int32_t i = FirstSubObj(obj); i < (*obj)->count; ++i) {
     Obj** c = SubObj(obj, i);
     if (!c || ((*c)->flags & kFlagHidden)) continue;
-    if (CursorIn(c, point, shape, help, zone)) return true;
+    if (CursorIn(dc, c, point, shape, help, zone)) return true;
     // The answer stops where the child begins, so entering the child asks again.
-    const oZone child = Metrics.tWhere;
+    const oZone child = dc.tWhere;
     oTrimZone(&answer, point, &child);
-    Metrics.tWhere = abs;
+    dc.tWhere = abs;
   }
   *zone = answer;
   *shape = 0;
   *help = 0;
-  CursorMsg[(*obj)->type](obj, point, shape, help, zone);
+  CursorMsg[(*obj)->type](dc, obj, point, shape, help, zone);
   return true;
 }
 
 void NotebookCursor(Notebook* nb, oPoint point, int32_t* shape, int32_t* help, oZone* zone,
                     int32_t width, int32_t height) {
-  if (!Metrics.SizePort) _oAssertionFailure(__FILE__, __LINE__, "nb:cursor");
+  DrawContext& dc = Metrics;  // the window's pointer: hit-testing reads the program's context
+  if (!dc.SizePort) _oAssertionFailure(__FILE__, __LINE__, "nb:cursor");
   oZone hz{};
-  if (mCommandModifier && nb == WorkingNotebook() && PointInSel(&point, &hz, nullptr)) {
+  if (mCommandModifier && nb == WorkingNotebook() && PointInSel(dc, &point, &hz, nullptr)) {
     *shape = kDragManipulateShape;
     *help = 0;
     *zone = hz;
     return;
   }
-  Metrics.tWhere = oZone{};
-  if (nb && CursorIn(nb->mainTheory, &point, shape, help, zone)) return;
+  dc.tWhere = oZone{};
+  if (nb && CursorIn(dc, nb->mainTheory, &point, shape, help, zone)) return;
   *shape = 0;
   *help = 0;
   *zone = oZone{0, 0, width, height, 0, 0};
-  const oZone theory = Metrics.tWhere;
+  const oZone theory = dc.tWhere;
   if (nb && nb->mainTheory) oTrimZone(zone, &point, &theory);
 }
 

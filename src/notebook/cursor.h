@@ -8,13 +8,14 @@
 
 #include "core/geometry.h"
 
+struct DrawContext;
 struct Obj;
 class Notebook;
 
 inline constexpr int32_t kDragManipulateShape = 5;
 
 // The walk: true when obj (or a child) holds point; shape, help and zone are then set.
-bool CursorIn(Obj** obj, oPoint* point, int32_t* shape, int32_t* help, oZone* zone);
+bool CursorIn(DrawContext& dc, Obj** obj, oPoint* point, int32_t* shape, int32_t* help, oZone* zone);
 // The notebook's cursor operation; width and height are the extent of the document area.
 void NotebookCursor(Notebook* nb, oPoint point, int32_t* shape, int32_t* help, oZone* zone,
                     int32_t width, int32_t height);

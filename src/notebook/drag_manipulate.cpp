@@ -35,7 +35,8 @@ bool SameRegion(const std::vector<oZone>& a, const std::vector<oZone>& b) {
 
 void OutlineGhost() {
   if (!WorkingView()) return;
-  for (const oZone& z : Session.ghostregion) WorkingView()->outlineZone(&z, Metrics.oScreenOnePoint);
+  const DisplayMetrics& display = Metrics;  // the drag's ghost: outlined one screen point wide
+  for (const oZone& z : Session.ghostregion) WorkingView()->outlineZone(&z, display.oScreenOnePoint);
 }
 
 void InvertRegion(const std::vector<oZone>& r) {
@@ -124,7 +125,7 @@ void ClickManipulate(oPoint* where) {
       RunCommand("DoSimplify", kCmdSimplify);
     return;
   }
-  struct oXorRegion* r = NewSelRegion();
+  struct oXorRegion* r = NewSelRegion(Metrics);  // the drag's start: zones from the program's context
   Session.ghostregion = r->zones;
   delete r;
   OutlineGhost();

@@ -47,6 +47,7 @@
 #include "platform/host/host.h"
 #include "platform/window.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
 #include "typeset/typeset_hooks.h"
 
@@ -297,7 +298,7 @@ void FileView::rclick(oPoint p) {
 void FileView::resize(oPoint delta) {
   oScrollPane::resize(delta);
   oWorkingNotebook working(notebook, this);
-  ResizeToScrollPort(this, notebook, nullptr, kWhole, nullptr);
+  ResizeToScrollPort(Metrics, this, notebook, nullptr, kWhole, nullptr);  // the window's resize: the program's context
   notebook->idleRounds = 0;
 }
 
@@ -743,7 +744,7 @@ void SpankBaby(NotebookView* view) {
   }
   Session.oInSpankBaby = 1;
   DeSizeObj(main);
-  ResizeToScrollPort(fv, nb, nullptr, kWhole, nullptr);
+  ResizeToScrollPort(Metrics, fv, nb, nullptr, kWhole, nullptr);  // a window opening: the program's context
   working.reset();
   fv->birth();
   fv->focus();

@@ -19,6 +19,7 @@
 #include "platform/pane.h"
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/prefs.h"
 #include "typeset/size_draw.h"
 
@@ -53,7 +54,7 @@ void ViewInvertRegion(oPane* view, const oXorRegion& r) {
   }
 }
 
-const Prefs* FontPrefs() { return Metrics.UpdatePrefs ? Metrics.UpdatePrefs : WorkingPrefs(); }
+const Prefs* FontPrefs(DrawContext& dc) { return dc.UpdatePrefs ? dc.UpdatePrefs : WorkingPrefs(); }
 
 int32_t LevelOf(Obj** obj) {
   int32_t l = StoredLevel(obj);
@@ -61,23 +62,23 @@ int32_t LevelOf(Obj** obj) {
 }
 
 // Width of the first i characters of a name, in the face the name is drawn in.
-int32_t strWidth(Obj** node, const char* text, bool wild, int32_t i) {
+int32_t strWidth(DrawContext& dc, Obj** node, const char* text, bool wild, int32_t i) {
   if (i < 1) return 0;
   int32_t n = static_cast<int32_t>(std::strlen(text));
   if (i >= n) return (*node)->zone.right - (*node)->zone.left;
-  const Prefs* p = FontPrefs();
+  const Prefs* p = FontPrefs(dc);
   int32_t level = LevelOf(node);
   const int32_t* fonts = wild ? p->wildFonts : (OneCharSym(text) ? p->nameFonts : p->plainFonts);
-  return TxtWidth(level, fonts, text, i) + Metrics.dEighthSize[level];
+  return TxtWidth(level, fonts, text, i) + dc.dEighthSize[level];
 }
 
 // Width of the first i characters of number text; digits after the exponent mark are set at
 // the smallest size.
-int32_t numWidth(Obj** node, const char* text, int32_t i) {
+int32_t numWidth(DrawContext& dc, Obj** node, const char* text, int32_t i) {
   int32_t n = static_cast<int32_t>(std::strlen(text));
   int32_t count = std::min(i, n);
   if (count <= 0) return 0;
-  const int32_t* fonts = FontPrefs()->plainFonts;
+  const int32_t* fonts = FontPrefs(dc)->plainFonts;
   int32_t level = LevelOf(node);
   const char* mark = static_cast<const char*>(std::memchr(text, 0x90, static_cast<size_t>(count)));
   if (!mark) return TxtWidth(level, fonts, text, count);
@@ -85,48 +86,46 @@ int32_t numWidth(Obj** node, const char* text, int32_t i) {
   return TxtWidth(level, fonts, text, head) + TxtWidth(2, fonts, text + head, count - head);
 }
 
-int32_t partWidth(Obj** obj, int32_t i) {
+int32_t partWidth(DrawContext& dc, Obj** obj, int32_t i) {
   char buf[64];
   switch (static_cast<oKind>((*obj)->type)) {
     case oKind::Symbol:
-      return strWidth(obj, LeafText(obj), false, i);
+      return strWidth(dc, obj, LeafText(obj), false, i);
     case oKind::Wildcard: {
       char t[2] = {static_cast<char>(WildLetter(obj)), 0};
-      return strWidth(obj, t, true, i);
+      return strWidth(dc, obj, t, true, i);
     }
     case oKind::VarRef: {
       Obj** decl = VarRefDecl(obj);
       Obj** name = decl && (*decl)->count > 0 ? SubObj(decl, 0) : nullptr;
       if (!name || (*name)->type != oKind::Symbol) return 0;
-      return strWidth(obj, LeafText(name), false, i);
+      return strWidth(dc, obj, LeafText(name), false, i);
     }
     case oKind::NumberText:
-      return numWidth(obj, LeafText(obj), i);
+      return numWidth(dc, obj, LeafText(obj), i);
     case oKind::Integer:
       FormatInt(IntValue(obj), buf);
-      return numWidth(obj, buf, i);
+      return numWidth(dc, obj, buf, i);
     case oKind::Real:
       FormatReal(RealValue(obj), buf, false, 0);
-      return numWidth(obj, buf, i);
+      return numWidth(dc, obj, buf, i);
     default:
-      return partNaryWidth(obj, i);
+      return partNaryWidth(dc, obj, i);
   }
 }
 
 // Absolute zones of child i of obj.
-oZone ChildZone(Obj** obj, int32_t i) {
-  oZone saved = Metrics.tWhere;
-  SettWhere(SubObj(obj, i));
-  oZone z = Metrics.tWhere;
-  Metrics.tWhere = saved;
-  return z;
+oZone ChildZone(DrawContext& dc, Obj** obj, int32_t i) {
+  ScopedValue where(dc.tWhere);
+  SettWhere(dc, SubObj(obj, i));
+  return dc.tWhere;
 }
 
-void ApplyNegative(Obj** obj, uint32_t where, oZone* z) {
+void ApplyNegative(DrawContext& dc, Obj** obj, uint32_t where, oZone* z) {
   if (where == kWhole) return;
   Obj** parent = (*obj)->parent;
   if (parent && NeedsParens(parent, obj)) {
-    int32_t widen = ((*obj)->zone.bottom - (*obj)->zone.top) / 16 + Metrics.dFour;
+    int32_t widen = ((*obj)->zone.bottom - (*obj)->zone.top) / 16 + dc.dFour;
     z->left -= widen;
     z->right += widen;
   }
@@ -134,48 +133,48 @@ void ApplyNegative(Obj** obj, uint32_t where, oZone* z) {
   if (where == kCaretAfter) z->left = z->right;
 }
 
-void RunZone(Obj** obj, uint32_t where, oZone* z, int32_t (*width)(Obj**, int32_t)) {
+void RunZone(DrawContext& dc, Obj** obj, uint32_t where, oZone* z, int32_t (*width)(DrawContext&, Obj**, int32_t)) {
   int32_t left = z->left;
-  int32_t a = width(obj, RunStart(where));
-  int32_t b = width(obj, RunEnd(where));
+  int32_t a = width(dc, obj, RunStart(where));
+  int32_t b = width(dc, obj, RunEnd(where));
   z->left = left + a;
   z->right = left + b;
 }
 
-void hrText(Obj** obj, uint32_t where, oZone* z) {
-  *z = Metrics.tWhere;
+void hrText(DrawContext& dc, Obj** obj, uint32_t where, oZone* z) {
+  *z = dc.tWhere;
   if (IsRunCode(where))
-    RunZone(obj, where, z, partWidth);
+    RunZone(dc, obj, where, z, partWidth);
   else
-    ApplyNegative(obj, where, z);
+    ApplyNegative(dc, obj, where, z);
 }
 
-void hrNary(Obj** obj, uint32_t where, oZone* z) {
-  *z = Metrics.tWhere;
+void hrNary(DrawContext& dc, Obj** obj, uint32_t where, oZone* z) {
+  *z = dc.tWhere;
   if (IsRunCode(where))
-    RunZone(obj, where, z, partNaryWidth);
+    RunZone(dc, obj, where, z, partNaryWidth);
   else
-    ApplyNegative(obj, where, z);
+    ApplyNegative(dc, obj, where, z);
 }
 
-void hrExpr(Obj** obj, uint32_t where, oZone* z) {
-  *z = Metrics.tWhere;
-  if (!IsRunCode(where)) ApplyNegative(obj, where, z);
+void hrExpr(DrawContext& dc, Obj** obj, uint32_t where, oZone* z) {
+  *z = dc.tWhere;
+  if (!IsRunCode(where)) ApplyNegative(dc, obj, where, z);
 }
 
-void hrUnk(Obj** obj, uint32_t where, oZone* z) {
-  *z = Metrics.tWhere;
+void hrUnk(DrawContext& dc, Obj** obj, uint32_t where, oZone* z) {
+  *z = dc.tWhere;
   if (where == 1) {
     z->left = z->right = (z->left + z->right) / 2;
   } else if (!IsRunCode(where)) {
-    ApplyNegative(obj, where, z);
+    ApplyNegative(dc, obj, where, z);
   }
 }
 
-void hrMatrix(Obj** obj, uint32_t where, oZone* z) {
-  *z = Metrics.tWhere;
+void hrMatrix(DrawContext& dc, Obj** obj, uint32_t where, oZone* z) {
+  *z = dc.tWhere;
   if (!IsRunCode(where)) {
-    ApplyNegative(obj, where, z);
+    ApplyNegative(dc, obj, where, z);
     return;
   }
   int32_t rows = 0, cols = 0;
@@ -184,8 +183,8 @@ void hrMatrix(Obj** obj, uint32_t where, oZone* z) {
   GetSelMat(obj, where, &b);
   if (rows == 1 && b.top == 0 && b.bottom == 1) {
     int32_t left = z->left;
-    z->left = left + partNaryWidth(obj, b.left);
-    z->right = left + partNaryWidth(obj, b.right);
+    z->left = left + partNaryWidth(dc, obj, b.left);
+    z->right = left + partNaryWidth(dc, obj, b.right);
     return;
   }
   if (rows < 1 || cols < 1) return;
@@ -194,47 +193,46 @@ void hrMatrix(Obj** obj, uint32_t where, oZone* z) {
   *z = oZone{left + b.left * cw, top + b.top * ch, left + b.right * cw, top + b.bottom * ch, 0, 0};
 }
 
-int32_t partVarOfProduct(Obj** op, int32_t i) {
+int32_t partVarOfProduct(DrawContext& dc, Obj** op, int32_t i) {
   Obj** product = (*op)->parent;
   if ((*product)->count < 2) return 0;
   Obj** var = SubObj(product, 1);
   if ((*var)->type != oKind::VarRef) return 0;
-  return partWidth(var, i);
+  return partWidth(dc, var, i);
 }
 
-void hrPartial(Obj** obj, uint32_t where, oZone* z) {
-  *z = Metrics.tWhere;
+void hrPartial(DrawContext& dc, Obj** obj, uint32_t where, oZone* z) {
+  *z = dc.tWhere;
   Obj** parent = (*obj)->parent;
   if (DerivVariant(obj) == 'u' && parent && (*parent)->type == oKind::Product) {
     if (IsRunCode(where)) {
-      RunZone(obj, where, z, partVarOfProduct);
+      RunZone(dc, obj, where, z, partVarOfProduct);
     } else {
-      ApplyNegative(obj, where, z);
+      ApplyNegative(dc, obj, where, z);
     }
     return;
   }
-  if (!IsRunCode(where)) ApplyNegative(obj, where, z);
+  if (!IsRunCode(where)) ApplyNegative(dc, obj, where, z);
 }
 
-void hrProp(Obj** obj, uint32_t, oZone* z) {
-  *z = Metrics.tWhere;
+void hrProp(DrawContext& dc, Obj** obj, uint32_t, oZone* z) {
+  *z = dc.tWhere;
   Obj** theory = (*obj)->parent;
   if (!theory || !IsTheory(theory)) return;
   int32_t i = (*obj)->index;
   int32_t end = PropAndKids(theory, i);
-  oZone saved = Metrics.tWhere;
+  ScopedValue where(dc.tWhere);
   for (int32_t j = i + 1; j < end; ++j) {
     Obj** row = SubObj(theory, j);
     if (!row || ((*row)->flags & kFlagHidden)) continue;
-    SettWhere(row);
-    oZone r = Metrics.tWhere;
+    SettWhere(dc, row);
+    oZone r = dc.tWhere;
     if ((*row)->flags & kFlagCollapsed) r.bottom += 3;
     z->left = std::min(z->left, r.left);
     z->top = std::min(z->top, r.top);
     z->right = std::max(z->right, r.right);
     z->bottom = std::max(z->bottom, r.bottom);
   }
-  Metrics.tWhere = saved;
 }
 
 bool InvalidEntry(Obj** obj) { return !obj || !(*obj)->parent || (*obj)->type <= 32; }
@@ -264,14 +262,14 @@ void ClearBlink(HiliteState& h, oPane* view) {
   h.blinkThere = 0;
 }
 
-void InvertEntry(HiliteState& h, oPane* view, Sel* entry) {
+void InvertEntry(DrawContext& dc, HiliteState& h, oPane* view, Sel* entry) {
   Obj** obj = entry->obj;
   if (InvalidEntry(obj)) {
     _oAssertionFailure(__FILE__, __LINE__, "Hilite -- invalid obj.");
     return;
   }
   oZone z;
-  OneSelZone(obj, entry->where, &z);
+  OneSelZone(dc, obj, entry->where, &z);
   int32_t w = z.right - z.left, ht = z.bottom - z.top;
   if (w < 0 || ht < 0) {
     ClearBlink(h, view);
@@ -286,25 +284,25 @@ void InvertEntry(HiliteState& h, oPane* view, Sel* entry) {
 
 }  // namespace
 
-int32_t partStrWidth(Obj** obj, int32_t i) { return partWidth(obj, i); }
-int32_t partNumWidth(Obj** obj, int32_t i) { return partWidth(obj, i); }
-int32_t partVarWidth(Obj** obj, int32_t i) { return partWidth(obj, i); }
-int32_t partRealWidth(Obj** obj, int32_t i) { return partWidth(obj, i); }
-int32_t partIntWidth(Obj** obj, int32_t i) { return partWidth(obj, i); }
+int32_t partStrWidth(DrawContext& dc, Obj** obj, int32_t i) { return partWidth(dc, obj, i); }
+int32_t partNumWidth(DrawContext& dc, Obj** obj, int32_t i) { return partWidth(dc, obj, i); }
+int32_t partVarWidth(DrawContext& dc, Obj** obj, int32_t i) { return partWidth(dc, obj, i); }
+int32_t partRealWidth(DrawContext& dc, Obj** obj, int32_t i) { return partWidth(dc, obj, i); }
+int32_t partIntWidth(DrawContext& dc, Obj** obj, int32_t i) { return partWidth(dc, obj, i); }
 
-int32_t partNaryWidth(Obj** obj, int32_t i) {
+int32_t partNaryWidth(DrawContext& dc, Obj** obj, int32_t i) {
   int32_t first = FirstSubObj(obj);
   int32_t n = (*obj)->count - first;
   int32_t w = (*obj)->zone.right - (*obj)->zone.left;
   if (i <= 0) return 0;
   if (i >= n) return w;
-  SettWhere(obj);
-  int32_t left = Metrics.tWhere.left;
-  oZone prev = ChildZone(obj, first + i - 1), cur = ChildZone(obj, first + i);
+  SettWhere(dc, obj);
+  int32_t left = dc.tWhere.left;
+  oZone prev = ChildZone(dc, obj, first + i - 1), cur = ChildZone(dc, obj, first + i);
   int32_t curLeft = cur.left - left;
   if (!((*obj)->flags & kFlagCollapsed)) return (prev.right - left + curLeft) / 2;
   int32_t k = (*obj)->level;
-  int32_t s = Metrics.dSize[LevelOf(obj)];
+  int32_t s = dc.dSize[LevelOf(obj)];
   if (i < k) return k > 0 ? i * s / k : 0;
   if (i == k) return (curLeft + s) / 2;
   if (i == k + 1) return (w - s + curLeft) / 2;
@@ -322,21 +320,21 @@ void InitHiliteTable() {
   for (uint8_t k : "ABCDFGHILMNOPQRSTVXYZ") HiliteRectMsg.Register(k, hrProp);
 }
 
-void OneSelZone(Obj** obj, uint32_t where, oZone* out) {
-  SettWhere(obj);
-  *out = Metrics.tWhere;
-  HiliteRectMsg[(*obj)->type](obj, where, out);
+void OneSelZone(DrawContext& dc, Obj** obj, uint32_t where, oZone* out) {
+  SettWhere(dc, obj);
+  *out = dc.tWhere;
+  HiliteRectMsg[(*obj)->type](dc, obj, where, out);
 }
 
-void InvertSel(Sel* entry) { InvertEntry(WorkingHilite(), WorkingView(), entry); }
+void InvertSel(DrawContext& dc, Sel* entry) { InvertEntry(dc, WorkingHilite(), WorkingView(), entry); }
 
-void HiliteThem(Notebook& nb, oPane* view) {
+void HiliteThem(DrawContext& dc, Notebook& nb, oPane* view) {
   if (!view) return;
-  for (int32_t i = 0; nb.sel[i].obj; ++i) InvertEntry(nb.hilite, view, &nb.sel[i]);
+  for (int32_t i = 0; nb.sel[i].obj; ++i) InvertEntry(dc, nb.hilite, view, &nb.sel[i]);
 }
 
-void HiliteThem() {
-  if (Notebook* nb = WorkingNotebook()) HiliteThem(*nb, WorkingView());
+void HiliteThem(DrawContext& dc) {
+  if (Notebook* nb = WorkingNotebook()) HiliteThem(dc, *nb, WorkingView());
 }
 
 void HiliteSel(Notebook& nb, oPane* view, uint8_t on) {
@@ -344,7 +342,7 @@ void HiliteSel(Notebook& nb, oPane* view, uint8_t on) {
   if (view) {
     SetUpdatePrefs(&nb.prefs);
     SetDrawPort(view);
-    HiliteThem(nb, view);
+    HiliteThem(Metrics, nb, view);  // the selection's root: commands switch it with no context at hand
   }
   nb.hilite.on = on;
 }
@@ -353,7 +351,7 @@ void HiliteSel(uint8_t on) {
   if (Notebook* nb = WorkingNotebook()) HiliteSel(*nb, WorkingView(), on);
 }
 
-bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj) {
+bool PointInSel(DrawContext& dc, const oPoint* p, oZone* zone, Obj*** obj) {
   if (!WorkingNotebook()) return false;
   for (int32_t i = 0; WorkingSel()[i].obj; ++i) {
     Obj** o = WorkingSel()[i].obj;
@@ -364,7 +362,7 @@ bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj) {
       continue;  // such an entry has no zone: skip it
     }
     oZone z;
-    OneSelZone(o, WorkingSel()[i].where, &z);
+    OneSelZone(dc, o, WorkingSel()[i].where, &z);
     if (p->h >= z.left && p->h < z.right && p->v >= z.top && p->v < z.bottom) {
       if (zone) *zone = z;
       if (obj) *obj = o;
@@ -374,12 +372,12 @@ bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj) {
   return false;
 }
 
-oXorRegion* NewSelRegion() {
+oXorRegion* NewSelRegion(DrawContext& dc) {
   auto* r = new oXorRegion;
   if (!WorkingNotebook()) return r;
   for (int32_t i = 0; WorkingSel()[i].obj; ++i) {
     oZone z;
-    OneSelZone(WorkingSel()[i].obj, WorkingSel()[i].where, &z);
+    OneSelZone(dc, WorkingSel()[i].obj, WorkingSel()[i].where, &z);
     r->toggle(z);
   }
   return r;

@@ -18,6 +18,7 @@ struct oXorRegion {
   void toggle(const oZone& z);
 };
 
+struct DrawContext;
 class Notebook;
 class oPane;
 
@@ -26,12 +27,12 @@ class oPane;
 void HiliteSel(Notebook& nb, oPane* view, uint8_t on);
 void HiliteSel(uint8_t on);
 // Inverts every entry of nb's selection in view.
-void HiliteThem(Notebook& nb, oPane* view);
-void HiliteThem();
-void InvertSel(Sel* entry);
-void OneSelZone(Obj** obj, uint32_t where, oZone* out);
-bool PointInSel(const oPoint* p, oZone* zone, Obj*** obj);
-oXorRegion* NewSelRegion();
+void HiliteThem(DrawContext& dc, Notebook& nb, oPane* view);
+void HiliteThem(DrawContext& dc);
+void InvertSel(DrawContext& dc, Sel* entry);
+void OneSelZone(DrawContext& dc, Obj** obj, uint32_t where, oZone* out);
+bool PointInSel(DrawContext& dc, const oPoint* p, oZone* zone, Obj*** obj);
+oXorRegion* NewSelRegion(DrawContext& dc);
 // Takes the caret region off view and forgets it.
 void ResetBlink(Notebook& nb, oPane* view);
 void ResetBlink();
@@ -42,11 +43,11 @@ void ResetHiliteFlag();
 void InitHiliteTable();
 
 // Part widths: x offset from the node's left edge of the boundary before part i.
-int32_t partStrWidth(Obj** obj, int32_t i);
-int32_t partNaryWidth(Obj** obj, int32_t i);
+int32_t partStrWidth(DrawContext& dc, Obj** obj, int32_t i);
+int32_t partNaryWidth(DrawContext& dc, Obj** obj, int32_t i);
 // The same measure for numbers, variable references, reals and integers: each is the width of
 // the text the node shows, so a click selects what is drawn.
-int32_t partNumWidth(Obj** obj, int32_t i);
-int32_t partVarWidth(Obj** obj, int32_t i);
-int32_t partRealWidth(Obj** obj, int32_t i);
-int32_t partIntWidth(Obj** obj, int32_t i);
+int32_t partNumWidth(DrawContext& dc, Obj** obj, int32_t i);
+int32_t partVarWidth(DrawContext& dc, Obj** obj, int32_t i);
+int32_t partRealWidth(DrawContext& dc, Obj** obj, int32_t i);
+int32_t partIntWidth(DrawContext& dc, Obj** obj, int32_t i);

@@ -205,7 +205,8 @@ void PrefsChanged(Notebook& nb, oPane* view) {
   Prefs* p = &nb.prefs;
   AutoSimplifyMode = p->autoSimplify;
   Session.AutoCasingMode = p->autoCasing;
-  Metrics.oUseQurfet = p->symbolFontSwitch;
+  DisplayMetrics& display = Metrics;  // new preferences: the symbol font choice takes effect
+  display.oUseQurfet = p->symbolFontSwitch;
   PrecalcFonts(p, 0);
   SetUpdatePrefs(p);
   DeSizeNotebook(&nb);

@@ -36,6 +36,7 @@
 #include "platform/scroll_pane.h"
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 #include "typeset/invalidate.h"
 #include "typeset/size_draw.h"
@@ -185,9 +186,10 @@ Notebook::~Notebook() {
   oWorkingNotebook::Forget(this);
   if (Session.ActiveNotebook == this) ResetActiveNotebook();
   // The display source must not go on pointing into these preferences.
-  if (Metrics.UpdatePrefs == &prefs && oCatchError([] { UseBuiltinDisplaySource(); }) != 0) {
+  DrawContext& dc = Metrics;  // a notebook going: no context at hand, the program's own is checked
+  if (dc.UpdatePrefs == &prefs && oCatchError([] { UseBuiltinDisplaySource(); }) != 0) {
     oDropError();
-    Metrics.UpdatePrefs = nullptr;
+    dc.UpdatePrefs = nullptr;
   }
   if (MainTheory == mainTheory) MainTheory = nullptr;
   // An Apply under way on one of this notebook's conclusions ends with the notebook: its Apply
@@ -290,14 +292,15 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
   // zone is erased, so that showing it again after drawing leaves it shown. Inverting it on
   // the erased zone would turn the caret into a stray line that the second inversion wipes.
   bool active = IsWorkingView(port);
-  if (active) HiliteThem();
+  DrawContext& dc = Metrics;  // the window's paint: drawn on the program's context
+  if (active) HiliteThem(dc);
   port->eraseZone(zone);
   SetUpdatePrefs(&prefs);
   SetDrawPort(port);
-  Metrics.VisDrawArea = *zone;
-  oPoint at{Metrics.dEight, Metrics.dEight};
-  DrawMainTheory(mainTheory, &at);
-  if (active) HiliteThem();
+  dc.VisDrawArea = *zone;
+  oPoint at{dc.dEight, dc.dEight};
+  DrawMainTheory(dc, mainTheory, &at);
+  if (active) HiliteThem(dc);
   port->clipToZone(nullptr);
   if (theory) SetTheory(theory);
   if (pendingAnimation) {
@@ -502,7 +505,7 @@ void ReLabelWindowsMenu(const char* title) {
 
 // ---- sizing and scrolling ---------------------------------------------------------------
 
-void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where, const oZone* zone) {
+void ResizeToScrollPort(DrawContext& dc, oPane* pane, Notebook* nb, Obj** obj, uint32_t where, const oZone* zone) {
   // Sizing may replace the node scrolled to (parentheses dropped around a declared name): the
   // place follows it.
   Sel target{obj, where};
@@ -511,7 +514,7 @@ void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where, co
     explicit Tracking(Sel* t) { scrollTarget = t; }
     ~Tracking() { scrollTarget = outer; }
   } tracking(&target);
-  int32_t m = ResizeToPort(pane, nb);
+  int32_t m = ResizeToPort(dc, pane, nb);
   obj = target.obj;
   where = target.where;
   const oZone& mz = (*nb->mainTheory)->zone;
@@ -522,11 +525,11 @@ void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where, co
   }
   oZone z;
   if (zone) {
-    SettWhere(obj);
+    SettWhere(dc, obj);
     z = *zone;
-    oOffsetZone(&z, Metrics.tWhere.left, Metrics.tWhere.top);
+    oOffsetZone(&z, dc.tWhere.left, dc.tWhere.top);
   } else {
-    OneSelZone(obj, where, &z);
+    OneSelZone(dc, obj, where, &z);
   }
   oZone vis = VisibleZone(pane);
   int32_t zw = z.right - z.left, zh = z.bottom - z.top;
@@ -557,15 +560,16 @@ void ResizeToBirddog(Notebook& nb, oPane* view, Obj** obj, uint32_t where, const
   // With no document window in front, only an event's own view is sized: a notebook being read
   // (no view working) is sized once it is shown, after its statements are compiled.
   if (!Session.ActiveNBView && !view) return;
+  DrawContext& dc = Metrics;  // sizing asked for from anywhere: laid out on the program's context
   for (int32_t i = 0; i < nb.viewCount; ++i) {
     oPane* v = nb.views[i];
     if (ScrollContent(v)) {
       if (v == view)
-        ResizeToScrollPort(v, &nb, obj, where, zone);
+        ResizeToScrollPort(dc, v, &nb, obj, where, zone);
       else
-        ResizeToScrollPort(v, &nb, nullptr, kWhole, nullptr);
+        ResizeToScrollPort(dc, v, &nb, nullptr, kWhole, nullptr);
     } else {
-      ResizeToPort(v, &nb);
+      ResizeToPort(dc, v, &nb);
     }
   }
 }
@@ -576,7 +580,7 @@ void ResizeToBirddog(Obj** obj, uint32_t where, const oZone* zone) {
   if (!Session.ActiveNBView && !(Session.NotebookFixed && view)) {
     if (!view) return;
     _oAssertionFailure(__FILE__, __LINE__, "");
-    if (nb) ResizeToPort(view, nb);
+    if (nb) ResizeToPort(Metrics, view, nb);  // sizing asked for from anywhere: the program's context
     return;
   }
   if (nb) ResizeToBirddog(*nb, view, obj, where, zone);
@@ -604,15 +608,15 @@ void ScrollToCurrentSel() {
   if (Notebook* nb = WorkingNotebook()) ScrollToCurrentSel(*nb, WorkingView());
 }
 
-int32_t ResizeToPort(oMeasurePort* port, Notebook* nb) {
+int32_t ResizeToPort(DrawContext& dc, oMeasurePort* port, Notebook* nb) {
   SetSizePort(port);
   SetUpdatePrefs(&nb->prefs);
-  Metrics.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
-  Metrics.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
+  dc.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
+  dc.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
   if (NotebookHooks().SizeMainTheory)
     NotebookHooks().SizeMainTheory(nb->mainTheory);
   else
-    SizeTree(nb->mainTheory, 0);
+    SizeTree(dc, nb->mainTheory, 0);
   const int32_t m = port->sixteenPoints / 2;
   OffsetObj(nb->mainTheory, m, m);
   return m;

@@ -15,6 +15,7 @@
 #include "notebook/selection.h"
 #include "typeset/prefs.h"
 
+struct DrawContext;
 struct Obj;
 class oPane;
 class oGraphPort;
@@ -158,7 +159,7 @@ void ReLabelWindowsMenu(const char* title);
 
 // where: a selection where code, or -1 for the whole object; zone: null, or the part to show
 // relative to the object.
-void ResizeToScrollPort(oPane* pane, Notebook* nb, Obj** obj, uint32_t where,
+void ResizeToScrollPort(DrawContext& dc, oPane* pane, Notebook* nb, Obj** obj, uint32_t where,
                         const oZone* zone);
 // Sizes nb's views after a change, scrolling view (the view of the event) to show where of obj
 // (or zone of it); the forms without a notebook size the working notebook's.
@@ -175,7 +176,7 @@ void ScrollToCurrentSel(Notebook& nb, oPane* view);
 void ScrollToCurrentSel();
 // Sizes nb's main theory for port (a view or a printer's page): sized at level 0 with the
 // notebook's preferences and icon modes, then moved in by the margin, which is returned.
-int32_t ResizeToPort(oMeasurePort* port, Notebook* nb);
+int32_t ResizeToPort(DrawContext& dc, oMeasurePort* port, Notebook* nb);
 
 // Fills the expression and typesetting layers' hooks that this layer owns.
 void InstallNotebookHooks();

@@ -27,6 +27,7 @@
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
 #include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 #include "typeset/display.h"
 #include "typeset/invalidate.h"
@@ -527,15 +528,16 @@ void ScanSelection(Sel* s, int32_t code) {
     }
   } else if (code == kCmdScanLines) {
     Obj** m = MainTheory;
-    SettWhere(m);
-    oZone z = Metrics.tWhere;
+    DrawContext& dc = Metrics;  // the scan command's root: lines drawn on the program's context
+    SettWhere(dc, m);
+    oZone z = dc.tWhere;
     for (int32_t v = z.top; v < z.bottom;) {
-      if (Metrics.DrawPort) {
+      if (dc.DrawPort) {
         oColor red{255, 0, 0, 255};
-        Metrics.DrawPort->startDeluxeLine(Metrics.dOne, &red, kLineSolid, 0);
-        Metrics.DrawPort->moveTo(z.left, v);
-        Metrics.DrawPort->lineTo(z.right, v);
-        Metrics.DrawPort->endLine();
+        dc.DrawPort->startDeluxeLine(dc.dOne, &red, kLineSolid, 0);
+        dc.DrawPort->moveTo(z.left, v);
+        dc.DrawPort->lineTo(z.right, v);
+        dc.DrawPort->endLine();
       }
       Obj** hit = nullptr;
       for (int32_t h = z.left; h < z.right && !hit; ++h) hit = NBHOOK(ClickSel, oPoint{h, v});
@@ -543,8 +545,8 @@ void ScanSelection(Sel* s, int32_t code) {
         ++v;
         continue;
       }
-      SettWhere(hit);
-      int32_t below = Metrics.tWhere.bottom + 11;
+      SettWhere(dc, hit);
+      int32_t below = dc.tWhere.bottom + 11;
       if (Flash(hit)) {
         ++v;
         continue;

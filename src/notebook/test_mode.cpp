@@ -309,7 +309,8 @@ void MemoryReport() {
   Session.lastpmem = total;
   char line[200];
   pane->eraseZone(&pane->portZone);
-  const int32_t font = Metrics.oDialogFont;
+  const DisplayMetrics& display = Metrics;  // the report's root: written in the dialog font
+  const int32_t font = display.oDialogFont;
   snprintf(line, sizeof line, "%lld free by, %lld purgeable by, %lld total (consumed/leaked: %lld).",
            static_cast<long long>(free), static_cast<long long>(purgeable), static_cast<long long>(total),
            static_cast<long long>(consumed));
@@ -334,17 +335,18 @@ void MemoryReport() {
 // ---- the resolution cycle ----
 
 void CycleResolution() {
-  int32_t& sixteen = Metrics.oScreenSixteenPoints;
+  DisplayMetrics& display = Metrics;  // the command's root: the screen's resolution changes
+  int32_t& sixteen = display.oScreenSixteenPoints;
   sixteen = sixteen == 16 ? 22 : sixteen == 22 ? 67 : 16;
-  Metrics.oScreenOnePoint = std::max(1, (sixteen + 8) / 16);
+  display.oScreenOnePoint = std::max(1, (sixteen + 8) / 16);
   oInvalidatePixMaps();
   if (oDesktop && oDesktop->firstChild) {
     oPane* window = oDesktop->firstChild;
     window->sixteenPoints = sixteen;
-    window->onePoint = Metrics.oScreenOnePoint;
+    window->onePoint = display.oScreenOnePoint;
     window->invalidate(nullptr);
-    fixres(window->firstChild);
-    fixres(window->next);
+    fixres(display, window->firstChild);
+    fixres(display, window->next);
   }
   // Every view's notebook is laid out anew at the new units.
   for (Notebook* nb = Session.NotebookList; nb; nb = nb->next) {
@@ -571,13 +573,13 @@ bool SelectMe(Obj** node, Obj** pattern) {
   return false;
 }
 
-void fixres(oPane* first) {
+void fixres(const DisplayMetrics& display, oPane* first) {
   oCheckStack();
   for (oPane* p = first; p; p = p->next) {
-    p->sixteenPoints = Metrics.oScreenSixteenPoints;
-    p->onePoint = Metrics.oScreenOnePoint;
+    p->sixteenPoints = display.oScreenSixteenPoints;
+    p->onePoint = display.oScreenOnePoint;
     p->invalidate(nullptr);
-    fixres(p->firstChild);
+    fixres(display, p->firstChild);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+struct DisplayMetrics;
 struct Obj;
 class oPane;
 
@@ -51,7 +52,7 @@ void TopNBCount(Obj** node, int32_t* count, int64_t* bytes);
 bool SelectMe(Obj** node, Obj** pattern);
 // Gives first, its following siblings and all their children the screen's units and
 // invalidates them.
-void fixres(oPane* first);
+void fixres(const DisplayMetrics& display, oPane* first);
 
 // Registers TestKeystrokeFilter.
 void InstallTestMode();

@@ -12,40 +12,52 @@
 #include "output/print_session.h"
 #include "platform/ps_fonts.h"
 #include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 
-void WriteExprPostScript(eExpr* node, oOStream* out, oColor background, uint8_t transparent) {
+namespace {
+
+void WriteExprPostScript(DrawContext& dc, eExpr* node, oOStream* out, oColor background, uint8_t transparent) {
   if (PostScriptResolution < 300 || PostScriptResolution > 2400) PostScriptResolution = 300;
   const int32_t sp = oSixteenPointsForDpi(PostScriptResolution);
-  const int32_t screen = Metrics.SizePort ? Metrics.SizePort->sixteenPoints : 16;
+  const int32_t screen = dc.SizePort ? dc.SizePort->sixteenPoints : 16;
   oMeasurePort measure(sp, true);
   RetroSizeExpr(node, &measure);
   opsResetDocFonts();
   CollectDocFonts(node);
   const oZone zone = node->zone;
   const uint8_t savedPrint = ePrintDrawing, savedDoing = PrintSession().oDoingPrinting;
-  oGraphPort* const savedDraw = Metrics.DrawPort;
-  oMeasurePort* const savedSize = Metrics.SizePort;
-  std::unique_ptr<oPostScriptPort> ps;
-  const int16_t code = oCatchError([&] {
-    ps.reset(oNewPostScriptPort(out, &zone, nullptr, sp, 0, 1, 0));
-    ps->setColors(nullptr, &background);
-    if (!transparent) ps->eraseZone(&ps->portZone);
-    ePrintDrawing = 1;
-    PrintSession().oDoingPrinting = 1;
-    DrawExpr(node, ps.get(), 0, 0, 0, 0, 0, 0);
-    ps->writeTrailer();
-  });
-  if (ps && Metrics.currentport == ps.get()) Metrics.currentport = nullptr;
-  Metrics.DrawPort = savedDraw;
-  Metrics.SizePort = savedSize;
-  ps.reset();
+  int16_t code = 0;
+  {
+    // The PostScript port is the drawing's for the document; the screen's ports come back
+    // before it goes.
+    std::unique_ptr<oPostScriptPort> ps;
+    ScopedValue keepDraw(dc.DrawPort);
+    ScopedValue keepSize(dc.SizePort);
+    code = oCatchError([&] {
+      ps.reset(oNewPostScriptPort(out, &zone, nullptr, sp, 0, 1, 0));
+      ps->setColors(nullptr, &background);
+      if (!transparent) ps->eraseZone(&ps->portZone);
+      ePrintDrawing = 1;
+      PrintSession().oDoingPrinting = 1;
+      DrawExpr(node, ps.get(), 0, 0, 0, 0, 0, 0);
+      ps->writeTrailer();
+    });
+    if (ps && dc.currentport == ps.get()) dc.currentport = nullptr;
+  }
   ePrintDrawing = savedPrint;
   PrintSession().oDoingPrinting = savedDoing;
   oMeasurePort back(screen, false);
   RetroSizeExpr(node, &back);
-  if (Metrics.currentport == &back || Metrics.currentport == &measure) Metrics.currentport = nullptr;
+  if (dc.currentport == &back || dc.currentport == &measure) dc.currentport = nullptr;
   if (code != 0) oError(code);
+}
+
+}  // namespace
+
+// The text generation's hook has no context: it writes on the program's own (Metrics).
+void WriteExprPostScript(eExpr* node, oOStream* out, oColor background, uint8_t transparent) {
+  WriteExprPostScript(Metrics, node, out, background, transparent);
 }
 
 void InstallExprPostScript() { TextGeneration().postScript = WriteExprPostScript; }

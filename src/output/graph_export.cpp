@@ -47,31 +47,32 @@ namespace {
 constexpr oColorConf kPreviewLayout = 32768;
 
 // Neither the ports' record nor the metrics keep a port that goes.
-void Forget(oMeasurePort* port) {
-  if (Metrics.currentport == port) Metrics.currentport = nullptr;
-  if (Metrics.DrawPort == port) Metrics.DrawPort = nullptr;
-  if (Metrics.SizePort == port) Metrics.SizePort = nullptr;
+void Forget(DrawContext& dc, oMeasurePort* port) {
+  if (dc.currentport == port) dc.currentport = nullptr;
+  if (dc.DrawPort == port) dc.DrawPort = nullptr;
+  if (dc.SizePort == port) dc.SizePort = nullptr;
 }
 
 // While alive the ports and the statement position are the export's; afterwards the screen's
 // come back and the notebook is laid out afresh at the screen's scale.
 class ExportScope {
  public:
-  explicit ExportScope(Obj** graph)
-      : nb_(GetObjNotebook(graph)), size_(Metrics.SizePort), draw_(Metrics.DrawPort), where_(Metrics.tWhere),
-        vis_(Metrics.VisDrawArea) {}
+  ExportScope(DrawContext& dc, Obj** graph)
+      : dc_(dc), nb_(GetObjNotebook(graph)), size_(dc.SizePort), draw_(dc.DrawPort), where_(dc.tWhere),
+        vis_(dc.VisDrawArea) {}
   ~ExportScope() {
-    Metrics.tWhere = where_;
-    Metrics.VisDrawArea = vis_;
-    Metrics.DrawPort = draw_;
+    dc_.tWhere = where_;
+    dc_.VisDrawArea = vis_;
+    dc_.DrawPort = draw_;
     if (size_ != nullptr) SetSizePort(size_);
-    else Metrics.SizePort = nullptr;
+    else dc_.SizePort = nullptr;
     if (nb_ != nullptr) DeSizeNotebook(nb_);
   }
   ExportScope(const ExportScope&) = delete;
   ExportScope& operator=(const ExportScope&) = delete;
 
  private:
+  DrawContext& dc_;
   Notebook* nb_;
   oMeasurePort* size_;
   oGraphPort* draw_;
@@ -82,14 +83,14 @@ class ExportScope {
 // The graph placed at the origin and measured at resolution; its plot area, which becomes the
 // area that drawing shows: what lies outside the window's own area (the screen's units) is the
 // export's all the same, the axis names of a high-resolution export among it.
-oZone Measure(Obj** graph, oMeasurePort* measure) {
-  Metrics.tWhere = oZone{};
+oZone Measure(DrawContext& dc, Obj** graph, oMeasurePort* measure) {
+  dc.tWhere = oZone{};
   // Sizes measured at another resolution (the screen's, the last export's) go, the names'
   // widths kept by their declarations among them; the pictures of the screen stay.
   if (Notebook* nb = GetObjNotebook(graph)) DeSizeNotebookKeepCaches(nb);
   SetSizePort(measure);
   SetLimits(graph);
-  Metrics.VisDrawArea = GraphNow().vbounds;
+  dc.VisDrawArea = GraphNow().vbounds;
   return GraphNow().vbounds;
 }
 
@@ -156,20 +157,21 @@ bool SheetsStale(Obj** t) {
 }
 
 // The sheets computed by drawing the graph once off screen, at the screen's scale.
-void ComputeSheets(Obj** graph) {
+void ComputeSheets(DrawContext& dc, Obj** graph) {
   if (!SheetsStale(graph)) return;
-  ExportScope scope(graph);
+  ExportScope scope(dc, graph);
   oMeasurePort measure(kEPSScreenResolution, false);
   struct Dropped {
+    DrawContext& dc;
     oMeasurePort* port;
-    ~Dropped() { Forget(port); }
-  } dropped{&measure};
-  oZone vb = Measure(graph, &measure);
+    ~Dropped() { Forget(dc, port); }
+  } dropped{dc, &measure};
+  oZone vb = Measure(dc, graph, &measure);
   std::unique_ptr<oPixMap> scratch(oNewPixMap(&vb, kEPSScreenResolution, kPreviewLayout));
   if (!scratch) oError(-108);
   SetDrawPort(scratch.get());
   const int16_t err = DoTheGraphics(graph);
-  Forget(scratch.get());
+  Forget(dc, scratch.get());
   if (err != 0) oError(err);
 }
 
@@ -178,15 +180,15 @@ void TurnCursor() { oTakeABreath(); }
 
 }  // namespace
 
-int16_t WriteGraphEPS(Obj** graph, const oFilename& file, int32_t resolution, bool preview) {
-  ExportScope scope(graph);
+int16_t WriteGraphEPS(DrawContext& dc, Obj** graph, const oFilename& file, int32_t resolution, bool preview) {
+  ExportScope scope(dc, graph);
   int16_t err = 0;
   {
     oMeasurePort measure(resolution, true);
-    const oZone vb = Measure(graph, &measure);
-    Forget(&measure);
+    const oZone vb = Measure(dc, graph, &measure);
+    Forget(dc, &measure);
     opsResetDocFonts();
-    opsIncludeDocFont(Metrics.dTinyFont);
+    opsIncludeDocFont(dc.dTinyFont);
     oOFileStream* stream = oNewOFileStream(file, false);
     std::unique_ptr<oOFileStream> owned(stream);
     const oPoint offset{-vb.left, vb.top};
@@ -196,7 +198,7 @@ int16_t WriteGraphEPS(Obj** graph, const oFilename& file, int32_t resolution, bo
     err = DoTheGraphics(graph);
     ps->clipToZone(&vb);
     if (err == 0) ps->writeTrailer();
-    Forget(ps.get());
+    Forget(dc, ps.get());
     ps.reset();
     // A drawing error leaves no file: the stream is dropped with its temporary file.
     if (err != 0) return err;
@@ -209,10 +211,11 @@ int16_t WriteGraphEPS(Obj** graph, const oFilename& file, int32_t resolution, bo
   oSetFileType(file, 'p', 't');
   oMeasurePort measure(kEPSScreenResolution, false);
   struct Dropped {
+    DrawContext& dc;
     oMeasurePort* port;
-    ~Dropped() { Forget(port); }
-  } dropped{&measure};
-  oZone vb = Measure(graph, &measure);
+    ~Dropped() { Forget(dc, port); }
+  } dropped{dc, &measure};
+  oZone vb = Measure(dc, graph, &measure);
   std::unique_ptr<oPixMap> pixmap;
   if (oCatchError([&] { pixmap.reset(oNewPixMap(&vb, kEPSScreenResolution, kPreviewLayout)); }) != 0) oDropError();
   if (!pixmap) return 0;
@@ -221,11 +224,12 @@ int16_t WriteGraphEPS(Obj** graph, const oFilename& file, int32_t resolution, bo
   SetDrawPort(pixmap.get());
   // A preview that cannot be drawn only leaves the file without one.
   if (DoTheGraphics(graph) == 0) mAttachMacPreview(file, pixmap.get());
-  Forget(pixmap.get());
+  Forget(dc, pixmap.get());
   return 0;
 }
 
 void GenerateEPSPICT(uint8_t kind) {
+  DrawContext& dc = Metrics;  // the command's root: the export draws on the program's context
   const bool high = kind == 'A' || mOptionModifier;
   // The export's settings hold for this export only and come back on every path.
   oEPSExportScope settings(high ? 1 : 0, high ? 1 : 0);
@@ -251,7 +255,7 @@ void GenerateEPSPICT(uint8_t kind) {
     oFilename name("", oGetString(kStrPictName));
     if (!oSaveFileDialog(oGetString(kStrPictPrompt), name, &choices)) return;
     file = name;
-    mUFO* ufo = mGraphPict(graph, kScales[std::clamp<int32_t>(scale.selected, 0, 2)]);
+    mUFO* ufo = mGraphPict(dc, graph, kScales[std::clamp<int32_t>(scale.selected, 0, 2)]);
     if (ufo == nullptr) oError(kErrNoGraphToExport);
     struct Dispose {
       mUFO* u;
@@ -261,7 +265,7 @@ void GenerateEPSPICT(uint8_t kind) {
     return;
   }
   if (!Choose(kStrEPSName, kStrEPSPrompt, &file)) return;
-  const int16_t err = WriteGraphEPS(graph, file, resolution, !high);
+  const int16_t err = WriteGraphEPS(dc, graph, file, resolution, !high);
   if (err != 0) oError(err);
 }
 
@@ -403,7 +407,7 @@ void DoGenerateVRML() {
   if (!Choose(kStrVRMLName, kStrVRMLPrompt, &file)) return;
   // Sheets invalidated since they were drawn are computed first: the file never holds NaN
   // coordinates of a sheet that was merely not drawn yet.
-  ComputeSheets(graph);
+  ComputeSheets(Metrics, graph);  // the command's root
   // On an error or a cancel the stream is dropped with its temporary file: the target stays.
   std::unique_ptr<oOFileStream> stream(oNewOFileStream(file, false));
   WriteVRML(graph, stream.get());

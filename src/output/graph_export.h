@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+struct DrawContext;
 struct Obj;
 class oFilename;
 class oOStream;
@@ -33,7 +34,7 @@ void DoGenerateVRML();
 
 // The EPS of the graph into file at resolution (16 or 267); 0 or the drawing error (then the
 // file is not written). Adds the preview when asked.
-int16_t WriteGraphEPS(Obj** graph, const oFilename& file, int32_t resolution, bool preview);
+int16_t WriteGraphEPS(DrawContext& dc, Obj** graph, const oFilename& file, int32_t resolution, bool preview);
 // The VRML world of the graph onto a stream.
 void WriteVRML(Obj** graph, oOStream* stream);
 // The lights for the first surface of t (a graph or a case inside it); false when t holds none.

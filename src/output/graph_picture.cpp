@@ -33,10 +33,10 @@ constexpr int32_t kLowResolution = 72, kHighResolution = 576;
 constexpr oColorConf kPictLayout = 32768;
 
 // Neither ports' record nor the metrics keep a port that goes.
-void Forget(oMeasurePort* port) {
-  if (Metrics.currentport == port) Metrics.currentport = nullptr;
-  if (Metrics.DrawPort == port) Metrics.DrawPort = nullptr;
-  if (Metrics.SizePort == port) Metrics.SizePort = nullptr;
+void Forget(DrawContext& dc, oMeasurePort* port) {
+  if (dc.currentport == port) dc.currentport = nullptr;
+  if (dc.DrawPort == port) dc.DrawPort = nullptr;
+  if (dc.SizePort == port) dc.SizePort = nullptr;
 }
 
 
@@ -44,20 +44,20 @@ void Forget(oMeasurePort* port) {
 // afterwards the screen's come back and the notebook is laid out afresh at the screen's scale.
 class GraphPictScope {
  public:
-  explicit GraphPictScope(Obj** graph)
-      : nb_(GetObjNotebook(graph)), savedSize_(Metrics.SizePort), savedDraw_(Metrics.DrawPort),
-        savedWhere_(Metrics.tWhere), savedVis_(Metrics.VisDrawArea), savedPrint_(ePrintDrawing),
+  GraphPictScope(DrawContext& dc, Obj** graph)
+      : dc_(dc), nb_(GetObjNotebook(graph)), savedSize_(dc.SizePort), savedDraw_(dc.DrawPort),
+        savedWhere_(dc.tWhere), savedVis_(dc.VisDrawArea), savedPrint_(ePrintDrawing),
         savedDoing_(PrintSession().oDoingPrinting) {}
   ~GraphPictScope() {
     ePrintDrawing = savedPrint_;
-    Metrics.VisDrawArea = savedVis_;
+    dc_.VisDrawArea = savedVis_;
     PrintSession().oDoingPrinting = savedDoing_;
-    Metrics.tWhere = savedWhere_;
-    Metrics.DrawPort = savedDraw_;
+    dc_.tWhere = savedWhere_;
+    dc_.DrawPort = savedDraw_;
     if (savedSize_ != nullptr) {
       SetSizePort(savedSize_);
     } else {
-      Metrics.SizePort = nullptr;
+      dc_.SizePort = nullptr;
     }
     if (nb_ != nullptr) DeSizeNotebook(nb_);
   }
@@ -65,6 +65,7 @@ class GraphPictScope {
   GraphPictScope& operator=(const GraphPictScope&) = delete;
 
  private:
+  DrawContext& dc_;
   Notebook* nb_;
   oMeasurePort* savedSize_;
   oGraphPort* savedDraw_;
@@ -77,20 +78,20 @@ class GraphPictScope {
 // measure stays the sizing port. Sizes measured at another scale go (the names' widths kept by
 // their declarations among them), and the frame is the area drawing shows: the axis names are
 // sized and drawn at the picture's own resolution.
-oZone MeasureGraph(Obj** graph, oMeasurePort* measure) {
-  Metrics.tWhere = oZone{};
+oZone MeasureGraph(DrawContext& dc, Obj** graph, oMeasurePort* measure) {
+  dc.tWhere = oZone{};
   if (Notebook* nb = GetObjNotebook(graph)) DeSizeNotebookKeepCaches(nb);
   SetSizePort(measure);
   SetLimits(graph);
-  Metrics.VisDrawArea = GraphNow().vbounds;
+  dc.VisDrawArea = GraphNow().vbounds;
   return GraphNow().vbounds;
 }
 
 // The graph's own PostScript document at 267 units per 16 points: an EPS, y up, its bounding
 // box the graph's frame in points, on a white ground.
-std::string GraphPostScript(Obj** graph) {
+std::string GraphPostScript(DrawContext& dc, Obj** graph) {
   oMeasurePort measure(kGraphPictPostScriptSixteen, true);
-  const oZone vbounds = MeasureGraph(graph, &measure);
+  const oZone vbounds = MeasureGraph(dc, graph, &measure);
   oOStringStream out;
   const oPoint origin{0, 0};
   std::unique_ptr<oPostScriptPort> ps(
@@ -101,13 +102,15 @@ std::string GraphPostScript(Obj** graph) {
   SetDrawPort(ps.get());
   DoTheGraphics(graph);
   ps->writeTrailer();
-  Forget(ps.get());
+  Forget(dc, ps.get());
   return out.text;
 }
 
 }  // namespace
 
-mUFO* mGraphPict(Obj** graph, int32_t scale) {
+mUFO* mGraphPict(Obj** graph, int32_t scale) { return mGraphPict(Metrics, graph, scale); }
+
+mUFO* mGraphPict(DrawContext& dc, Obj** graph, int32_t scale) {
   if (graph == nullptr) graph = GetNearestGraph();
   if (graph == nullptr) return nullptr;
   Notebook* nb = GetObjNotebook(graph);
@@ -119,22 +122,23 @@ mUFO* mGraphPict(Obj** graph, int32_t scale) {
   const int32_t dpi = scale > 0 ? kLowResolution * scale : high && !bitmap ? kHighResolution : kLowResolution;
   const int32_t sp = oPictSixteenPoints(dpi);
 
-  GraphPictScope scope(graph);
+  GraphPictScope scope(dc, graph);
   oMeasurePort measure(sp, false);
   struct Dropped {
+    DrawContext& dc;
     oMeasurePort* port;
-    ~Dropped() { Forget(port); }
-  } dropMeasure{&measure};
-  const oZone vbounds = MeasureGraph(graph, &measure);
-  oPictPort pict(vbounds, kPictLayout, 0, 0, dpi);
+    ~Dropped() { Forget(dc, port); }
+  } dropMeasure{dc, &measure};
+  const oZone vbounds = MeasureGraph(dc, graph, &measure);
+  oPictPort pict(dc, vbounds, kPictLayout, 0, 0, dpi);
   opsResetDocFonts();
-  opsIncludeDocFont(Metrics.dTinyFont);
-  opsIncludeDocFont(Metrics.dMainFont);
+  opsIncludeDocFont(dc.dTinyFont);
+  opsIncludeDocFont(dc.dMainFont);
 
   std::string postScript;
   if (withPostScript) {
-    postScript = GraphPostScript(graph);
-    MeasureGraph(graph, &measure);
+    postScript = GraphPostScript(dc, graph);
+    MeasureGraph(dc, graph, &measure);
   }
 
   if (oPixMap* port = pict.port()) {
@@ -143,8 +147,8 @@ mUFO* mGraphPict(Obj** graph, int32_t scale) {
     PrintSession().oDoingPrinting = 1;
     DeDrawGraph(graph, 1);
     if (!bitmap) {
-      SizeGraph(graph);
-      MeasureGraph(graph, &measure);
+      SizeGraph(dc, graph);
+      MeasureGraph(dc, graph, &measure);
       SetDrawPort(port);
       DoTheGraphics(graph);
     } else {
@@ -156,12 +160,12 @@ mUFO* mGraphPict(Obj** graph, int32_t scale) {
         drawn->eraseZone(&drawn->portZone);
         SetDrawPort(drawn.get());
         DoTheGraphics(graph);
-        Forget(drawn.get());
+        Forget(dc, drawn.get());
         port->eraseZone(&port->portZone);
         port->restorePix(vbounds.left, vbounds.top, drawn.get());
       }
     }
-    Forget(port);
+    Forget(dc, port);
   }
   mUFO* ufo = pict.finishUFO();
   ufo->postScript = std::move(postScript);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+struct DrawContext;
 struct Obj;
 struct mUFO;
 
@@ -15,4 +16,5 @@ inline constexpr int32_t kGraphPictPostScriptSixteen = 267;
 // none). The picture is drawn as when printing; drawing errors leave what was drawn. scale 0
 // takes the resolution from the notebook's preferences; 1, 2 or 4 draws the pixels at that many
 // times the screen's 72 dots per inch, whatever the preferences say.
-mUFO* mGraphPict(Obj** graph, int32_t scale = 0);
+mUFO* mGraphPict(DrawContext& dc, Obj** graph, int32_t scale = 0);
+mUFO* mGraphPict(Obj** graph, int32_t scale = 0);  // on the program's own context (Metrics)

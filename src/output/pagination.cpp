@@ -16,6 +16,7 @@
 #include "graphs/projection.h"
 #include "notebook/comments.h"
 #include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/size_draw.h"
 #include "typeset/zone.h"
 
@@ -26,13 +27,13 @@ oPagination& Pagination() {
 
 namespace {
 
-oZone GlobalZone(Obj** o) {
+oZone GlobalZone(DrawContext& dc, Obj** o) {
   Obj** main = o;
   while ((*main)->parent) main = (*main)->parent;
-  SettWhere(main);
-  const oZone origin = Metrics.tWhere;
-  SettWhere(o);
-  oZone z = Metrics.tWhere;
+  SettWhere(dc, main);
+  const oZone origin = dc.tWhere;
+  SettWhere(dc, o);
+  oZone z = dc.tWhere;
   oOffsetZone(&z, -origin.left, -origin.top);
   return z;
 }
@@ -72,25 +73,24 @@ std::vector<int32_t> CommentLineBottoms(Obj** c, bool* table) {
   return bottoms;
 }
 
-int32_t InsertSpacerComment(Obj** theory, int32_t index) {
+int32_t InsertSpacerComment(DrawContext& dc, Obj** theory, int32_t index) {
   Obj** spacer = NewComment("", 100, 'c');
   InsertObj(theory, index, spacer);
-  SizeObj(spacer);
-  return Metrics.tHeight;
+  SizeObj(dc, spacer);
+  return dc.tHeight;
 }
 
 // The graph as laid out at the measuring port's scale: its frame below the statement's top, and
 // the animation sentence under the frame.
-bool GraphPageFacts(Obj** g, oGraphPageFacts* facts) {
+bool GraphPageFacts(DrawContext& dc, Obj** g, oGraphPageFacts* facts) {
   if ((*g)->type != oKind::Graph2D && (*g)->type != oKind::Graph3D) return false;
   facts->flags = GraphRec(g)->flags;
-  const oZone where = Metrics.tWhere;
-  Metrics.tWhere = PageFacts().zone(g);
+  ScopedValue where(dc.tWhere);
+  dc.tWhere = PageFacts().zone(dc, g);
   SetBounds(g);
   facts->frame = GraphNow().vbounds;
-  Metrics.tWhere = oZone{};
+  dc.tWhere = oZone{};
   facts->animationHeight = GetAnimBounds(g);
-  Metrics.tWhere = where;
   return true;
 }
 
@@ -127,32 +127,32 @@ void ClosePage(int32_t k, int32_t a) {
   p.insIndex = 0;
 }
 
-void EndRule() {
+void EndRule(DrawContext& dc) {
   oPagination& p = Pagination();
-  if (p.currentpageheight + Metrics.dFour < p.PageHeight)
-    p.currentpageheight += Metrics.dFour;
+  if (p.currentpageheight + dc.dFour < p.PageHeight)
+    p.currentpageheight += dc.dFour;
   else
     ClosePage(p.currentpageheight, p.currentpageheight);
 }
 
-void TheoryWalk(Obj** o) {
+void TheoryWalk(DrawContext& dc, Obj** o) {
   oCheckStack();
   oPagination& p = Pagination();
   const int32_t first = FirstProp(o);
   for (int32_t i = first; i < (*o)->count; i = NextPropRow(o, i)) {
     Obj** r = SubObj(o, i);
     if (!r) continue;
-    if (FitsOnCurrentPage(r)) continue;
+    if (FitsOnCurrentPage(dc, r)) continue;
     bool closed = false;
     if ((*r)->type == oKind::CaseTheory && i == first) {
-      p.temppageheight += Metrics.dIconSize + Metrics.dFour;
+      p.temppageheight += dc.dIconSize + dc.dFour;
       if (p.temppageheight < p.PageHeight) {
         p.currentpageheight = p.temppageheight;
-        ChopPages(r, o);
+        ChopPages(dc, r, o);
         continue;
       }
-      p.extrapageheight += PageFacts().insertSpacer(o, i);
-      const int32_t h = (PageFacts().zone(r).top - Metrics.dOne) - p.vertoffset + p.extrapageheight;
+      p.extrapageheight += PageFacts().insertSpacer(dc, o, i);
+      const int32_t h = (PageFacts().zone(dc, r).top - dc.dOne) - p.vertoffset + p.extrapageheight;
       p.currentpageheight = h;
       p.insTheory = o;
       p.insIndex = i;
@@ -162,13 +162,13 @@ void TheoryWalk(Obj** o) {
       i = NextPropRow(o, i);
       r = SubObj(o, i);
     } else {
-      if (ChopPages(r, o)) continue;
+      if (ChopPages(dc, r, o)) continue;
       ClosePage(p.cliphere, p.currentpageheight);
       closed = true;
     }
-    if (closed && !FitsOnCurrentPage(r)) ChopPages(r, o);
+    if (closed && !FitsOnCurrentPage(dc, r)) ChopPages(dc, r, o);
   }
-  EndRule();
+  EndRule(dc);
 }
 
 // A graph's frame taller than the room left: sliced into page-high pieces.
@@ -185,33 +185,33 @@ void SliceGraph(const oZone& f) {
   p.currentpageheight = rest >= 1 ? rest : 0;
 }
 
-void GraphPropWalk(Obj** o) {
+void GraphPropWalk(DrawContext& dc, Obj** o) {
   oCheckStack();
   oPagination& p = Pagination();
   for (int32_t i = FirstProp(o); i < (*o)->count; i = NextPropRow(o, i)) {
     Obj** r = SubObj(o, i);
     if (!r) continue;
     const int32_t pageBefore = p.vpageno;
-    if (FitsOnCurrentPage(r) || ChopUpLines(r)) {
+    if (FitsOnCurrentPage(dc, r) || ChopUpLines(dc, r)) {
       p.cliphere = 0;
       continue;
     }
     // A one-line statement that does not fit has ended the page above itself already: ending it
     // once more would leave a page without ink (the statement then starts the page after it).
     if (p.vpageno == pageBefore) ClosePage(p.cliphere, p.currentpageheight);
-    if (!FitsOnCurrentPage(r)) ChopPages(r, o);
+    if (!FitsOnCurrentPage(dc, r)) ChopPages(dc, r, o);
     p.cliphere = 0;
   }
-  EndRule();
+  EndRule(dc);
 }
 
-uint8_t GraphRules(Obj** o) {
+uint8_t GraphRules(DrawContext& dc, Obj** o) {
   oCheckStack();
   oPagination& p = Pagination();
-  if (FitsOnCurrentPage(o)) return 1;
+  if (FitsOnCurrentPage(dc, o)) return 1;
   oGraphPageFacts g;
-  const oZone z = PageFacts().zone(o);
-  if (!PageFacts().graphFacts(o, &g)) {
+  const oZone z = PageFacts().zone(dc, o);
+  if (!PageFacts().graphFacts(dc, o, &g)) {
     // Without the graph's facts it is one block: sliced when taller than a page, else moved.
     g.flags = 0;
     g.frame = z;
@@ -225,21 +225,21 @@ uint8_t GraphRules(Obj** o) {
       return 1;
     }
     ClosePage(p.cliphere, p.currentpageheight);
-    if (FitsOnCurrentPage(o)) return 1;
-    ChopPages(o, (*o)->parent);
+    if (FitsOnCurrentPage(dc, o)) return 1;
+    ChopPages(dc, o, (*o)->parent);
     return 1;
   }
   const int32_t f = g.frame.bottom - g.frame.top;
   const int32_t firstProp = FirstProp(o);
-  const oZone pz = firstProp < (*o)->count && SubObj(o, firstProp) ? PageFacts().zone(SubObj(o, firstProp)) : z;
-  const int32_t d = (pz.top - z.top) - f - Metrics.dTwo;
-  if (f >= p.PageHeight || (freshPage && f + Metrics.dTwo >= p.PageHeight)) {
+  const oZone pz = firstProp < (*o)->count && SubObj(o, firstProp) ? PageFacts().zone(dc, SubObj(o, firstProp)) : z;
+  const int32_t d = (pz.top - z.top) - f - dc.dTwo;
+  if (f >= p.PageHeight || (freshPage && f + dc.dTwo >= p.PageHeight)) {
     SliceGraph(g.frame);
-    GraphPropWalk(o);
+    GraphPropWalk(dc, o);
     return 1;
   }
-  if (p.currentpageheight + f + Metrics.dTwo < p.PageHeight) {
-    p.currentpageheight += f + Metrics.dTwo;
+  if (p.currentpageheight + f + dc.dTwo < p.PageHeight) {
+    p.currentpageheight += f + dc.dTwo;
     if (g.flags & 0x10) {
       const int32_t a = g.animationHeight;
       if (p.currentpageheight + a < p.PageHeight) {
@@ -257,12 +257,12 @@ uint8_t GraphRules(Obj** o) {
       ClosePage(p.currentpageheight, p.currentpageheight);
       p.currentpageheight = d;
     }
-    GraphPropWalk(o);
+    GraphPropWalk(dc, o);
     return 1;
   }
   ClosePage(p.currentpageheight, p.currentpageheight);
-  if (FitsOnCurrentPage(o)) return 1;
-  ChopPages(o, (*o)->parent);
+  if (FitsOnCurrentPage(dc, o)) return 1;
+  ChopPages(dc, o, (*o)->parent);
   return 1;
 }
 
@@ -279,9 +279,9 @@ oPageFacts& PageFacts() {
 
 void ResetPageFacts() { DefaultFacts(PageFacts()); }
 
-uint8_t FitsOnCurrentPage(Obj** o) {
+uint8_t FitsOnCurrentPage(DrawContext& dc, Obj** o) {
   oPagination& p = Pagination();
-  const int32_t h = PageFacts().zone(o).bottom - p.vertoffset + p.extrapageheight;
+  const int32_t h = PageFacts().zone(dc, o).bottom - p.vertoffset + p.extrapageheight;
   const bool pageBreak = (*o)->type == oKind::PageBreak;
   if (h < p.PageHeight) {
     p.currentpageheight = h;
@@ -297,27 +297,27 @@ uint8_t FitsOnCurrentPage(Obj** o) {
   return 1;
 }
 
-uint8_t ChopPages(Obj** o, Obj** parent) {
+uint8_t ChopPages(DrawContext& dc, Obj** o, Obj** parent) {
   oCheckStack();
   (void)parent;
   const uint8_t k = (*o)->type;
   switch (static_cast<oKind>(k)) {
     case oKind::PageBreak:
-      FitsOnCurrentPage(o);
+      FitsOnCurrentPage(dc, o);
       return 1;
     case oKind::Table:
       return 0;
     case oKind::Comment:
-      return FitsOnCurrentPage(o) ? 1 : ChopUpLines(o);
+      return FitsOnCurrentPage(dc, o) ? 1 : ChopUpLines(dc, o);
     case oKind::MainTheory:
     case oKind::CaseTheory:
-      TheoryWalk(o);
+      TheoryWalk(dc, o);
       return 1;
     case oKind::Graph2D:
     case oKind::Graph3D:
-      return GraphRules(o);
+      return GraphRules(dc, o);
     default:
-      return FitsOnCurrentPage(o);
+      return FitsOnCurrentPage(dc, o);
   }
 }
 
@@ -346,7 +346,7 @@ uint8_t LayLines(const std::vector<int32_t>& edges, size_t from, int32_t before,
 
 }  // namespace
 
-uint8_t ChopUpLines(Obj** s) {
+uint8_t ChopUpLines(DrawContext& dc, Obj** s) {
   oPagination& p = Pagination();
   const uint8_t k = (*s)->type;
   if (IsSentenceKind(k)) {
@@ -375,10 +375,12 @@ uint8_t ChopUpLines(Obj** s) {
     return 0;
   }
   if (n < 1) return 0;
-  return LayLines(lines, 0, 0, Metrics.dOne);
+  return LayLines(lines, 0, 0, dc.dOne);
 }
 
-void PaginateMainTheory(Obj** main) {
+void PaginateMainTheory(Obj** main) { PaginateMainTheory(Metrics, main); }
+
+void PaginateMainTheory(DrawContext& dc, Obj** main) {
   oPagination& p = Pagination();
   p.maxpagesacross = 1;
   p.pageRows.clear();
@@ -388,7 +390,7 @@ void PaginateMainTheory(Obj** main) {
   p.temppageheight = 0;
   p.insTheory = nullptr;
   p.insIndex = 0;
-  ChopPages(main, main);
+  ChopPages(dc, main, main);
   ClosePage(p.cliphere, p.currentpageheight);
   p.totalPageRows = p.totalpages = p.vpageno;
   PageRow closing;

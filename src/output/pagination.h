@@ -13,6 +13,8 @@
 #include "core/geometry.h"
 #include "expr/obj.h"
 
+struct DrawContext;
+
 // One page: offsets in printer units from the main theory's top.
 struct PageRow {
   int32_t firstRow = 0;       // the first prop row of the page's band
@@ -33,17 +35,17 @@ struct oGraphPageFacts {
 // The layout facts pagination reads; the defaults read the laid-out tree. Tests replace them.
 struct oPageFacts {
   // The object's zone in the main theory's coordinates.
-  std::function<oZone(Obj** o)> zone;
+  std::function<oZone(DrawContext& dc, Obj** o)> zone;
   // The tops of a sentence-laid-out statement's lines, in order (empty: one line).
   std::function<std::vector<int32_t>(Obj** s)> lineTops;
   // A comment's lines: the bottom of each text line, or (table true) when its body is one
   // matrix, laid out as a table, the matrix's row boundaries from the top one to the bottom one.
   std::function<std::vector<int32_t>(Obj** c, bool* table)> commentLines;
   // Inserts an empty spacer comment into theory at index and lays it out; answers its height.
-  std::function<int32_t(Obj** theory, int32_t index)> insertSpacer;
+  std::function<int32_t(DrawContext& dc, Obj** theory, int32_t index)> insertSpacer;
   // A graph's flags, frame and animation sentence; false when they cannot be had (the graph is
   // then paginated as one block).
-  std::function<bool(Obj** graph, oGraphPageFacts* facts)> graphFacts;
+  std::function<bool(DrawContext& dc, Obj** graph, oGraphPageFacts* facts)> graphFacts;
 };
 oPageFacts& PageFacts();
 // The defaults back.
@@ -68,11 +70,12 @@ oPagination& Pagination();
 // Paginates the main theory (laid out already at the printer's scale) with the page height in
 // Pagination(); the page rows and totals are left there. Spacers it inserts stay in the tree
 // until RemoveSpacers.
-void PaginateMainTheory(Obj** main);
+void PaginateMainTheory(DrawContext& dc, Obj** main);
+void PaginateMainTheory(Obj** main);  // on the program's own context (Metrics)
 // Removes the spacer comments of the page rows, last first (without breathing, so that no
 // cancel leaves one behind).
 void RemoveSpacers();
 
-uint8_t ChopPages(Obj** o, Obj** parent);
-uint8_t ChopUpLines(Obj** s);
-uint8_t FitsOnCurrentPage(Obj** o);
+uint8_t ChopPages(DrawContext& dc, Obj** o, Obj** parent);
+uint8_t ChopUpLines(DrawContext& dc, Obj** s);
+uint8_t FitsOnCurrentPage(DrawContext& dc, Obj** o);

@@ -46,9 +46,10 @@ int32_t oPictSixteenPoints(int32_t resolution) {
   return resolution > 0 ? (2 * resolution + 4) / 9 : 16;
 }
 
-oPictPort::oPictPort(const oZone& zone, oColorConf layout, uint8_t flag, int32_t value,
+oPictPort::oPictPort(DrawContext& dc, const oZone& zone, oColorConf layout, uint8_t flag, int32_t value,
                      int32_t resolution)
-    : resolution_(resolution > 0 ? resolution : 72),
+    : dc_(dc),
+      resolution_(resolution > 0 ? resolution : 72),
       descent_(flag == 1 ? static_cast<int16_t>(std::clamp<int32_t>(value, -32768, 32767)) : 0) {
   oZone z = zone;
   pm_.reset(oNewPixMap(&z, oPictSixteenPoints(resolution), layout ? layout : kConfPlatform32));
@@ -58,10 +59,13 @@ oPictPort::oPictPort(const oZone& zone, oColorConf layout, uint8_t flag, int32_t
   }
 }
 
-oPictPort::~oPictPort() {
-  if (pm_ && Metrics.currentport == pm_.get()) Metrics.currentport = nullptr;
-  if (pm_ && Metrics.DrawPort == pm_.get()) Metrics.DrawPort = nullptr;
+void oPictPort::forget() {
+  if (!pm_) return;
+  if (dc_.currentport == pm_.get()) dc_.currentport = nullptr;
+  if (dc_.DrawPort == pm_.get()) dc_.DrawPort = nullptr;
 }
+
+oPictPort::~oPictPort() { forget(); }
 
 mUFO* oPictPort::finishUFO() {
   if (!pm_) return mUFOFromPixels(nullptr, 0, 0, 0, 16, descent_, {});
@@ -73,8 +77,7 @@ mUFO* oPictPort::finishUFO() {
   mUFO* ufo = mUFOFromPixels(base, pm_->portWidth, pm_->portHeight, rowBytes, pm_->sixteenPoints,
                              descent_, {});
   pm_->set24Data(base, true);
-  if (Metrics.currentport == pm_.get()) Metrics.currentport = nullptr;
-  if (Metrics.DrawPort == pm_.get()) Metrics.DrawPort = nullptr;
+  forget();
   pm_.reset();
   return ufo;
 }
@@ -115,6 +118,10 @@ std::string encodingOf(eExpr* tree, oColor background, uint8_t transparent) {
 }  // namespace
 
 mUFO* ExprToUFO(eExpr* tree, oColor background, uint8_t keepBackground) {
+  return ExprToUFO(Metrics, tree, background, keepBackground);
+}
+
+mUFO* ExprToUFO(DrawContext& dc, eExpr* tree, oColor background, uint8_t keepBackground) {
   if (PictureResolution < 36 || PictureResolution > 1200) PictureResolution = 72;
   if (PostScriptResolution < 300 || PostScriptResolution > 2400) PostScriptResolution = 300;
   const int32_t R = PictureResolution;
@@ -134,7 +141,7 @@ mUFO* ExprToUFO(eExpr* tree, oColor background, uint8_t keepBackground) {
   layOut(tree, oPictSixteenPoints(R), &Z2, &em2);
   oZone A2{}, F2{}, P2{};
   SetupZones(&Z2, &A2, &F2, &P2, &em2);
-  oPictPort pict(F2, kConfPlatform32, 1, descent, R);
+  oPictPort pict(dc, F2, kConfPlatform32, 1, descent, R);
   if (oPixMap* port = pict.port()) {
     port->setColors(nullptr, &background);
     if (!keepBackground) port->eraseZone(&port->portZone);
@@ -156,7 +163,7 @@ mUFO* ExprToUFO(eExpr* tree, oColor background, uint8_t keepBackground) {
   // Back at the screen's scale for the editor that owns the tree.
   oZone back{};
   int32_t backEm = 0;
-  layOut(tree, Metrics.SizePort ? Metrics.SizePort->sixteenPoints : 16, &back, &backEm);
+  layOut(tree, dc.SizePort ? dc.SizePort->sixteenPoints : 16, &back, &backEm);
   return ufo;
 }
 
@@ -182,15 +189,16 @@ eExpr* UFOToExpr(mUFO* ufo) {
   return tree ? tree : eNewString(0);
 }
 
-void GetGlobalCoords(Obj** node, oZone* out) {
-  SettWhere(node);
-  *out = Metrics.tWhere;
+void GetGlobalCoords(DrawContext& dc, Obj** node, oZone* out) {
+  SettWhere(dc, node);
+  *out = dc.tWhere;
   Obj** main = WorkingNotebook() ? WorkingNotebook()->mainTheory : nullptr;
   if (main && node != main && ((*main)->flags & kFlagSizeValid))
     oOffsetZone(out, -(*main)->zone.left, -(*main)->zone.top);
 }
 
 void CopySelAsPictToClipboard() {
+  DrawContext& dc = Metrics;  // the command's root: the picture is drawn on the program's context
   Notebook* nb = WorkingNotebook();
   if (!nb || !WorkingSel() || !WorkingSel()[0].obj) return;
   Obj** main = nb->mainTheory;
@@ -204,7 +212,7 @@ void CopySelAsPictToClipboard() {
     if (entries > 1 && !IsProp(node)) node = GetObjProp(node);
     if (!node) continue;
     oZone z{};
-    GetGlobalCoords(node, &z);
+    GetGlobalCoords(dc, node, &z);
     if (first) {
       area = z;
       first = false;
@@ -219,7 +227,7 @@ void CopySelAsPictToClipboard() {
     for (int32_t i = (*prop)->index + 1; i < end; ++i) {
       Obj** kid = SubObj(theory, i);
       if (!kid || ((*kid)->flags & kFlagHidden)) continue;
-      GetGlobalCoords(kid, &z);
+      GetGlobalCoords(dc, kid, &z);
       oUnionZone(&area, &area, &z);
     }
   }
@@ -228,25 +236,25 @@ void CopySelAsPictToClipboard() {
   const oZone frame{0, 0, area.right - area.left + 2 * border, area.bottom - area.top + 2 * border, 0,
                     0};
   HiliteSel(0);
-  oGraphPort* savedDraw = Metrics.DrawPort;
-  const oZone savedVis = Metrics.VisDrawArea;
+  oGraphPort* savedDraw = dc.DrawPort;
+  const oZone savedVis = dc.VisDrawArea;
   mUFO* ufo = nullptr;
   {
-    oPictPort pict(frame, 32768, 0, 0, 72);
+    oPictPort pict(dc, frame, 32768, 0, 0, 72);
     const uint8_t savedPrinting = PrintMetrics().printing, savedDoing = PrintSession().oDoingPrinting;
     const int16_t code = oCatchError([&] {
       if (!pict.port()) return;
       SetDrawPort(pict.port());
       PrintMetrics().printing = 1;
       PrintSession().oDoingPrinting = 1;
-      Metrics.VisDrawArea = frame;
+      dc.VisDrawArea = frame;
       DeDrawObj(main);
       const oPoint at{border - area.left, border - area.top};
-      DrawMainTheory(main, &at);
+      DrawMainTheory(dc, main, &at);
     });
     PrintMetrics().printing = savedPrinting;
     PrintSession().oDoingPrinting = savedDoing;
-    Metrics.VisDrawArea = savedVis;
+    dc.VisDrawArea = savedVis;
     if (savedDraw) SetDrawPort(savedDraw);
     DeDrawObj(main);
     if (code) {
@@ -265,7 +273,9 @@ void CopySelAsPictToClipboard() {
 }
 
 void InstallPicturePort() {
-  CommentCopy().exprToUFO = ExprToUFO;
+  CommentCopy().exprToUFO = [](eExpr* tree, oColor background, uint8_t keep) {
+    return ExprToUFO(tree, background, keep);
+  };
   CommentCopy().setClipboardUFO = oSetClipboardUFO;
   CommentCopy().getClipboardUFO = oGetClipboardUFO;
   CommentCopy().ufoContent = UFOContent;

@@ -9,6 +9,7 @@
 #include "core/geometry.h"
 #include "typeset/color.h"
 
+struct DrawContext;
 class eExpr;
 struct Obj;
 class oPixMap;
@@ -17,8 +18,10 @@ struct mUFO;
 class oPictPort {
  public:
   // A port over zone (device units) at resolution dots per inch (0: the screen's scale, 72
-  // for the picture). flag 1 makes value the picture's descent in points.
-  oPictPort(const oZone& zone, oColorConf layout, uint8_t flag, int32_t value, int32_t resolution);
+  // for the picture). flag 1 makes value the picture's descent in points. The context the
+  // port is drawn through keeps no pointer to it once the picture is finished or the port goes.
+  oPictPort(DrawContext& dc, const oZone& zone, oColorConf layout, uint8_t flag, int32_t value,
+            int32_t resolution);
   ~oPictPort();
   oPictPort(const oPictPort&) = delete;
   oPictPort& operator=(const oPictPort&) = delete;
@@ -30,6 +33,9 @@ class oPictPort {
   mUFO* finishUFO();
 
  private:
+  void forget();
+
+  DrawContext& dc_;
   std::unique_ptr<oPixMap> pm_;
   int32_t resolution_;
   int16_t descent_;
@@ -46,6 +52,8 @@ void SetupZones(const oZone* zone, oZone* points, oZone* framed, oZone* framedPo
 
 // The picture of an editor tree at PictureResolution with a two-point border and its
 // descent, carrying the tree's encoding. The tree is laid out again.
+mUFO* ExprToUFO(DrawContext& dc, eExpr* tree, oColor background, uint8_t keepBackground);
+// On the program's own context (Metrics).
 mUFO* ExprToUFO(eExpr* tree, oColor background, uint8_t keepBackground);
 // The expression a picture carries (its encoding, else a foreign picture's bytes), or null.
 // DecodedBackColor and DecodedBackTransparent say white and transparent when there is none.
@@ -57,7 +65,7 @@ eExpr* UFOToExpr(mUFO* ufo);
 // points, on the clipboard as a picture.
 void CopySelAsPictToClipboard();
 // The zone of a node in the notebook's coordinates (the main theory's offset left out).
-void GetGlobalCoords(Obj** node, oZone* out);
+void GetGlobalCoords(DrawContext& dc, Obj** node, oZone* out);
 
 // Fills the comment copy and paste hooks and Copy as Picture.
 void InstallPicturePort();

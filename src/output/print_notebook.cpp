@@ -57,17 +57,17 @@ Obj** MainOf(Notebook* nb) { return nb->mainTheory; }
 // measuring and drawing ports of the screen come back when it goes.
 class PageScaleLayout {
  public:
-  explicit PageScaleLayout(Notebook* nb)
-      : nb_(nb), savedSize_(Metrics.SizePort), savedDraw_(Metrics.DrawPort),
+  PageScaleLayout(DrawContext& dc, Notebook* nb)
+      : dc_(dc), nb_(nb), savedSize_(dc.SizePort), savedDraw_(dc.DrawPort),
         port_(PrintMetrics().PageSixteenPoints, false) {
     SetUpdatePrefs(&nb->prefs);
     SetSizePort(&port_);
     // The printing icon rule: statement icons with bit 0 of the setting, graph icons with bit 2.
-    Metrics.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
-    Metrics.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
+    dc.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
+    dc.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
     DeSizeNotebook(nb);
-    SizeTree(MainOf(nb), 0);
-    PrintMetrics().headerfontix = Metrics.dPlain ? Metrics.dPlain[0] : 0;
+    SizeTree(dc, MainOf(nb), 0);
+    PrintMetrics().headerfontix = dc.dPlain ? dc.dPlain[0] : 0;
   }
   ~PageScaleLayout() {
     // Back at the screen's scale: the windows lay the notebook out afresh.
@@ -75,15 +75,16 @@ class PageScaleLayout {
     if (savedSize_ != nullptr) {
       SetSizePort(savedSize_);
     } else {
-      Metrics.SizePort = nullptr;
-      if (Metrics.currentport == &port_) Metrics.currentport = nullptr;
+      dc_.SizePort = nullptr;
+      if (dc_.currentport == &port_) dc_.currentport = nullptr;
     }
-    if (Metrics.DrawPort != savedDraw_) Metrics.DrawPort = savedDraw_;
+    if (dc_.DrawPort != savedDraw_) dc_.DrawPort = savedDraw_;
   }
   PageScaleLayout(const PageScaleLayout&) = delete;
   PageScaleLayout& operator=(const PageScaleLayout&) = delete;
 
  private:
+  DrawContext& dc_;
   Notebook* nb_;
   oMeasurePort* savedSize_;
   oGraphPort* savedDraw_;
@@ -154,7 +155,9 @@ int32_t RowOfPage(int32_t page, int32_t* across) {
 
 }  // namespace
 
-uint8_t PrecalcPrinting() {
+uint8_t PrecalcPrinting() { return PrecalcPrinting(Metrics); }
+
+uint8_t PrecalcPrinting(DisplayMetrics& display) {
   oPoint size{0, 0};
   int32_t resolution = 72;
   uint8_t isPostScript = 0, ok = 0;
@@ -167,7 +170,7 @@ uint8_t PrecalcPrinting() {
   oPagination& p = Pagination();
   p.PageWidth = size.h;
   p.PageHeight = size.v - m.PageSixteenPoints;
-  Metrics.PageWidthScreenUnits = p.PageWidth * Metrics.oScreenSixteenPoints / m.PageSixteenPoints;
+  display.PageWidthScreenUnits = p.PageWidth * display.oScreenSixteenPoints / m.PageSixteenPoints;
   return isPostScript;
 }
 
@@ -216,7 +219,7 @@ std::string ExpandHeader(const char* pattern, int32_t pageIndex, int32_t across,
   return out;
 }
 
-void PaginateWide(Obj** main) {
+void PaginateWide(DrawContext& dc, Obj** main) {
   oPagination& p = Pagination();
   p.pageRows.clear();
   p.maxpagesacross = std::max(1, ((*main)->zone.right - (*main)->zone.left + p.PageWidth - 1) / p.PageWidth);
@@ -231,7 +234,7 @@ void PaginateWide(Obj** main) {
   int32_t nextpage = first;
   const int32_t mainBottom = (*main)->zone.bottom - (*main)->zone.top;
   while (p.thispage < count) {
-    const int32_t bandTop = facts.zone(SubObj(main, p.thispage)).top;
+    const int32_t bandTop = facts.zone(dc, SubObj(main, p.thispage)).top;
     // The band: rows while the next row's top stays within a page; a page break ends it.
     nextpage = NextPropRow(main, p.thispage);
     for (;;) {
@@ -239,7 +242,7 @@ void PaginateWide(Obj** main) {
       for (int32_t i = p.thispage; i < nextpage; i = NextPropRow(main, i)) last = SubObj(main, i);
       if ((*last)->type == oKind::PageBreak || nextpage >= count) break;
       const int32_t after = NextPropRow(main, nextpage);
-      const int32_t nextTop = after < count ? facts.zone(SubObj(main, after)).top : mainBottom;
+      const int32_t nextTop = after < count ? facts.zone(dc, SubObj(main, after)).top : mainBottom;
       if (nextTop - bandTop >= p.PageHeight) break;
       nextpage = after;
     }
@@ -253,7 +256,7 @@ void PaginateWide(Obj** main) {
         oError(kErrPageBreakInRow);
       }
       if ((*s)->flags & kFlagHidden) continue;
-      const oZone z = facts.zone(s);
+      const oZone z = facts.zone(dc, s);
       bottom = std::max(bottom, z.bottom);
       widest = std::max(widest, z.right + mainLeft);
     }
@@ -284,7 +287,9 @@ void PaginateWide(Obj** main) {
   p.totalpages = totalpageno;
 }
 
-void DrawOnePage(oGraphPort* port, int32_t page) {
+void DrawOnePage(oGraphPort* port, int32_t page) { DrawOnePage(Metrics, port, page); }
+
+void DrawOnePage(DrawContext& dc, oGraphPort* port, int32_t page) {
   Notebook* nb = WorkingNotebook();
   if (!nb) return;
   oPrintMetrics& m = PrintMetrics();
@@ -305,11 +310,11 @@ void DrawOnePage(oGraphPort* port, int32_t page) {
   if (row.clip > 0) bandHeight = std::min(bandHeight, row.clip);
   oZone vis{0, sixteen, p.PageWidth, sixteen + bandHeight, 0, 0};
   oOffsetZone(&vis, dx, dy);
-  Metrics.VisDrawArea = vis;
+  dc.VisDrawArea = vis;
   DeDrawObj(main);
   port->clipToZone(&vis);
   const oPoint at{-m.horoffset + dx, sixteen - row.offset + dy};
-  DrawMainTheory(main, &at);
+  DrawMainTheory(dc, main, &at);
   port->clipToZone(nullptr);
   oZone header{0, 0, p.PageWidth, sixteen, 0, 0};
   oOffsetZone(&header, dx, dy);
@@ -320,8 +325,8 @@ void DrawOnePage(oGraphPort* port, int32_t page) {
   // Four points below the band's middle (at the page's scale, like the indent): a baseline four
   // device units down would cut the tops of the letters at a printer's resolution.
   if (!text.empty())
-    port->drawString(text.c_str(), m.headerfontix, port->portZone.left + Metrics.dFour + dx,
-                     sixteen / 2 + port->portZone.top + Metrics.dFour + dy);
+    port->drawString(text.c_str(), m.headerfontix, port->portZone.left + dc.dFour + dx,
+                     sixteen / 2 + port->portZone.top + dc.dFour + dy);
   if (row.clip > 0) {
     // What was drawn below the page's end is covered.
     const oZone below{vis.left, row.clip + sixteen + dy, vis.right, sixteen + p.PageHeight + vis.bottom, 0, 0};
@@ -352,11 +357,11 @@ void tossintheory(Obj** theory) {
   }
 }
 
-void CollectNotebookFonts() {
+void CollectNotebookFonts(DisplayMetrics& display) {
   opsResetDocFonts();
-  if (Metrics.dPlain) opsIncludeDocFont(Metrics.dPlain[0]);
-  if (Metrics.dItalic) opsIncludeDocFont(Metrics.dItalic[0]);
-  if (Metrics.oUseQurfet && Metrics.dSymbol) opsIncludeDocFont(Metrics.dSymbol[0]);
+  if (display.dPlain) opsIncludeDocFont(display.dPlain[0]);
+  if (display.dItalic) opsIncludeDocFont(display.dItalic[0]);
+  if (display.oUseQurfet && display.dSymbol) opsIncludeDocFont(display.dSymbol[0]);
   Notebook* nb = WorkingNotebook();
   if (nb && nb->mainTheory) tossintheory(nb->mainTheory);
 }
@@ -374,6 +379,7 @@ void PrintNotebook() {
   if (!view || !view->notebook) return;
   Notebook* nb = view->notebook;
   oWorkingNotebook working(nb, view);
+  DisplayMetrics& display = Metrics;  // the command's root: the pages are drawn on the program's context
   oPrintMetrics& m = PrintMetrics();
   m.oldPrintStyle = nb->prefs.printStyle == 1 ? 1 : 0;
   HiliteSel(0);
@@ -385,24 +391,25 @@ void PrintNotebook() {
   int16_t err = 0;
   {
     PrintUnderWay underWay(nb);
-    PrecalcPrinting();
-    PageScaleLayout layout(nb);
+    PrecalcPrinting(display);
+    PageScaleLayout layout(display, nb);
     err = oCatchError([&] {
       if (m.oldPrintStyle)
-        PaginateWide(MainOf(nb));
+        PaginateWide(display, MainOf(nb));
       else
-        PaginateMainTheory(MainOf(nb));
+        PaginateMainTheory(display, MainOf(nb));
     });
-    if (err == 0) CollectNotebookFonts();
+    if (err == 0) CollectNotebookFonts(display);
     if (err == 0 && m.oldPrintStyle && Pagination().maxpagesacross > 1) {
       char answers[8] = {};  // the dialog has no answers
       int32_t answer = 0;
       err = oCatchError([&] { answer = RunNotebookDialog(kPrintWideDialog, &answers); });
       if (err == 0 && answer != 1) err = kErrCancel;
     }
-    if (err == 0) oPrintPages(1, gPrintFileName.c_str(), Pagination().totalpages, DrawOnePage);
+    if (err == 0) oPrintPages(1, gPrintFileName.c_str(), Pagination().totalpages,
+                                [&display](oGraphPort* port, int32_t page) { DrawOnePage(display, port, page); });
   }
-  PrecalcPrinting();
+  PrecalcPrinting(display);
   HiliteSel(1);
   if (err != 0) {
     if (err != kErrCancel) oErrorDialog(err);
@@ -410,17 +417,19 @@ void PrintNotebook() {
   }
 }
 
-void HilitePageMarkers(FileView* view, uint8_t on) {
+void HilitePageMarkers(FileView* view, uint8_t on) { HilitePageMarkers(Metrics, view, on); }
+
+void HilitePageMarkers(DisplayMetrics& display, FileView* view, uint8_t on) {
   if (!view || view->pageMarkersShown == on) return;
   view->pageMarkersShown = on;
-  if (Metrics.PageWidthScreenUnits < 100 || Metrics.PageWidthScreenUnits > 25000) {
-    PrecalcPrinting();
-    if (Metrics.PageWidthScreenUnits < 100 || Metrics.PageWidthScreenUnits > 25000) {
-      Metrics.PageWidthScreenUnits = 600;
+  if (display.PageWidthScreenUnits < 100 || display.PageWidthScreenUnits > 25000) {
+    PrecalcPrinting(display);
+    if (display.PageWidthScreenUnits < 100 || display.PageWidthScreenUnits > 25000) {
+      display.PageWidthScreenUnits = 600;
       Pagination().PageWidth = 600;
     }
   }
-  const int32_t step = Metrics.PageWidthScreenUnits;
+  const int32_t step = display.PageWidthScreenUnits;
   Obj** main = view->notebook ? MainOf(view->notebook) : nullptr;
   const int32_t x0 = main ? (*main)->zone.left : 0;
   const oZone z = view->portZone;
@@ -444,7 +453,7 @@ void HilitePageMarkers(FileView* view, uint8_t on) {
 void InstallOutput() {
   RegisterPlainCommand("PrintNotebook", PrintNotebook);
   RegisterPlainCommand("DoPageSetup", DoPageSetup);
-  FileViewHooks().HilitePageMarkers = HilitePageMarkers;
+  FileViewHooks().HilitePageMarkers = [](FileView* view, uint8_t on) { HilitePageMarkers(view, on); };
   FileViewHooks().InhibitNBDrawing = [] { return PrintMetrics().InhibitNBDrawing != 0; };
   NotebookHooks().PageBreaksOff = [] { PrintMetrics().drawPageBreaks = 0; };
   NotebookHooks().PageBreaksDirty = [] { PrintMetrics().recalcPageBreaks = 1; };

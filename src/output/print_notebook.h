@@ -9,6 +9,8 @@
 
 #include "core/geometry.h"
 
+struct DisplayMetrics;
+struct DrawContext;
 class oGraphPort;
 class FileView;
 class Notebook;
@@ -32,12 +34,14 @@ struct oPrintMetrics {
 oPrintMetrics& PrintMetrics();
 
 // Sets the page metrics; answers whether the printer takes PostScript.
-uint8_t PrecalcPrinting();
+uint8_t PrecalcPrinting(DisplayMetrics& display);
+uint8_t PrecalcPrinting();  // on the program's own display (Metrics)
 void DoPageSetup();
 // The Print command on the active notebook view.
 void PrintNotebook();
 // The page procedure: page counts from 1.
-void DrawOnePage(oGraphPort* port, int32_t page);
+void DrawOnePage(DrawContext& dc, oGraphPort* port, int32_t page);
+void DrawOnePage(oGraphPort* port, int32_t page);  // on the program's own context (Metrics)
 // The page procedure with everything the page draws moved by shift (device units): for a
 // page whose port origin is not the page rectangle's corner. Printing itself needs no shift.
 void DrawOnePageHack(oGraphPort* port, int32_t page, oPoint shift);
@@ -50,14 +54,15 @@ std::string acrossstr(int32_t across);
 std::string ExpandHeader(const char* pattern, int32_t pageIndex, int32_t across,
                          const std::string& fileName);
 // Shows or hides the page-width marks of a notebook window (ghost ticks: drawn twice they go).
-void HilitePageMarkers(FileView* view, uint8_t on);
+void HilitePageMarkers(DisplayMetrics& display, FileView* view, uint8_t on);
+void HilitePageMarkers(FileView* view, uint8_t on);  // on the program's own display (Metrics)
 // The document-font list of the active notebook for PostScript: the main and italic fonts, the
 // symbol font when the program's own is in use, and the fonts of every sized comment.
-void CollectNotebookFonts();
+void CollectNotebookFonts(DisplayMetrics& display);
 // Adds the fonts of the comments of a theory, to any depth.
 void tossintheory(Obj** theory);
 // The wide style's bands of the main theory, laid out at the printer's scale.
-void PaginateWide(Obj** main);
+void PaginateWide(DrawContext& dc, Obj** main);
 
 // Registers "PrintNotebook" and "DoPageSetup", fills the printing hooks of the lower layers and
 // the wide-style dialog's initialiser.

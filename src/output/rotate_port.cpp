@@ -45,9 +45,7 @@ oRotatePort* oNewRotatePort(oGraphPort* target, int32_t rotation) {
 
 // The rotated port has no platform state of its own: every operation goes to the target,
 // which makes itself current.
-void oRotatePort::unsetPort() {
-  if (Metrics.currentport == this) Metrics.currentport = nullptr;
-}
+void oRotatePort::unsetPort() { oMeasurePort::unsetPort(); }
 void oRotatePort::setPort() {}
 
 void oRotatePort::drawDeluxeString(const char* text, int32_t font, int32_t h, int32_t v,

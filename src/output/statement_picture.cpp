@@ -34,7 +34,7 @@ constexpr oColorConf kPictLayout = 32768;
 
 // The statement and its outline children, copied into a main theory of their own that sits at
 // the end of the statement's theory while it is compiled and drawn.
-mUFO* StatementPicture(Obj** statement) {
+mUFO* StatementPicture(DrawContext& dc, Obj** statement) {
   Obj** theory = (*statement)->parent;
   if (theory == nullptr) return nullptr;
   Notebook* nb = GetObjNotebook(statement);
@@ -53,9 +53,9 @@ mUFO* StatementPicture(Obj** statement) {
   const int32_t at = (*theory)->count;
   InsertObj(theory, at, temp);
 
-  oMeasurePort* const savedSize = Metrics.SizePort;
-  oGraphPort* const savedDraw = Metrics.DrawPort;
-  const oZone savedVis = Metrics.VisDrawArea;
+  oMeasurePort* const savedSize = dc.SizePort;
+  oGraphPort* const savedDraw = dc.DrawPort;
+  const oZone savedVis = dc.VisDrawArea;
   const uint8_t savedCheck = CheckTheoryValidity, savedPrinting = PrintMetrics().printing,
                 savedDoing = PrintSession().oDoingPrinting;
   const int32_t sp = std::max(16, oPictSixteenPoints(kScreenResolution));
@@ -66,38 +66,38 @@ mUFO* StatementPicture(Obj** statement) {
     CheckReCompile();
     Compile(temp);
     SetSizePort(&measure);
-    SizeTree(temp, 0);
+    SizeTree(dc, temp, 0);
     oZone area = (*temp)->zone;
     const oPoint origin{-area.left, -area.top};
     oOffsetZone(&area, -area.left, -area.top);
     if (area.right <= 0 || area.bottom <= 0) return;
-    oPictPort pict(area, kPictLayout, 0, 0, 0);
+    oPictPort pict(dc, area, kPictLayout, 0, 0, 0);
     if (oPixMap* port = pict.port()) {
       SetDrawPort(port);
       port->setColors(&oBlack, &oWhite);
       port->eraseZone(&port->portZone);
       PrintMetrics().printing = 1;
       PrintSession().oDoingPrinting = 1;
-      Metrics.VisDrawArea = area;
+      dc.VisDrawArea = area;
       DeDrawObj(temp);
       OffsetObj(temp, origin.h, origin.v);
-      DrawTree(temp);
-      Metrics.DrawPort = nullptr;
-      if (Metrics.SizePort == port) Metrics.SizePort = nullptr;
+      DrawTree(dc, temp);
+      dc.DrawPort = nullptr;
+      if (dc.SizePort == port) dc.SizePort = nullptr;
     }
     ufo = pict.finishUFO();
   });
   CheckTheoryValidity = savedCheck;
   PrintMetrics().printing = savedPrinting;
   PrintSession().oDoingPrinting = savedDoing;
-  Metrics.VisDrawArea = savedVis;
-  Metrics.DrawPort = savedDraw;
+  dc.VisDrawArea = savedVis;
+  dc.DrawPort = savedDraw;
   if (savedSize != nullptr) {
     SetSizePort(savedSize);
   } else {
-    Metrics.SizePort = nullptr;
+    dc.SizePort = nullptr;
   }
-  if (Metrics.currentport == &measure) Metrics.currentport = nullptr;
+  if (dc.currentport == &measure) dc.currentport = nullptr;
   // The temporary theory goes, and with it every name it declared.
   for (int32_t i = (*theory)->count - 1; i >= 0; --i)
     if (SubObj(theory, i) == temp) {
@@ -114,9 +114,11 @@ mUFO* StatementPicture(Obj** statement) {
 
 }  // namespace
 
-mUFO* VantrelPict(Obj** node, uint32_t where) {
+mUFO* VantrelPict(Obj** node, uint32_t where) { return VantrelPict(Metrics, node, where); }
+
+mUFO* VantrelPict(DrawContext& dc, Obj** node, uint32_t where) {
   if (node == nullptr) return nullptr;
-  if (IsProp(node)) return StatementPicture(node);
+  if (IsProp(node)) return StatementPicture(dc, node);
   ObjHolder part(ExtrSel(node, where, 0));
   if (!part) return nullptr;
   VornOptions options;
@@ -125,5 +127,5 @@ mUFO* VantrelPict(Obj** node, uint32_t where) {
   options.displayedDigits = WorkingPrefs() && WorkingPrefs()->textCopySwitch;
   std::unique_ptr<eSimpString> tree(VornToExpr(part.get(), options));
   part.reset();
-  return ExprToUFO(tree.get(), oWhite, 0);
+  return ExprToUFO(dc, tree.get(), oWhite, 0);
 }

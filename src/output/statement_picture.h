@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+struct DrawContext;
 struct Obj;
 struct mUFO;
 
@@ -12,4 +13,5 @@ struct mUFO;
 // every path; any other node, the part `where` of it (selection place) converted to an editor
 // tree with brackets by precedence and made an expression picture on white. Null when the
 // place selects nothing.
-mUFO* VantrelPict(Obj** node, uint32_t where);
+mUFO* VantrelPict(DrawContext& dc, Obj** node, uint32_t where);
+mUFO* VantrelPict(Obj** node, uint32_t where);  // on the program's own context (Metrics)

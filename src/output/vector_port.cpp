@@ -64,7 +64,7 @@ cairo_surface_t* IconMask(int32_t image, int32_t size) {
   cairo_surface_t* mask = nullptr;
   if (std::unique_ptr<oPixMap> pm{oNewPixMap(&z, 16, kConfPlatform32)}) {
     pm->drawImage(image, &z, &oBlack, &oWhite, 0);
-    if (Metrics.currentport == pm.get()) mResetThePort();
+    pm->unsetPort();  // the scratch port stops being the current one before it goes
     cairo_surface_t* rgb = pm->surface();
     cairo_surface_flush(rgb);
     mask = cairo_image_surface_create(CAIRO_FORMAT_A8, size, size);
@@ -146,9 +146,7 @@ oVectorPort::~oVectorPort() {
   cairo_destroy(cr_);
 }
 
-void oVectorPort::unsetPort() {
-  if (Metrics.currentport == this) Metrics.currentport = nullptr;
-}
+void oVectorPort::unsetPort() { oMeasurePort::unsetPort(); }
 
 void oVectorPort::setColors(const oColor* fore, const oColor* back) {
   color = fore ? *fore : oBlack;

@@ -43,33 +43,33 @@ constexpr int32_t kBorder = 2;  // points of white around a row
 // screen's ports, area and layout come back after, on every way out.
 class PictureScope {
  public:
-  PictureScope(Notebook* nb, int32_t sixteenPoints)
-      : nb_(nb), size_(Metrics.SizePort), draw_(Metrics.DrawPort), vis_(Metrics.VisDrawArea),
-        printing_(PrintMetrics().printing), doing_(PrintSession().oDoingPrinting), showIcons_(Metrics.dShowIcons),
-        graphIcons_(Metrics.gShowIcons), measure_(sixteenPoints, false) {
+  PictureScope(DrawContext& dc, Notebook* nb, int32_t sixteenPoints)
+      : dc_(dc), nb_(nb), size_(dc.SizePort), draw_(dc.DrawPort), vis_(dc.VisDrawArea),
+        printing_(PrintMetrics().printing), doing_(PrintSession().oDoingPrinting), showIcons_(dc.dShowIcons),
+        graphIcons_(dc.gShowIcons), measure_(sixteenPoints, false) {
     SetUpdatePrefs(&nb->prefs);
     SetSizePort(&measure_);
     // The statement icons as a printed page has them.
-    Metrics.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
-    Metrics.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
+    dc.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
+    dc.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
     PrintMetrics().printing = 1;
     PrintSession().oDoingPrinting = 1;
     DeSizeNotebook(nb);
-    SizeTree(nb->mainTheory, 0);
+    SizeTree(dc, nb->mainTheory, 0);
   }
   ~PictureScope() {
     PrintMetrics().printing = printing_;
     PrintSession().oDoingPrinting = doing_;
-    Metrics.dShowIcons = showIcons_;
-    Metrics.gShowIcons = graphIcons_;
-    Metrics.VisDrawArea = vis_;
-    Metrics.DrawPort = draw_;
+    dc_.dShowIcons = showIcons_;
+    dc_.gShowIcons = graphIcons_;
+    dc_.VisDrawArea = vis_;
+    dc_.DrawPort = draw_;
     if (size_ != nullptr) {
       SetSizePort(size_);
     } else {
-      Metrics.SizePort = nullptr;
+      dc_.SizePort = nullptr;
     }
-    if (Metrics.currentport == &measure_) Metrics.currentport = nullptr;
+    if (dc_.currentport == &measure_) dc_.currentport = nullptr;
     DeSizeNotebook(nb_);
     DeDrawNotebook(nb_);
   }
@@ -77,6 +77,7 @@ class PictureScope {
   PictureScope& operator=(const PictureScope&) = delete;
 
  private:
+  DrawContext& dc_;
   Notebook* nb_;
   oMeasurePort* size_;
   oGraphPort* draw_;
@@ -90,7 +91,7 @@ struct UFOOwner {
   ~UFOOwner() { oDisposeUFO(ufo); }
 };
 
-std::vector<WebPagePicture> WebPagePictures(Obj** main, const std::string& folder, bool write) {
+std::vector<WebPagePicture> WebPagePictures(DrawContext& dc, Obj** main, const std::string& folder, bool write) {
   std::vector<WebPagePicture> pictures;
   Notebook* nb = main ? GetObjNotebook(main) : nullptr;
   if (nb == nullptr) return pictures;
@@ -101,14 +102,14 @@ std::vector<WebPagePicture> WebPagePictures(Obj** main, const std::string& folde
     oError(static_cast<int16_t>(failed.value() ? failed.value() : EIO));
   }
   const int32_t sp = oPictSixteenPoints(kPageResolution);
-  PictureScope scope(nb, sp);
+  PictureScope scope(dc, nb, sp);
   const int32_t border = kBorder * sp / 16;
   int32_t n = 0;
   for (int32_t i = FirstProp(main); i < (*main)->count; i = NextPropRow(main, i)) {
     Obj** row = SubObj(main, i);
     if (row == nullptr || ((*row)->flags & kFlagHidden) || (*row)->type == oKind::PageBreak) continue;
     oZone z{};
-    GetGlobalCoords(row, &z);
+    GetGlobalCoords(dc, row, &z);
     if (z.right <= z.left || z.bottom <= z.top) continue;
     // A comment is text on the page: it gets no picture.
     if ((*row)->type == oKind::Comment) {
@@ -128,18 +129,18 @@ std::vector<WebPagePicture> WebPagePictures(Obj** main, const std::string& folde
     if (!write) continue;
     UFOOwner picture;
     {
-      oPictPort pict(frame, kPictLayout, 0, 0, kPageResolution);
+      oPictPort pict(dc, frame, kPictLayout, 0, 0, kPageResolution);
       if (oPixMap* port = pict.port()) {
         SetDrawPort(port);
         // Only the row's own band is drawn: the border around it stays white, whatever of the
         // rows above and below (a root's bar, a frame's edge, a band of colour) reaches into it.
         const oZone band{0, z.top - area.top, frame.right, z.bottom - area.top, 0, 0};
-        Metrics.VisDrawArea = band;
+        dc.VisDrawArea = band;
         port->clipToZone(&band);
         DeDrawObj(main);
         const oPoint at{-area.left, -area.top};
-        DrawMainTheory(main, &at);
-        Metrics.DrawPort = nullptr;
+        DrawMainTheory(dc, main, &at);
+        dc.DrawPort = nullptr;
       }
       picture.ufo = pict.finishUFO();
     }
@@ -150,14 +151,15 @@ std::vector<WebPagePicture> WebPagePictures(Obj** main, const std::string& folde
 
 // A comment's math at the page's resolution, drawn from a copy so that the comment's own
 // layout stays as it is.
-WebPagePicture MathPicture(eExpr* math, const std::string& folder, const std::string& file, bool write) {
+WebPagePicture MathPicture(DrawContext& dc, eExpr* math, const std::string& folder, const std::string& file,
+                           bool write) {
   WebPagePicture out;
   out.file = file;
   std::unique_ptr<eExpr> copy(eDuplicate(math));
   const int32_t saved = PictureResolution;
   PictureResolution = kPageResolution;
   UFOOwner picture;
-  const int16_t code = oCatchError([&] { picture.ufo = ExprToUFO(copy.get(), oWhite, 0); });
+  const int16_t code = oCatchError([&] { picture.ufo = ExprToUFO(dc, copy.get(), oWhite, 0); });
   PictureResolution = saved;
   if (code) oError(code);
   if (picture.ufo == nullptr) return out;
@@ -178,6 +180,11 @@ WebPagePicture MathPicture(eExpr* math, const std::string& folder, const std::st
 }  // namespace
 
 void InstallWebPagePictures() {
-  WebPageHooks().pictures = WebPagePictures;
-  WebPageHooks().mathPicture = MathPicture;
+  // The web page writer has no context: its pictures are drawn on the program's own (Metrics).
+  WebPageHooks().pictures = [](Obj** main, const std::string& folder, bool write) {
+    return WebPagePictures(Metrics, main, folder, write);
+  };
+  WebPageHooks().mathPicture = [](eExpr* math, const std::string& folder, const std::string& file, bool write) {
+    return MathPicture(Metrics, math, folder, file, write);
+  };
 }

@@ -324,8 +324,8 @@ TEST_F(PrintScript, AGraphCrossingThePageEndPrintsWholeOnTheNextPage) {
     WriteFileBytes(notebook, reinterpret_cast<const uint8_t*>(text.data()), text.size());
     oZone graph{};
     const auto read = PageFacts().zone;
-    PageFacts().zone = [&graph, read](Obj** o) {
-      const oZone z = read(o);
+    PageFacts().zone = [&graph, read](DrawContext& dc, Obj** o) {
+      const oZone z = read(dc, o);
       if ((*o)->type == 'G') graph = z;
       return z;
     };

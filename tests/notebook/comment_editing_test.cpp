@@ -679,7 +679,7 @@ TEST_F(CommentScreen, ARangeOverThreeLinesIsHighlightedAsThreeZones) {
   AppendProp(c, MainTheory);
   SelectComment(c);
   SetSizePort(view);
-  SizeComment(c);
+  SizeComment(Metrics, c);
   Use();
   eDxString* p = Text();
   eSetWhere(p);
@@ -702,7 +702,7 @@ TEST_F(CommentScreen, ARangeOverThreeLinesIsHighlightedAsThreeZones) {
 TEST_F(CommentScreen, ClicksAndDragsSelect) {
   NewText("ab cd");
   Use();
-  SizeComment(EditedComment());
+  SizeComment(Metrics, EditedComment());
   // A drag to far below the text selects to the end of its last line.
   oPoint start = Centre(WordAt(0));
   start.h -= 3;
@@ -796,7 +796,7 @@ void RecordDrawn(cairo_surface_t* surface) {
 TEST_F(CommentScreen, DraggingBackAndForthInARowInvertsOnlyTheChangedColumns) {
   NewText("abcd efgh ijkl mnop");
   Use();
-  SizeComment(EditedComment());
+  SizeComment(Metrics, EditedComment());
   BlinkThere = 0;
   eSetWhere(WordAt(0));
   const int32_t firstRight = eWhere[2];

@@ -198,7 +198,7 @@ TEST_F(CommentTwoByte, ClicksNeverSplitACharacter) {
   TypeUnit(kOne);
   TypeUnit(kText);
   SetSizePort(view);
-  SizeComment(EditedComment());
+  SizeComment(Metrics, EditedComment());
   auto* w = static_cast<eAsian*>(Text()->get(0));
   eSetWhere(w);
   const int32_t left = eWhere[0], right = eWhere[2];

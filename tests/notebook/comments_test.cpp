@@ -123,7 +123,7 @@ TEST_F(Comments, ACommentShorterThanAnIconTakesTheIconsHeight) {
   Metrics.TheTypeStyles[0].size = 8;
   Obj** c = Comment("");
   Metrics.SizePort = view;
-  SizeComment(c);
+  SizeComment(Metrics, c);
   ResetTypeStyles();
   eHeader* root = CommentOf(c)->text;
   ASSERT_LT(root->zone.bottom - root->zone.top + Metrics.dTwo, Metrics.dIconSize);
@@ -140,7 +140,7 @@ TEST_F(Comments, AClickOnAnEmptyCommentLandsInAZoneTwoUnitsWide) {
   static oPoint got;
   eHooks().exprClick = [](oPoint* p) { got = *p; };
   oPoint far = {1000, 1000};
-  ClickComment(c, &far);
+  ClickComment(Metrics, c, &far);
   EXPECT_EQ(EditedComment(), c);
   eHeader* root = CommentOf(c)->text;
   SettWhere(c);
@@ -155,7 +155,7 @@ TEST_F(Comments, ACommentDrawsItsTextThroughTheParagraphsPicture) {
   SetDrawPort(view);
   SizeObj(c);
   SettWhere(c);
-  DrawComment(c);
+  DrawComment(Metrics, c);
   EXPECT_NE(Text(c)->picture, nullptr);
   EXPECT_TRUE(view->backColor == oWhite);  // the comment's background is given back
   DeSizeComment(c);

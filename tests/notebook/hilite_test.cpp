@@ -43,7 +43,7 @@ class HiliteTest : public NotebookTest {
   }
   oZone Zone(Obj** o, uint32_t where) {
     oZone z;
-    OneSelZone(o, where, &z);
+    OneSelZone(Metrics, o, where, &z);
     return z;
   }
   Notebook* nb = nullptr;
@@ -171,7 +171,7 @@ TEST_F(HiliteTest, PointInSelSkipsEntriesOfUnknownKind) {
   WorkingSel()[2] = Sel{nullptr, 0};
   oPoint p{15, 15};
   Obj** hit = nullptr;
-  EXPECT_TRUE(PointInSel(&p, nullptr, &hit));
+  EXPECT_TRUE(PointInSel(Metrics, &p, nullptr, &hit));
   EXPECT_EQ(hit, SubObj(s, 0));
   EXPECT_TRUE(Logged("OBJ_LASTTYPE"));
   ZeroSel(WorkingSel());

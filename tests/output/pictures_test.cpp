@@ -31,6 +31,7 @@
 #include "platform/pixmap.h"
 #include "platform/ps_fonts.h"
 #include "typeset/color.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -116,12 +117,12 @@ TEST_F(Pictures, TheRecordingPortsResolutions) {
     int32_t resolution, sixteen, one;
   } cases[] = {{0, 16, 1}, {72, 16, 1}, {300, 67, 4}, {1200, 267, 17}};
   for (const Case& c : cases) {
-    oPictPort port({0, 0, 10, 10, 0, 0}, kConfPlatform32, 0, 0, c.resolution);
+    oPictPort port(Metrics, {0, 0, 10, 10, 0, 0}, kConfPlatform32, 0, 0, c.resolution);
     EXPECT_EQ(port.port()->sixteenPoints, c.sixteen) << c.resolution;
     EXPECT_EQ(port.port()->onePoint, c.one) << c.resolution;
   }
   // What is drawn becomes the picture's pixels; flag 1 gives it its descent.
-  oPictPort port({0, 0, 100, 40, 0, 0}, kConfPlatform32, 1, 7, 72);
+  oPictPort port(Metrics, {0, 0, 100, 40, 0, 0}, kConfPlatform32, 1, 7, 72);
   const oZone square{10, 5, 20, 15, 0, 0};
   port.port()->paintZone(&square, &oRed);
   std::unique_ptr<mUFO> ufo(port.finishUFO());

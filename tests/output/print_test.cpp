@@ -293,20 +293,20 @@ class PaginationTest : public ::testing::Test {
     Metrics.dFour = 4;
     Metrics.dIconSize = 16;
     oPageFacts& f = PageFacts();
-    f.zone = [this](Obj** o) { return zones_.at(o); };
+    f.zone = [this](DrawContext&, Obj** o) { return zones_.at(o); };
     f.lineTops = [this](Obj** s) { return lines_[s]; };
     f.commentLines = [this](Obj** c, bool* table) {
       *table = false;
       return lines_[c];
     };
-    f.insertSpacer = [this](Obj** theory, int32_t index) {
+    f.insertSpacer = [this](DrawContext&, Obj** theory, int32_t index) {
       Obj** spacer = NewObj('Q', 0);
       InsertObj(theory, index, spacer);
       ++spacers_;
       return 20;
     };
     // The graphs here are bare records too: each is one block unless a test says more.
-    f.graphFacts = [](Obj**, oGraphPageFacts*) { return false; };
+    f.graphFacts = [](DrawContext&, Obj**, oGraphPageFacts*) { return false; };
   }
   void TearDown() override {
     ResetPageFacts();
@@ -370,7 +370,7 @@ TEST_F(PaginationTest, ACommentHoldingATableSplitsBetweenItsRows) {
   // A real comment whose body is one ruled matrix: its facts are read from the tree.
   ExprHooks().DisposeComment = DisposeComment;
   ResetPageFacts();
-  PageFacts().zone = [this](Obj** o) { return zones_.at(o); };
+  PageFacts().zone = [this](DrawContext&, Obj** o) { return zones_.at(o); };
   eDxMatrix* m = eNewDxMatrix(5, 1, nullptr);
   m->zone = oZone{0, 10, 300, 222, 0, 0};
   for (int32_t r = 0; r <= 5; ++r) m->rowBounds()[r] = 2 + 40 * r;  // rows of 40 under an edge of 2
@@ -397,7 +397,7 @@ TEST_F(PaginationTest, OneLineStatementsAndTablesMoveWhole) {
 TEST_F(PaginationTest, ATallGraphIsSliced) {
   Add('A', 0, 100);
   Add('G', 100, 1600);  // 2.5 pages, no details
-  PageFacts().graphFacts = [](Obj**, oGraphPageFacts* g) {
+  PageFacts().graphFacts = [](DrawContext&, Obj**, oGraphPageFacts* g) {
     g->flags = 0;
     return true;
   };
@@ -421,7 +421,7 @@ TEST_F(PaginationTest, AGraphsDeclarationMovesOnWithoutAnEmptyPage) {
     zones_[plot] = oZone{0, 570 + 30 * k, 400, 600 + 30 * k, 0, 0};
     lines_[plot] = {0};
   }
-  PageFacts().graphFacts = [](Obj**, oGraphPageFacts* facts) {
+  PageFacts().graphFacts = [](DrawContext&, Obj**, oGraphPageFacts* facts) {
     facts->flags = 1;  // details shown
     facts->frame = oZone{0, 300, 400, 560, 0, 0};
     return true;
@@ -439,7 +439,7 @@ TEST_F(PaginationTest, AGraphsDeclarationMovesOnWithoutAnEmptyPage) {
 TEST_F(PaginationTest, AGraphThatFitsNowhereIsSlicedNotMovedOn) {
   Add('A', 0, 100);
   Add('G', 110, 705);  // 595 high: with the 10 above it, more than a page
-  PageFacts().graphFacts = [](Obj**, oGraphPageFacts* g) {
+  PageFacts().graphFacts = [](DrawContext&, Obj**, oGraphPageFacts* g) {
     g->flags = 0;
     return true;
   };
@@ -461,9 +461,9 @@ TEST_F(PaginationTest, AGraphsFactsAreReadFromItsRecord) {
   oMeasurePort* saved = Metrics.SizePort;
   Metrics.SizePort = &port;
   ResetPageFacts();
-  PageFacts().zone = [this](Obj** o) { return zones_.at(o); };
+  PageFacts().zone = [this](DrawContext&, Obj** o) { return zones_.at(o); };
   oGraphPageFacts facts;
-  ASSERT_TRUE(PageFacts().graphFacts(g, &facts));
+  ASSERT_TRUE(PageFacts().graphFacts(Metrics, g, &facts));
   Metrics.SizePort = saved;
   EXPECT_EQ(facts.flags, kGraphDetails);
   EXPECT_EQ(facts.frame.left, 12);
@@ -473,7 +473,7 @@ TEST_F(PaginationTest, AGraphsFactsAreReadFromItsRecord) {
   EXPECT_EQ(facts.animationHeight, 0);
   // Anything else is no graph.
   Obj** a = Add('A', 800, 900);
-  EXPECT_FALSE(PageFacts().graphFacts(a, &facts));
+  EXPECT_FALSE(PageFacts().graphFacts(Metrics, a, &facts));
 }
 
 TEST_F(PaginationTest, NestedCasesPaginateAlikeEveryTime) {
@@ -516,7 +516,7 @@ TEST_F(PaginationTest, WideNotebooksArePagedAcross) {
   Obj** wide = Add('A', 300, 500);
   zones_[wide].right = 1000;
   Add('A', 500, 900);
-  PaginateWide(main_);
+  PaginateWide(Metrics, main_);
   EXPECT_EQ(Pagination().maxpagesacross, 3);
   // Band 1: rows 1-2 (their tops within a page), three pages across; band 2: row 3 alone.
   ASSERT_EQ(Pagination().totalPageRows, 2);
