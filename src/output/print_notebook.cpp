@@ -249,7 +249,7 @@ void PaginateWide(Obj** main) {
       Obj** s = SubObj(main, i);
       if (i > p.thispage && (*s)->type == oKind::PageBreak && (*s)->level == kInlineLevel) {
         ZeroTheSel();
-        ExposeAndSelectThis(s);
+        ExposeAndSelect(s);
         oError(kErrPageBreakInRow);
       }
       if ((*s)->flags & kFlagHidden) continue;
