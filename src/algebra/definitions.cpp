@@ -243,7 +243,7 @@ knowledge* GetVarKnowledge(Obj** e) {
 namespace {
 
 bool DigUp(Obj** theory, Obj** e, const char* kinds, bool* passedOver) {
-  if (!THOOK(HasActiveNotebook) || !KEFFECT(AutoDefinitions)) return false;
+  if (!KEFFECT(AutoDefinitions)) return false;
   for (Obj** t = theory; t && IsTheory(t); t = (*t)->parent) {
     for (int32_t i = (*t)->count - 1; i >= FirstProp(t); --i) {
       Obj** s = SubObj(t, i);

@@ -30,6 +30,13 @@
 
 namespace {
 
+// Encoding replaces nodes (parentheses give way to what they hold, a product becomes a call); what
+// points at a replaced node follows it before the node goes. A node that keeps its place but
+// changes shape gives way to itself, so that positions inside its old shape are dropped.
+void GiveWay(Obj** gone, Obj** kept) {
+  if (ExprHooks().NodeGivesWay) ExprHooks().NodeGivesWay(gone, kept);
+}
+
 VarDefData* DeclData(Obj** decl) { return KindRecord<VarDefData>(decl); }
 bool IsPredefDecl(Obj** decl) { return DeclData(decl)->behaviorPopup.value != 0; }
 
@@ -153,6 +160,7 @@ void enParen(Obj** node) {
   if ((*node)->count >= 1 && SubObj(node, 0)) EncodeObj(SubObj(node, 0));
   if (!StrongCompile || (*node)->parent == nullptr || (*node)->count < 1 || SubObj(node, 0) == nullptr) return;
   Obj** child = TakeObj(node, 0);
+  GiveWay(node, child);
   SetMe(node, child);
   Resize(child);
 }
@@ -215,6 +223,7 @@ void enMult(Obj** node) {
       if ((*node)->count == 1) {
         // The product was the name and that factor alone: the factor takes its place.
         Obj** only = TakeObj(node, 0);
+        GiveWay(node, only);
         SetMe(node, only);
         if (!GroupDeSize) THOOK(DeSizeObj, only);
         return;
@@ -226,6 +235,7 @@ void enMult(Obj** node) {
     changed = true;
     if ((*node)->count == 2) {
       (*node)->type = ';';
+      GiveWay(node, node);
       break;
     }
     Obj** fn = TakeObj(node, i);
@@ -252,6 +262,7 @@ void enFcall(Obj** node) {
     int32_t at = (*node)->index;
     Obj** a = TakeObj(node, 0);
     Obj** b = TakeObj(node, 1);
+    GiveWay(node, parent);
     InsertObj(parent, at + 1, b);
     SetObj(parent, at, a);
     if (!GroupDeSize) ResizeNow(parent);
@@ -266,6 +277,7 @@ void enTable(Obj** node) {
   if (header) {
     if ((*header)->type == oKind::Product && (*header)->count == 2) {
       (*header)->type = ';';
+      GiveWay(header, header);
       KEFFECT(LiteDeSize, header);
     }
     if ((*header)->type == oKind::Call) {
@@ -282,35 +294,17 @@ void enTable(Obj** node) {
 void enVarDef(Obj** node) {
   while ((*node)->count >= 1 && SubObj(node, 0) && (*SubObj(node, 0))->type == oKind::Parens &&
          (*SubObj(node, 0))->count >= 1 && SubObj(SubObj(node, 0), 0)) {
-    SetObj(node, 0, TakeObj(SubObj(node, 0), 0));
+    Obj** inner = TakeObj(SubObj(node, 0), 0);
+    GiveWay(SubObj(node, 0), inner);
+    SetObj(node, 0, inner);
   }
 }
 
 void enIndex(Obj** node) { EncodeChildren(node); }
 
-// Selection entries on parentheses move to what the parentheses hold, which stays.
-void MoveSelectionOffParens() {
-  for (int32_t i = 0; i < THOOK(SelCount); ++i) {
-    Obj** o = THOOK(SelObj, i);
-    if (o == nullptr || (*o)->type != oKind::Parens) continue;
-    while (o && (*o)->type == oKind::Parens && (*o)->count >= 1 && SubObj(o, 0)) o = SubObj(o, 0);
-    KEFFECT(SetSelEntry, i, o, -1);
-  }
-}
-
-// A run position inside a former product no longer applies to the call made of it.
-void FixSelectionOnCalls() {
-  for (int32_t i = 0; i < THOOK(SelCount); ++i) {
-    Obj** o = THOOK(SelObj, i);
-    int32_t where = THOOK(SelRange, i);
-    if (o && (*o)->type == oKind::Call && (where < -8 || where > -1)) THOOK(SetSelRange, i, -1);
-  }
-}
-
 void MiniCompile() {
   StrongCompile = 0;
   EncodeObj(MainTheory);
-  FixSelectionOnCalls();
   AcquireAllKnowledge(MainTheory);
 }
 
@@ -559,10 +553,8 @@ void Compile(Obj** theory) {
   for (int32_t pass = 0; pass < 3; ++pass) {
     ReCompile = 0;
     ReallocAllKnowledge(theory);
-    MoveSelectionOffParens();
     StrongCompile = 1;
     EncodeObj(theory);
-    FixSelectionOnCalls();
     AcquireAllKnowledge(theory);
     StrongCompile = 0;
     if (!ReCompile) break;
@@ -630,14 +622,7 @@ void ForceReCompile() {
 }
 
 void NameDeclTwice(Obj** decl, Obj** other, Obj** name, int32_t count) {
-  THOOK(ClearSelection);
-  ExposeAndSelectThis(other);
-  if (THOOK(SelCount) > 0 && THOOK(SelObj, 0) == other) {
-    ExposeThis(decl);
-  } else {
-    THOOK(ClearSelection);
-    ExposeAndSelectThis(decl);
-  }
+  KEFFECT(ShowFound, other, decl);
   if (count <= 1) {
     ErrorNObjDialog(kErrDeclaredTwice, name);
     return;
@@ -694,7 +679,7 @@ void ckTheoryInto(Obj** theory, std::vector<DeclaredTwice>& twice) {
       if (Obj** outer = parent ? VarLookup(parent, name) : nullptr) twice.push_back(DeclaredTwice{s, outer, name});
     } else if ((*name)->type != oKind::Unknown) {
       TellDeclaredTwice(twice);
-      ExposeAndSelectThis(name);
+      KEFFECT(ShowFound, name, nullptr);
       ErrorNObj(kErrDeclarationName, name);
     }
   }

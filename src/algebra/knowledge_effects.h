@@ -12,7 +12,7 @@
 
 struct ManipStep;
 
-// Filled at start-up: the preferences, undo, marking and selection slots and Replaying by
+// Filled at start-up: the preferences, undo, marking and view slots and Replaying by
 // InstallNotebookHooks (notebook/notebook.cpp), QueueReManipulate and DeQueueReManipulate by
 // InstallManipHooks (notebook/manip_driver.cpp), RememberStep, RememberStepContingent and
 // FreeStep by InstallStepHooks (notebook/manip_steps.cpp), the graph slots (DeQualifyGraph,
@@ -21,7 +21,7 @@ struct ManipStep;
 // (commands/table_commands.cpp).
 struct oKnowledgeEffects {
   // ---- preferences of the active notebook ----
-  // Definitions found among ordinary equations (on by default).
+  // Definitions found among ordinary equations (on by default; off while no notebook is active).
   std::function<bool()> AutoDefinitions;
   // Both re-derivation switches (on by default).
   std::function<bool()> ReDeriveDependants;
@@ -43,8 +43,9 @@ struct oKnowledgeEffects {
   std::function<void(Obj** obj)> LiteDeSize;
   std::function<void(Obj** statement, int32_t where)> ScrollToSel;
   std::function<void(bool on)> HiliteSel;
-  // Points selection entry i at obj with position code where.
-  std::function<void(int32_t i, Obj** obj, int32_t where)> SetSelEntry;
+  // What a check of the theory found, for the alert about it that follows: the notebook brings
+  // found into view selected, or otherwise (when not null) if found cannot be shown.
+  std::function<void(Obj** found, Obj** otherwise)> ShowFound;
   // ---- graphs and tables ----
   std::function<void(Obj** graph, int32_t how)> DeQualifyGraph;
   std::function<void(Obj** graph, Obj** obj)> FixAniParms;

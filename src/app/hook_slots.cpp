@@ -103,7 +103,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(KnowledgeEffects, RememberStep), HOOK_SLOT(KnowledgeEffects, RememberStepContingent),
       HOOK_SLOT(KnowledgeEffects, FreeStep), HOOK_SLOT(KnowledgeEffects, ElevateUndo),
       HOOK_SLOT(KnowledgeEffects, LiteDeSize), HOOK_SLOT(KnowledgeEffects, ScrollToSel),
-      HOOK_SLOT(KnowledgeEffects, HiliteSel), HOOK_SLOT(KnowledgeEffects, SetSelEntry),
+      HOOK_SLOT(KnowledgeEffects, HiliteSel), HOOK_SLOT(KnowledgeEffects, ShowFound),
       HOOK_SLOT(KnowledgeEffects, DeQualifyGraph), HOOK_SLOT(KnowledgeEffects, FixAniParms),
       HOOK_SLOT(KnowledgeEffects, RefreshTable), HOOK_SLOT(KnowledgeEffects, TableOptions),
       HOOK_SLOT(KnowledgeEffects, SetTableOptions), HOOK_SLOT(KnowledgeEffects, GraphAnimated),
@@ -134,7 +134,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(TypesetHooks, activeView), HOOK_SLOT(TypesetHooks, viewCount), HOOK_SLOT(TypesetHooks, invalidateView),
       HOOK_SLOT(TypesetHooks, notebookMainTheory), HOOK_SLOT(TypesetHooks, notebookPrefs),
       HOOK_SLOT(TypesetHooks, LayoutNamesInPalette), HOOK_SLOT(TypesetHooks, DeSizeComment),
-      HOOK_SLOT(TypesetHooks, decisiveStepKind), HOOK_SLOT(TypesetHooks, SetVarSizes), HOOK_SLOT(TypesetHooks, NextPropRow),
+      HOOK_SLOT(TypesetHooks, decisiveStepKind), HOOK_SLOT(TypesetHooks, SetVarSizes),
       HOOK_SLOT(TypesetHooks, doingPrinting), HOOK_SLOT(TypesetHooks, printingThroughPostScript),
       HOOK_SLOT(TypesetHooks, newEraseArea), HOOK_SLOT(TypesetHooks, xorEraseArea),
       HOOK_SLOT(TypesetHooks, disposeEraseArea)});
@@ -152,10 +152,7 @@ std::vector<oHookSlot> HookSlots() {
   AddHookSlots<oPredefHooks, kHookFunction>(out, {HOOK_SLOT(PredefHooks, queryNewPredefName)});
   AddHookSlots<oTheoryHooks, kHookFunction>(out, {
       HOOK_SLOT(TheoryHooks, AskWhatNameIs),
-      HOOK_SLOT(TheoryHooks, SelCount), HOOK_SLOT(TheoryHooks, SelObj), HOOK_SLOT(TheoryHooks, SelRange),
-      HOOK_SLOT(TheoryHooks, SetSelRange), HOOK_SLOT(TheoryHooks, ClearSelection), HOOK_SLOT(TheoryHooks, SelectObj),
-      HOOK_SLOT(TheoryHooks, ScrollToSelection),
-      HOOK_SLOT(TheoryHooks, HasActiveNotebook), HOOK_SLOT(TheoryHooks, ChangeNotebook), HOOK_SLOT(TheoryHooks, DeSizeObj),
+      HOOK_SLOT(TheoryHooks, ChangeNotebook), HOOK_SLOT(TheoryHooks, DeSizeObj),
       HOOK_SLOT(TheoryHooks, DeclarationInserted),
       HOOK_SLOT(TheoryHooks, DeDrawObj), HOOK_SLOT(TheoryHooks, DeSizeNotebook),
       HOOK_SLOT(TheoryHooks, MeasureName), HOOK_SLOT(TheoryHooks, SetReCompile),

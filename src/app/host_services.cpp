@@ -3,7 +3,6 @@
 
 #include "app/web_help.h"
 #include "expr/obj.h"
-#include "expr/rows.h"
 #include "commands/clipboard_commands.h"
 #include "notebook/comment_records.h"
 #include "notebook/comments.h"
@@ -12,7 +11,6 @@
 #include "platform/busy.h"
 #include "platform/dialog_engine.h"
 #include "platform/graphics.h"
-#include "typeset/typeset_hooks.h"
 
 void InstallHostServices() {
   oNotebookHooks& nh = NotebookHooks();
@@ -21,14 +19,6 @@ void InstallHostServices() {
   nh.oBePatient = [](int32_t ticks) { oBePatient((ticks + 59) / 60); };
   nh.oUserAnxious = [] { return oUserAnxious(); };
   nh.LanguageCategory = [] { return oGetLanguageCategory(); };
-  // The first statement of the row after a statement's own row (its inline neighbours and, for
-  // a collapsed one, its hidden children belong to its row).
-  TypesetHooks().NextPropRow = [](Obj** stmt) -> Obj** {
-    Obj** theory = (*stmt)->parent;
-    if (!theory) return nullptr;
-    const int32_t next = NextPropRow(theory, (*stmt)->index);
-    return next < (*theory)->count ? SubObj(theory, next) : nullptr;
-  };
   // A change of monitor drops every cached drawing: palette, graphs, comments, tables.
   oGraphics().invalidatePixMaps = oInvalidatePixMaps;
   FileViewHooks().DeDrawAllComments = DeDrawAllComments;

@@ -28,7 +28,7 @@ namespace {
 // change and selects its first slot.
 Obj** InsertNewStatement(Notebook& nb, oPane* view, Obj** made) {
   ObjHolder held(made);
-  InsertProp(held.get(), nullptr);
+  InsertProp(held.get(), nb.sel[0].obj);
   Obj** s = held.release();
   DeSizeObj(s);
   ResetUndo(nb);
@@ -49,7 +49,7 @@ void ConverVarRefWithMark(CommandContext& ctx) {
 void DoNewVarDef(CommandContext& ctx) {
   if (ctx.notebook == nullptr) return;
   Obj** decl = InsertNewStatement(ctx.nb(), ctx.view, NewVarDef(NewUnk(), 2));
-  ExposeThis(SubObj(decl, 0));
+  ExposeInView(SubObj(decl, 0));
 }
 
 void DoNewIndepDecl(CommandContext& ctx) {

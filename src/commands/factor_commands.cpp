@@ -66,12 +66,13 @@ bool SelectedTerms(const Sel* sel, Obj*** sum, std::vector<int32_t>* terms) {
   *sum = nullptr;
   terms->clear();
   for (int32_t i = 0; i < kMaxSelEntries && sel[i].obj; i++) {
-    Obj** o = sel[i].obj;
     const uint32_t w = sel[i].where;
     if (w == kCaretBefore || w == kCaretAfter) return false;
-    // A run over every factor of a product (a drag across 4y) is the whole product.
-    const bool whole = w == kWhole || w == kWholeParens ||
-                       (IsRunCode(w) && IsNary(o) && RunStart(w) <= 0 && RunEnd(w) >= (*o)->count);
+    const SelOperand operand = OperandOf(sel[i]);
+    // Terms are picked inside an expression, not as a whole statement.
+    if (operand.statement) return false;
+    Obj** o = operand.expr;
+    const bool whole = operand.whole;
     if (IsSum(o) && (whole || IsRunCode(w)) && (!*sum || *sum == o)) {
       *sum = o;
       const int32_t n = (*o)->count;
@@ -79,7 +80,7 @@ bool SelectedTerms(const Sel* sel, Obj*** sum, std::vector<int32_t>* terms) {
       for (int32_t k = start; k < end; k++) terms->push_back(k);
       continue;
     }
-    if (!whole || IsProp(o) || !(*o)->parent) return false;
+    if (!whole || !(*o)->parent) return false;
     Obj** p = (*o)->parent;
     Obj** owner = !IsProp(p) && (*p)->type == oKind::Negate ? (*p)->parent : p;
     if (!*sum && IsSum(owner)) *sum = owner;

@@ -54,7 +54,7 @@ Obj** ContingencyList(Obj** holder) {
 void Reveal(Notebook& nb, oPane* view, Obj** statement) {
   if (statement == nullptr) return;
   ZeroTheSel(nb, view);
-  ExposeAndSelectThis(statement);
+  ExposeAndSelect(statement);
   DeSizeObj(statement);
   ScrollToSel(nb, view, statement, kWhole);
 }

@@ -28,15 +28,14 @@
 
 namespace {
 
-Obj** ExpressionOf(Obj** o) { return IsProp(o) ? SubObj(o, 0) : o; }
+Obj** ExpressionOf(const Sel& entry) { return OperandOf(entry).expr; }
 
-bool Combinable(Obj** o) {
-  if (!o) return false;
-  if (IsProp(o)) {
-    Obj** e = IsEquation(o) ? SubObj(o, 0) : nullptr;
-    return e && (IsRelational(e) || (*e)->type == oKind::VarRef);
-  }
-  return (*o)->type == oKind::Equal || (*o)->type == oKind::VarRef || IsRelational(o);
+bool Combinable(const Sel& entry) {
+  const SelOperand operand = OperandOf(entry);
+  Obj** e = operand.expr;
+  if (!e) return false;
+  if (operand.statement) return IsRelational(e) || (*e)->type == oKind::VarRef;
+  return (*e)->type == oKind::Equal || (*e)->type == oKind::VarRef || IsRelational(e);
 }
 
 // Puts result in place of the target (an equation gets it as its right side); answers the
@@ -71,7 +70,7 @@ bool CombinableLists(const Sel* entries, int32_t n, int32_t kind) {
   const bool eitherSide = kind == kListXGivenY || (kind == kListUnion && n == 1);
   bool first = true;
   for (int32_t i = 0; i < n; ++i) {
-    Obj** e = ExpressionOf(entries[i].obj);
+    Obj** e = ExpressionOf(entries[i]);
     if ((*e)->type == oKind::VarRef) continue;
     if ((first || kind != kListSelect) && !CarriesList(e, eitherSide)) return false;
     first = false;
@@ -96,7 +95,7 @@ void DoProcessList(CommandContext& ctx, int32_t kind) {
     oError(kErrManipNothingSelected);
   }
   bool combinable = true;
-  for (int32_t i = 0; i < n && combinable; ++i) combinable = Combinable(sel[i].obj);
+  for (int32_t i = 0; i < n && combinable; ++i) combinable = Combinable(sel[i]);
   if (!combinable || !CombinableLists(sel, n, kind)) {
     HiliteSel(nb, view, 1);
     oErrorDialog(kErrNotAList);
@@ -104,7 +103,7 @@ void DoProcessList(CommandContext& ctx, int32_t kind) {
   }
   int32_t m = -1;
   for (int32_t i = 0; i < n && m < 0; ++i)
-    if ((*ExpressionOf(sel[i].obj))->type == oKind::VarRef) m = i;
+    if ((*ExpressionOf(sel[i]))->type == oKind::VarRef) m = i;
   if (kind == kListUnion && n == 1) {
     HiliteSel(nb, view, 1);
     SingleManipulate(nb, view, UnionList, kListUnion);
@@ -124,10 +123,7 @@ void DoProcessList(CommandContext& ctx, int32_t kind) {
   Sel target = made[0];
   ZeroTheSel(nb, view);
   ChangeNotebook(nb);
-  if (IsProp(target.obj)) {
-    target.obj = SubObj(target.obj, 0);
-    target.where = kWhole;
-  }
+  if (OperandOf(target).statement) target = Sel{ExpressionOf(target), kWhole};
   Obj** s = GetObjProp(target.obj);
   if (m < 0 && s && (*s)->type == oKind::Conclusion) {
     // The combination is the whole derivation.
@@ -139,7 +135,7 @@ void DoProcessList(CommandContext& ctx, int32_t kind) {
   Obj** result = nullptr;
   int16_t err = oCatchError([&] {
     for (size_t i = 0; i < saved.size(); ++i) {
-      result = ProcessList(result, DupObj(ExpressionOf(saved[i].obj)), kind);
+      result = ProcessList(result, DupObj(ExpressionOf(saved[i])), kind);
       if (!result) {
         result = NewUnk();
         break;
@@ -228,7 +224,8 @@ void DoSortList(CommandContext& ctx) {
   Notebook& nb = ctx.nb();
   if (nb.sel[0].obj == nullptr) oError(kErrManipNothingSelected);
   // Sort orders numbers: anything else is refused before a conclusion is made.
-  if (!IsNumberList(ExpressionOf(nb.sel[0].obj))) {
+  Obj** list = ExpressionOf(nb.sel[0]);
+  if (list == nullptr || !IsNumberList(list)) {
     oErrorDialog(kErrNotNumberList);
     return;
   }

@@ -114,7 +114,7 @@ void DoIndent(Notebook& nb, oPane* view, int32_t entry, Indent how) {
       Reselect(nb, view, p);
       break;
     case Indent::Right:
-      if (IndentProp(p)) ExposeThis(p);
+      if (IndentProp(p)) ExposeInView(p);
       Reselect(nb, view, p);
       break;
     case Indent::RightRecurse:

@@ -224,7 +224,8 @@ void FormTable(Notebook& nb, oPane* view, Obj** place, Obj** expression, Obj** t
   }
   Obj** row = place ? GetObjProp(place) : nullptr;
   table.release();
-  InsertProp(t, row);
+  // With no place, the table goes where new statements go: after the selection, else at the end.
+  InsertProp(t, row ? row : nb.sel[0].obj);
   if (row) (*t)->level = static_cast<uint8_t>(RowLevel(row) + 1);
   UndoSavePropIns(t);
   DeSizeNDraw(t);
@@ -347,7 +348,7 @@ void PasteNewTable(Notebook& nb, oPane* view, const char* text, int32_t length) 
   }
   if (result.uneven) oErrorDialog(kInfoTableUneven);
   Obj** table = t.release();
-  InsertProp(table, nullptr);
+  InsertProp(table, nb.sel[0].obj);
   DeSizeNDraw(table);
   Select(nb, TableHead(table), kWhole);
   ScrollToCurrentSel(nb, view);

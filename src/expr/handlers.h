@@ -147,7 +147,8 @@ struct oExprHooks {
   std::function<Obj**(Obj** expr)> Simplify;             // one simplification pass
   std::function<void(void* knowledge)> FreeKnowledge;    // free a theory's knowledge array
   // A node about to be disposed gives way to another that takes its place (what pointed at
-  // the first, a notebook's selection, points at the second).
+  // the first, a notebook's selection, points at the second). A node that stays but changes shape
+  // gives way to itself: positions inside its old shape no longer apply.
   std::function<void(Obj** gone, Obj** kept)> NodeGivesWay;
 };
 oExprHooks& ExprHooks();

@@ -116,16 +116,7 @@ Obj** ExposeThis(Obj** obj) {
     }
   }
   THOOK(DeSizeObj, obj);
-  THOOK(ScrollToSelection);
   return result;
-}
-
-void ExposeAndSelectThis(Obj** obj) {
-  Obj** shown = ExposeThis(obj);
-  if (shown && THOOK(HasActiveNotebook)) {
-    THOOK(ClearSelection);
-    THOOK(SelectObj, shown);
-  }
 }
 
 void CollapseObj(Obj** obj, void*) {

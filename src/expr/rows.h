@@ -31,9 +31,9 @@ void SetCollapsed(Obj** obj, bool on);
 void CollapseProp(Obj** statement, bool collapse);
 // Makes obj visible: expands the collapsed expressions above it and its collapsed outline
 // ancestors; answers the outermost ancestor that stays collapsed because it is locked, else
-// obj's statement.
+// obj's statement. Scrolling and selecting are the notebook's (notebook/notebook.h:
+// ExposeInView, ExposeAndSelect).
 Obj** ExposeThis(Obj** obj);
-void ExposeAndSelectThis(Obj** obj);
 // The collapse commands' state: the collapse bit to set (1 collapse, 0 expand) and whether
 // expression nodes are left alone; CollapseObj applies it to one node of a traversal.
 extern uint8_t collapseThem;

@@ -64,8 +64,6 @@ void GetPropInfo(Obj** where, Obj*** theory, int32_t* index, int32_t* level) {
   Obj** p = nullptr;
   if (where) {
     p = GetObjProp(where);
-  } else if (THOOK(SelCount) > 0) {
-    p = GetObjProp(THOOK(SelObj, 0));
   } else {
     *theory = MainTheory;
     *index = MainTheory ? (*MainTheory)->count : 0;

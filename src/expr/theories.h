@@ -17,6 +17,8 @@ Obj** LCTheory(Obj** a, Obj** b);
 Obj** NewTheory();
 Obj** NewMainTheory(Notebook* notebook);
 void AppendProp(Obj** prop, Obj** theory);
+// Where a new statement goes after where's statement (null where: the end of the main theory);
+// a command that inserts after the selection passes the selection's first entry.
 void GetPropInfo(Obj** where, Obj*** theory, int32_t* index, int32_t* level);
 void InsertProp(Obj** prop, Obj** where);
 void InsertGraphProp(Obj** prop, Obj** where);

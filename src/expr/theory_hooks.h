@@ -1,6 +1,7 @@
 // What declarations, theories and the outline operations need from the layers above: asking
-// what an undeclared name is, the selection of the notebook, dropping cached sizes and measuring
-// names, knowledge. Each group's head names who fills it at start-up; the dialogs of names and
+// what an undeclared name is, marking a notebook changed, dropping cached sizes and measuring
+// names, knowledge. The engine never reads or changes a notebook's selection: what it finds it
+// returns or reports, and the notebook selects it. Each group's head names who fills it at start-up; the dialogs of names and
 // the variable lists of dialogs are the commands' own (commands/name_dialogs.h,
 // commands/var_list_box.h), and the layout of a theory as rows and its drawing the
 // typesetter's (typeset/theory_layout.h).
@@ -38,15 +39,7 @@ struct oTheoryHooks {
   // declaration when resize) and answers sym's kind after ('v', or ''' when left undeclared).
   std::function<uint8_t(Obj** sym, bool resize)> AskWhatNameIs;
 
-  // ---- selection, notebook and arbitrary constants: the notebook (InstallNotebookHooks) ----
-  std::function<int32_t()> SelCount;
-  std::function<Obj**(int32_t i)> SelObj;
-  std::function<int32_t(int32_t i)> SelRange;  // the entry's where word
-  std::function<void(int32_t i, int32_t where)> SetSelRange;
-  std::function<void()> ClearSelection;
-  std::function<void(Obj** obj)> SelectObj;  // adds obj whole to the selection
-  std::function<void()> ScrollToSelection;
-  std::function<bool()> HasActiveNotebook;
+  // ---- notebook and arbitrary constants: the notebook (InstallNotebookHooks) ----
   std::function<void(Notebook* nb)> ChangeNotebook;  // marks a notebook changed
   std::function<std::string(int32_t kind)> ConstantName;  // 'r', 'i' or other
   std::function<int32_t()> ConstantCounter;

@@ -72,10 +72,8 @@ Obj** SelectedRelation(int32_t k) {
   if (sel == nullptr) return nullptr;
   for (int32_t i = 0; i < k; ++i)
     if (sel[i].obj == nullptr) return nullptr;
-  Obj** o = sel[k].obj;
-  if (o == nullptr) return nullptr;
-  if (IsProp(o)) return IsEquation(o) && (*o)->count >= 1 ? SubObj(o, 0) : nullptr;
-  return sel[k].where == kWhole ? o : nullptr;
+  const SelOperand operand = OperandOf(sel[k]);
+  return operand.whole ? operand.expr : nullptr;
 }
 
 bool IsInequality(Obj** e) { return e != nullptr && IsInequalityKind((*e)->type) && (*e)->count >= 2; }

@@ -538,7 +538,7 @@ bool SelectNext(Obj** x, uint32_t w, bool grow) {
     }
     return true;
   }
-  if (Session.FromKeyboard) ExposeThis(found);
+  if (Session.FromKeyboard) ExposeInView(found);
   Select(found, kWhole);
   return true;
 }

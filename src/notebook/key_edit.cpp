@@ -272,7 +272,7 @@ bool SelInStays(const Sel& pair) {
 
 void SelIn(Sel* pair, uint8_t first) {
   Obj** obj = pair->obj;
-  ExposeThis(obj);
+  ExposeInView(obj);
   uint32_t w = pair->where;
   int32_t n = (*obj)->count;
   int32_t f = FirstSubObj(obj);

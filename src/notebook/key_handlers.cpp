@@ -317,7 +317,7 @@ void kVarRef(Sel* pair, int32_t code) {
   if (decl && (*decl)->count > FirstSubObj(decl)) {
     Obj** name = SubObj(decl, FirstSubObj(decl));
     if (name && (*name)->type != oKind::Symbol) {
-      ExposeAndSelectThis(decl);
+      ExposeAndSelect(decl);
       ZeroTheSel();
       Select(name, kWhole);
       ErrorNObj(kErrNotPlainName, decl);

@@ -23,6 +23,7 @@
 #include "core/errors.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
+#include "expr/rows.h"
 #include "expr/theories.h"
 #include "expr/theory_hooks.h"
 #include "core/not_built.h"
@@ -101,6 +102,13 @@ Sel* scrollTarget = nullptr;
 
 void Follow(Sel* s, Obj** gone, Obj** kept) {
   if (s->obj != gone) return;
+  if (gone == kept) {
+    // Reshaped in place: a run of operands (a position outside the codes for the whole node and
+    // its carets) no longer exists.
+    const auto code = static_cast<int32_t>(s->where);
+    if (code < -8 || code > -1) s->where = kWhole;
+    return;
+  }
   s->obj = kept;
   if (s->where != kCaretBefore && s->where != kCaretAfter) s->where = kWhole;
 }
@@ -608,6 +616,39 @@ void ScrollToCurrentSel() {
   if (Notebook* nb = WorkingNotebook()) ScrollToCurrentSel(*nb, WorkingView());
 }
 
+Obj** ExposeInView(Obj** obj) {
+  Obj** shown = ExposeThis(obj);
+  ScrollToCurrentSel();
+  return shown;
+}
+
+void ExposeAndSelect(Obj** obj) {
+  Obj** shown = ExposeInView(obj);
+  if (shown && WorkingNotebook()) {
+    ZeroTheSel();
+    Select(shown, kWhole);
+  }
+}
+
+namespace {
+
+// Selects what a check of the theory found before the alert about it: found if it can be shown,
+// else otherwise, with found exposed beside it when both can.
+void ShowFound(Obj** found, Obj** otherwise) {
+  ZeroTheSel();
+  ExposeAndSelect(found);
+  if (otherwise == nullptr) return;
+  Notebook* nb = WorkingNotebook();
+  if (nb && nb->sel[0].obj == found) {
+    ExposeInView(otherwise);
+  } else {
+    ZeroTheSel();
+    ExposeAndSelect(otherwise);
+  }
+}
+
+}  // namespace
+
 int32_t ResizeToPort(DrawContext& dc, oMeasurePort* port, Notebook* nb) {
   SetSizePort(port);
   SetUpdatePrefs(&nb->prefs);
@@ -627,14 +668,6 @@ int32_t ResizeToPort(DrawContext& dc, oMeasurePort* port, Notebook* nb) {
 void InstallNotebookHooks() {
   InitHiliteTable();
   oTheoryHooks& t = TheoryHooks();
-  t.SelCount = [] { return WorkingNotebook() ? SelSize(WorkingSel()) : 0; };
-  t.SelObj = [](int32_t i) { return WorkingSel()[i].obj; };
-  t.SelRange = [](int32_t i) { return static_cast<int32_t>(WorkingSel()[i].where); };
-  t.SetSelRange = [](int32_t i, int32_t w) { WorkingSel()[i].where = static_cast<uint32_t>(w); };
-  t.ClearSelection = [] { ZeroTheSel(); };
-  t.SelectObj = [](Obj** o) { Select(o, kWhole); };
-  t.ScrollToSelection = [] { ScrollToCurrentSel(); };
-  t.HasActiveNotebook = [] { return WorkingNotebook() != nullptr; };
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
   t.DeclarationInserted = [](Obj** decl) { UndoSaveDeclarationIns(decl); };
   t.ConstantName = [](int32_t kind) -> std::string {
@@ -648,7 +681,10 @@ void InstallNotebookHooks() {
   };
 
   oKnowledgeEffects& k = KnowledgeEffects();
-  k.AutoDefinitions = [] { return WorkingPrefs() ? WorkingPrefs()->knowledgeSwitch != 0 : true; };
+  k.AutoDefinitions = [] {
+    if (!WorkingNotebook()) return false;
+    return WorkingPrefs() ? WorkingPrefs()->knowledgeSwitch != 0 : true;
+  };
   k.ReDeriveDependants = [] { return WorkingPrefs() ? WorkingPrefs()->liveUpdate && WorkingPrefs()->reManipulate : true; };
   k.ApplyMode = [] { return ApplyMode() != 0; };
   k.FromKeyboard = [] { return Session.FromKeyboard != 0; };
@@ -658,12 +694,7 @@ void InstallNotebookHooks() {
   k.LiteDeSize = [](Obj** o) { LiteDeSize(o); };
   k.ScrollToSel = [](Obj** o, int32_t where) { ScrollToSel(o, static_cast<uint32_t>(where)); };
   k.HiliteSel = [](bool on) { HiliteSel(on ? 1 : 0); };
-  k.SetSelEntry = [](int32_t i, Obj** o, int32_t where) {
-    if (!WorkingSel() || i < 0 || i >= kMaxSelEntries) return;
-    bool wasEnd = WorkingSel()[i].obj == nullptr;
-    WorkingSel()[i] = Sel{o, static_cast<uint32_t>(where)};
-    if (wasEnd) WorkingSel()[i + 1] = Sel{nullptr, 0};
-  };
+  k.ShowFound = ShowFound;
 
   oTypesetHooks& ts = TypesetHooks();
   ts.activeNotebook = [] { return WorkingNotebook(); };

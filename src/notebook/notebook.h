@@ -174,6 +174,11 @@ oZone VisibleZone(oPane* pane);
 // Scrolls view to the comment being edited or else to the first entry of nb's selection.
 void ScrollToCurrentSel(Notebook& nb, oPane* view);
 void ScrollToCurrentSel();
+// Makes obj visible (ExposeThis) and scrolls the working notebook's view to its selection.
+Obj** ExposeInView(Obj** obj);
+// Makes obj visible and, in the working notebook, selects it whole alone (or the locked collapsed
+// row that hides it).
+void ExposeAndSelect(Obj** obj);
 // Sizes nb's main theory for port (a view or a printer's page): sized at level 0 with the
 // notebook's preferences and icon modes, then moved in by the margin, which is returned.
 int32_t ResizeToPort(DrawContext& dc, oMeasurePort* port, Notebook* nb);

@@ -224,6 +224,17 @@ Obj** GetSelProp(Sel* s) {
   return nullptr;
 }
 
+SelOperand OperandOf(const Sel& entry) {
+  Obj** o = entry.obj;
+  if (o == nullptr) return SelOperand{nullptr, false, false};
+  if (IsProp(o)) return SelOperand{IsEquation(o) && (*o)->count >= 1 ? SubObj(o, 0) : nullptr, true, true};
+  const uint32_t w = entry.where;
+  // A drag across every factor of a product (4y) selects the product itself.
+  const bool whole = w == kWhole || w == kWholeParens ||
+                     (IsRunCode(w) && IsNary(o) && RunStart(w) <= 0 && RunEnd(w) >= (*o)->count);
+  return SelOperand{o, false, whole};
+}
+
 bool AreNested(Obj** a, Obj** b) { return a == b || IsAncestor(a, b) || InOutlineRange(a, b); }
 
 // ---- the active selection ------------------------------------------------------------------

@@ -53,6 +53,16 @@ int32_t SelSize(const Sel* s);
 int32_t ActiveSelCount();
 void SelAppend(Sel* from, Sel* to);
 Obj** GetSelProp(Sel* s);
+// What one selection entry stands for as an operand of a command. A statement stands for its
+// expression (null when it holds none, as a comment does); any other entry for the node it is on.
+// whole: the entry takes all of that operand (a statement; a node selected whole, with or without
+// its parentheses; a run over every operand of an n-ary node).
+struct SelOperand {
+  Obj** expr;
+  bool statement;
+  bool whole;
+};
+SelOperand OperandOf(const Sel& entry);
 
 // Changing nb's selection: Select adds obj (a part overlapping an entry takes that entry out
 // instead), SelectSmart adds it unless it overlaps one, Unselect takes out the entries inside

@@ -252,7 +252,7 @@ void PaginateWide(DrawContext& dc, Obj** main) {
       Obj** s = SubObj(main, i);
       if (i > p.thispage && (*s)->type == oKind::PageBreak && (*s)->level == kInlineLevel) {
         ZeroTheSel();
-        ExposeAndSelectThis(s);
+        ExposeAndSelect(s);
         oError(kErrPageBreakInRow);
       }
       if ((*s)->flags & kFlagHidden) continue;

@@ -125,7 +125,10 @@ oZone TheoryStrip(Obj** theory, const oZone& theoryAt, int32_t index, uint8_t ac
   Obj** S = index < (*theory)->count ? SubObj(theory, index) : nullptr;
   const oZone s = S ? (*S)->zone : oZone{};
   if (acrossRow) {
-    Obj** next = S && TypesetHooks().NextPropRow ? TypesetHooks().NextPropRow(S) : nullptr;
+    // The first statement of the next row: S's inline neighbours and, when S is collapsed, its
+    // hidden children belong to S's row.
+    const int32_t nextIndex = S ? NextPropRow(theory, index) : (*theory)->count;
+    Obj** next = nextIndex < (*theory)->count ? SubObj(theory, nextIndex) : nullptr;
     if (next) Z.bottom = Z.top + (*next)->zone.top;
     Z.top += s.top;
     Z.left += s.left;

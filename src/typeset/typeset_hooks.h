@@ -22,8 +22,7 @@ struct Prefs;
 // during NotebookStart, drawFence by InstallCommentTemplates (notebook/comment_templates.cpp).
 // SetVarSizes stays empty (the typesetter sizes declarations itself); LayoutNamesInPalette,
 // doingPrinting and printingThroughPostScript wait for later parts (on the not-built list).
-// decisiveStepKind is filled by InstallStepHooks (notebook/manip_steps.cpp), NextPropRow by
-// InstallHostServices (app/host_services.cpp).
+// decisiveStepKind is filled by InstallStepHooks (notebook/manip_steps.cpp).
 struct oTypesetHooks {
   // A font index for a family name, a size in points and style bits (the host's font maker).
   // Unset: the family gets a number of the typesetter's own (Symbol: oSymbolID when known).
@@ -51,8 +50,6 @@ struct oTypesetHooks {
   std::function<int32_t(Obj** conclusion)> decisiveStepKind;
   // Fills a declaration's cache of its name's sizes, measured on port.
   std::function<void(Obj** declaration, oMeasurePort* port)> SetVarSizes;
-  // The first statement of the row after the one of stmt, or null.
-  std::function<Obj**(Obj** stmt)> NextPropRow;
   // Whether printing is in progress, and whether it goes through PostScript.
   std::function<bool()> doingPrinting;
   std::function<bool()> printingThroughPostScript;

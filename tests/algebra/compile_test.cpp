@@ -124,19 +124,19 @@ TEST_F(CompileTest, NestedCallsCompileInWorkInProportionToTheirDepth) {
 
 TEST_F(CompileTest, ParenthesesGoInAFullCompileOnly) {
   Obj** s = Assume("@([x] + 1");
-  sel_.push_back({SubObj(SubObj(s, 0), 0), 0});
+  Obj** parens = SubObj(SubObj(s, 0), 0);
   ReCompile = 0;
   ReMiniCompile = 1;
   CheckReCompile();
   EXPECT_EQ((*SubObj(SubObj(s, 0), 0))->type, '(') << "a mini compile keeps typed parentheses";
   EXPECT_EQ((*SubObj(SubObj(SubObj(s, 0), 0), 0))->type, 'v') << "and binds names";
+  EXPECT_TRUE(gaveWay_.empty());
   ReCompile = 1;
   CheckReCompile();
   Obj** x = SubObj(SubObj(s, 0), 0);
   EXPECT_EQ((*x)->type, 'v');
-  ASSERT_EQ(sel_.size(), 1u);
-  EXPECT_EQ(sel_[0].first, x) << "the selection moved to what the parentheses held";
-  EXPECT_EQ(sel_[0].second, -1);
+  ASSERT_EQ(gaveWay_.size(), 1u) << "the parentheses were reported before they went";
+  EXPECT_EQ(gaveWay_[0], std::make_pair(parens, x));
   EXPECT_EQ(ReCompile | ReMiniCompile, 0);
 }
 
@@ -151,14 +151,15 @@ TEST_F(CompileTest, TableHeaderOfTwoFactorsBecomesACall) {
 
 TEST_F(CompileTest, DeclarationChecks) {
   Obj** first = DeclOf("x");
-  Decl(main_, "x");
+  Obj** repeat = Decl(main_, "x");
   Obj** eq = Assume("x = 2");
   Compile(main_);
   ASSERT_EQ(dialogs_.size(), 1u);
   EXPECT_EQ(dialogs_[0], kErrDeclaredTwice);
   EXPECT_EQ(shown_[0], "x");
-  ASSERT_FALSE(sel_.empty());
-  EXPECT_EQ(sel_[0].first, first) << "the first declaration is visible, so it is selected";
+  ASSERT_EQ(found_.size(), 1u);
+  EXPECT_EQ(found_[0].first, first) << "the first declaration is shown, the repeat if it cannot be";
+  EXPECT_EQ(found_[0].second, repeat);
   EXPECT_EQ((*SubObj(SubObj(eq, 0), 0))->type, 'v') << "the compile went on";
 
   Obj** bad = NewTestDeclaration("w", 2, 0);
@@ -166,6 +167,7 @@ TEST_F(CompileTest, DeclarationChecks) {
   InsertObj(main_, (*main_)->count, bad);
   EXPECT_EQ(oCatchError([&] { Compile(main_); }), kErrDeclarationName);
   EXPECT_EQ(ShowExpr(ErrorObj), "w + #1");
+  EXPECT_EQ(found_.back(), std::make_pair(SubObj(bad, 0), static_cast<Obj**>(nullptr)));
 }
 
 // A name declared a thousand times (a file that repeats a declaration line) gives one alert that
@@ -178,8 +180,8 @@ TEST_F(CompileTest, RepeatedDeclarationsGiveOneAlert) {
   ASSERT_EQ(dialogs_.size(), 1u);
   EXPECT_EQ(dialogs_[0], kErrDeclaredTwiceMany);
   EXPECT_EQ(shown_[0], "x");
-  ASSERT_FALSE(sel_.empty());
-  EXPECT_EQ(sel_[0].first, first);
+  ASSERT_EQ(found_.size(), 1u);
+  EXPECT_EQ(found_[0].first, first);
   EXPECT_EQ((*SubObj(SubObj(eq, 0), 0))->type, 'v') << "the compile went on";
 }
 

@@ -104,14 +104,6 @@ class KnowledgeTest : public ExprTest {
 
   void InstallDoubles() {
     oTheoryHooks& t = TheoryHooks();
-    t.HasActiveNotebook = [this] { return active_; };
-    t.SelCount = [this] { return static_cast<int32_t>(sel_.size()); };
-    t.SelObj = [this](int32_t i) { return sel_[static_cast<size_t>(i)].first; };
-    t.SelRange = [this](int32_t i) { return sel_[static_cast<size_t>(i)].second; };
-    t.SetSelRange = [this](int32_t i, int32_t w) { sel_[static_cast<size_t>(i)].second = w; };
-    t.ClearSelection = [this] { sel_.clear(); };
-    t.SelectObj = [this](Obj** o) { sel_.push_back({o, 0}); };
-    t.ScrollToSelection = [] {};
     t.ChangeNotebook = [this](Notebook*) { calls_.push_back("changed"); };
     t.DeSizeObj = [](Obj**) {};
     t.DeDrawObj = [this](Obj**) { calls_.push_back("redraw"); };
@@ -124,7 +116,7 @@ class KnowledgeTest : public ExprTest {
       return '\'';
     };
     oKnowledgeEffects& e = KnowledgeEffects();
-    e.AutoDefinitions = [this] { return autoDefinitions_; };
+    e.AutoDefinitions = [this] { return active_ && autoDefinitions_; };
     e.ReDeriveDependants = [this] { return reDerive_; };
     e.ApplyMode = [] { return false; };
     e.FromKeyboard = [] { return false; };
@@ -138,7 +130,8 @@ class KnowledgeTest : public ExprTest {
     e.LiteDeSize = [](Obj**) {};
     e.ScrollToSel = [](Obj**, int32_t) {};
     e.HiliteSel = [](bool) {};
-    e.SetSelEntry = [this](int32_t i, Obj** o, int32_t w) { sel_[static_cast<size_t>(i)] = {o, w}; };
+    e.ShowFound = [this](Obj** found, Obj** otherwise) { found_.push_back({found, otherwise}); };
+    ExprHooks().NodeGivesWay = [this](Obj** gone, Obj** kept) { gaveWay_.push_back({gone, kept}); };
     e.DeQualifyGraph = [this](Obj**, int32_t) { calls_.push_back("graph"); };
     e.FixAniParms = [](Obj**, Obj**) {};
     e.RefreshTable = [](Obj**) {};
@@ -159,7 +152,10 @@ class KnowledgeTest : public ExprTest {
   bool reDerive_ = true;
   bool replaying_ = false;
   int32_t declareDialogs_ = 0;
-  std::vector<std::pair<Obj**, int32_t>> sel_;
+  // What the compile reported: what a check found (and what to show otherwise), and the nodes
+  // that gave way to others.
+  std::vector<std::pair<Obj**, Obj**>> found_;
+  std::vector<std::pair<Obj**, Obj**>> gaveWay_;
   std::vector<std::string> calls_;
   std::vector<Obj**> queued_;
   std::vector<int16_t> dialogs_;

@@ -24,14 +24,12 @@ class MatchTest : public AlgebraTest {
     ResetKnowledgeEffects();
     InstallKnowledge();
     oKnowledgeEffects& e = KnowledgeEffects();
-    e.AutoDefinitions = [] { return true; };
+    e.AutoDefinitions = [] { return false; };  // no notebook is active
     e.ReDeriveDependants = [] { return false; };
     e.ApplyMode = [] { return false; };
     e.FromKeyboard = [] { return false; };
     e.Replaying = [] { return false; };
     TheoryHooks().MeasureName = [](Obj**, int32_t, oGraphPort*, oZone* z) { *z = oZone{0, 0, 10, 12, 6, 9}; };
-    TheoryHooks().SelCount = [] { return 0; };
-    TheoryHooks().HasActiveNotebook = [] { return false; };
     TheoryHooks().DeSizeObj = [](Obj**) {};
     TheoryHooks().DeDrawObj = [](Obj**) {};
     int16_t code = oCatchError([&] {

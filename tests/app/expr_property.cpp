@@ -536,11 +536,11 @@ int32_t RunOnProgram(const std::function<void(Obj** theory)>& body) {
   InstallProgram();
   oApp().start = [start = oApp().start, &body] {
     start();
-    // The theory stands for an open notebook's: while the body runs a notebook counts as
-    // active, so that the knowledge layer reads p's assumption as it reads a notebook's.
-    oTheoryHooks& t = TheoryHooks();
-    auto active = t.HasActiveNotebook;
-    t.HasActiveNotebook = [] { return true; };
+    // The theory stands for an open notebook's: while the body runs definitions are found as
+    // in a notebook, so that the knowledge layer reads p's assumption as it reads a notebook's.
+    oKnowledgeEffects& k = KnowledgeEffects();
+    auto autoDefinitions = k.AutoDefinitions;
+    k.AutoDefinitions = [] { return true; };
     Obj** main = NewTestMainTheory({{"x"}, {"y"}, {"z"}, {"a"}, {"b"}, {"p"}});
     for (const IntrinRow& row : IntrinTable) {
       if (row.shortName == nullptr) continue;
@@ -562,7 +562,7 @@ int32_t RunOnProgram(const std::function<void(Obj** theory)>& body) {
     ResetTheory();
     MainTheory = TheTheory = nullptr;
     DisposeObj(main);
-    t.HasActiveNotebook = active;
+    k.AutoDefinitions = autoDefinitions;
   };
   char prog[] = "quantora", headless[] = "--headless", scriptFlag[] = "--script";
   std::string script = QUANTORA_SOURCE_DIR "/tests/app/engine_start.qs";

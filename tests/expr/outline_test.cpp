@@ -50,15 +50,13 @@ TEST_F(OutlineTest, WhereNewStatementsGo) {
   EXPECT_EQ(Levels(main_), "0 1 0 i 0");
   EXPECT_EQ((*a)->index, (*main_)->count - 1);
 
-  d_.sel = {At(main_, 3)};  // inline: its row's level
   Obj** b = NewTestStatement('A', 7);
-  InsertProp(b, nullptr);
+  InsertProp(b, At(main_, 3));  // inline: its row's level
   EXPECT_EQ(Levels(main_), "0 1 0 i 0 0");
   EXPECT_EQ((*b)->index, FirstProp(main_) + 4);
 
-  d_.sel = {At(main_, 0)};
   Obj** g = NewTestStatement('A', 7);
-  InsertGraphProp(g, nullptr);  // after the row and its kid, one level deeper
+  InsertGraphProp(g, At(main_, 0));  // after the row and its kid, one level deeper
   EXPECT_EQ(Levels(main_), "0 1 1 0 i 0 0");
 
   ObjHolder detached(NewTestStatement('A', 0));

@@ -20,8 +20,6 @@
 struct DrawContext;
 
 struct Doubles {
-  std::vector<Obj**> sel;
-  std::vector<int32_t> ranges;
   std::vector<std::string> calls;
   std::map<Obj**, oZone> sizes;  // statement sizes (width right, height bottom); default 20 x 10
   std::vector<Obj**> drawn;
@@ -74,14 +72,6 @@ class TheoryTest : public ExprTest {
     oTheoryHooks& h = TheoryHooks();
     Doubles& d = d_;
     auto log = [&d](const char* c) { d.calls.push_back(c); };
-    h.SelCount = [&d] { return static_cast<int32_t>(d.sel.size()); };
-    h.SelObj = [&d](int32_t i) { return d.sel[static_cast<size_t>(i)]; };
-    h.SelRange = [&d](int32_t i) { return d.ranges[static_cast<size_t>(i)]; };
-    h.SetSelRange = [&d](int32_t i, int32_t w) { d.ranges[static_cast<size_t>(i)] = w; };
-    h.ClearSelection = [&d] { d.sel.clear(); };
-    h.SelectObj = [&d](Obj** o) { d.sel.push_back(o); };
-    h.ScrollToSelection = [] {};
-    h.HasActiveNotebook = [] { return true; };
     h.ChangeNotebook = [log](Notebook*) { log("changed"); };
     h.DeSizeObj = [](Obj**) {};
     h.DeDrawObj = [](Obj**) {};

@@ -3,11 +3,14 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "algebra/knowledge.h"
+#include "core/effects.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/theories.h"
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
+#include "expr/variables.h"
 #include "expr_text.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
@@ -180,6 +183,55 @@ TEST_F(SelectionTest, StatementScanStopsWhereTheUserAnswers) {
   EXPECT_EQ(flashes, 2);
   ASSERT_EQ(SelSize(WorkingSel()), 1);
   EXPECT_EQ(WorkingSel()[0].obj, second);
+}
+
+// A compile replaces what the user typed (parentheses give way to what they held); the
+// selection on a replaced node follows it instead of pointing at a node that is gone, in every
+// open notebook, and a caret keeps its side.
+TEST_F(SelectionTest, SelectionFollowsWhatACompileReplaces) {
+  UseEngineDefaults();
+  Obj** s = Stmt("@([x] + @([@([y]]");
+  Obj** sum = SubObj(s, 0);
+  ASSERT_TRUE((*SubObj(sum, 0))->type == oKind::Parens);
+  ASSERT_TRUE((*SubObj(SubObj(sum, 1), 0))->type == oKind::Parens);
+  ZeroTheSel();
+  Select(SubObj(sum, 0), kWhole);
+  Select(SubObj(SubObj(sum, 1), 0), kCaretAfter);  // the inner pair of ((y))
+  ReCompile = 1;
+  ASSERT_EQ(oCatchError([] { CheckReCompile(); }), 0);
+  EXPECT_EQ(ShowExpr(sum), "x + y");
+  EXPECT_EQ(Shown(), "x; y/-4");
+  ASSERT_EQ(SelSize(WorkingSel()), 2);
+  EXPECT_EQ(WorkingSel()[0].obj, SubObj(sum, 0));
+  EXPECT_EQ(WorkingSel()[1].obj, SubObj(sum, 1));
+}
+
+// A name declared twice: the compile reports the declaration it found and the notebook selects it
+// (the first one, which is shown) before the alert about it.
+TEST_F(SelectionTest, ADeclarationFoundTwiceIsSelectedForItsAlert) {
+  UseEngineDefaults();
+  Obj** first = NewTestDeclaration("w", 2, 0);
+  AppendProp(first, MainTheory);
+  AppendProp(NewTestDeclaration("w", 2, 0), MainTheory);
+  Stmt("x + 1");
+  ZeroTheSel();
+  std::vector<Obj**> selectedAtAlert;
+  std::vector<int16_t> alerts;
+  struct Restore {
+    decltype(oEffects().alert) alert = oEffects().alert;
+    ~Restore() { oEffects().alert = alert; }
+  } restore;
+  oEffects().alert = [&](int16_t, int16_t code, const char*) -> int16_t {
+    alerts.push_back(code);
+    selectedAtAlert.push_back(WorkingSel()[0].obj);
+    return 1;
+  };
+  ReCompile = 1;
+  ASSERT_EQ(oCatchError([] { CheckReCompile(); }), 0);
+  ASSERT_EQ(alerts, std::vector<int16_t>{kErrDeclaredTwice});
+  EXPECT_EQ(selectedAtAlert[0], first);
+  ASSERT_EQ(SelSize(WorkingSel()), 1);
+  EXPECT_EQ(WorkingSel()[0].obj, first);
 }
 
 }  // namespace

@@ -33,10 +33,6 @@ class InvalidateTest : public TypesetTest {
     };
     h.notebookMainTheory = [this](Notebook*) { return main; };
     h.notebookPrefs = [this](Notebook*) { return &prefs; };
-    h.NextPropRow = [](Obj** s) -> Obj** {
-      Obj** t = (*s)->parent;
-      return (*s)->index + 1 < (*t)->count ? SubObj(t, (*s)->index + 1) : nullptr;
-    };
     h.LayoutNamesInPalette = [this] { ++palette; };
     for (uint8_t k : {'A', 'N', 'V'}) {
       SizeMsg.Register(k, [](DrawContext&, Obj** s) {
