@@ -26,16 +26,18 @@ struct ObjCensus {
   // holds beyond that is slack. Kinds not listed count all of it as kind data.
   static int64_t KindDataNeed(uint8_t kind, int32_t count, int64_t afterSlots) {
     auto round8 = [](size_t n) { return static_cast<int64_t>((n + 7) / 8 * 8); };
-    switch (kind) {
-      case 'i': case 'r': case 'v': case '`': case 'm': return 8;
-      case '\'': case 'n': return kLeafTextSize;
-      case 'A': case 'C': return round8(sizeof(EquationData));
-      case 'H': return round8(sizeof(RuleData));
-      case 'V': return round8(sizeof(VarDefData));
-      case 'I': return round8(sizeof(IndepData));
-      case 'M': case 'T': return 0;  // theories: what follows the statements is room to grow
-      case 'p': return count < 3 ? (3 - count) * kSlotSize : 0;
-      case 'l': return count < 4 ? (4 - count) * kSlotSize : 0;
+    switch (static_cast<oKind>(kind)) {
+      case oKind::Integer: case oKind::Real: case oKind::VarRef: case oKind::Wildcard:
+      case oKind::Matrix:
+        return 8;
+      case oKind::Symbol: case oKind::NumberText: return kLeafTextSize;
+      case oKind::Assumption: case oKind::Conclusion: return round8(sizeof(EquationData));
+      case oKind::Rule: return round8(sizeof(RuleData));
+      case oKind::Declaration: return round8(sizeof(VarDefData));
+      case oKind::Independent: return round8(sizeof(IndepData));
+      case oKind::MainTheory: case oKind::CaseTheory: return 0;  // what follows the statements is room to grow
+      case oKind::Derivative: return count < 3 ? (3 - count) * kSlotSize : 0;
+      case oKind::Limit: return count < 4 ? (4 - count) * kSlotSize : 0;
       default:
         return KindMap(kind) & (kMapUnary | kMapBinary | kMapTernary | kMapNary) ? 0 : afterSlots;
     }
