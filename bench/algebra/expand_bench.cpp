@@ -23,6 +23,7 @@
 #include "bench_engine.h"
 #include "core/errors.h"
 #include "expr/tree_ops.h"
+#include "obj_census.h"
 #include "peer_ratio.h"
 
 namespace {
@@ -59,6 +60,7 @@ void BM_ExpandFateman(benchmark::State& state) {
   PeerRatio ratio;
   int64_t terms = 0;
   size_t peerTerms = 0;
+  ObjCensus census;  // the bytes of the expanded sum, per term
   for (auto _ : state) {
     Obj** copy = DupObj(product.get());
     Obj** result = nullptr;
@@ -70,6 +72,8 @@ void BM_ExpandFateman(benchmark::State& state) {
       break;
     }
     terms = (*result)->type == '+' ? (*result)->count : 1;
+    census = ObjCensus();
+    census.Walk(result);
     DisposeObj(result);
     if (withPeer) {
       ratio.Peer([&] {
@@ -85,6 +89,10 @@ void BM_ExpandFateman(benchmark::State& state) {
     state.SetLabel("WRONG: " + std::to_string(terms) + " terms (GiNaC " + std::to_string(peerTerms) +
                    "), expected " + std::to_string(expected));
   state.counters["terms"] = static_cast<double>(terms);
+  if (terms > 0) {
+    census.Report(state, static_cast<double>(terms));
+    census.Print("expanded sum, per term", static_cast<double>(terms));
+  }
   ratio.Report(state);
 }
 

@@ -23,6 +23,7 @@
 #include "notebook/session.h"
 #include "notebook/notebook.h"
 #include "notebook_fixture.h"
+#include "obj_census.h"
 
 namespace {
 
@@ -159,6 +160,38 @@ void BM_DisposeNotebook(benchmark::State& state) {
   }
   state.SetComplexityN(state.range(0));
 }
+
+// The bytes of the opened notebook's tree per statement, part by part (obj_census.h), on the
+// notebook the whole-process opening benchmark opens: four declarations, then assumptions with
+// a short equation and a rule in every ten. B_heap is what the object heap handed out while
+// reading (payloads and block headers), trees and everything else.
+void BM_NodeBytes(benchmark::State& state) {
+  FileBench bench;
+  const int64_t n = state.range(0);
+  std::string text;
+  for (const char* v : {"a", "b", "c", "d"}) text += std::string("~V?v0 (") + v + ")~p0\n0 ";
+  for (int64_t i = 0; i < n; ++i) {
+    if (i % 10 == 0) text += "~Hs(?x*0):(0)~p0\n0 ";
+    else text += "~A(a_" + std::to_string(i) + "+2*b^2=c/(d+1))~p0\n0 ";
+  }
+  ObjCensus census;
+  int64_t heapBytes = 0;
+  for (auto _ : state) {
+    bench.Fresh();
+    const int64_t bytes0 = TotalBytesAllocated, blocks0 = TotalBlocksAllocated;
+    if (bench.ReadAsOpened(text) != 0) {
+      state.SkipWithError("the notebook did not read");
+      return;
+    }
+    heapBytes = TotalBytesAllocated - bytes0 + 8 * (TotalBlocksAllocated - blocks0);
+    census = ObjCensus();
+    census.Walk(MainTheory);
+  }
+  census.Report(state, static_cast<double>(n));
+  state.counters["B_heap"] = static_cast<double>(heapBytes) / static_cast<double>(n);
+  census.Print("opened notebook, per statement", static_cast<double>(n));
+}
+BENCHMARK(BM_NodeBytes)->Arg(2000)->Arg(32000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #define NOTEBOOK_SIZES \
   ->Arg(2000)->Arg(16000)->Arg(64000)->Unit(benchmark::kMillisecond)->Complexity()

@@ -11,9 +11,23 @@
 namespace {
 
 // Master pointers are carved 200 at a time from one object-heap block and never returned.
-// Free ones wait on a LIFO stack kept beside them, so that a freed master pointer can hold a
-// poison value until it is reused.
+// Free ones wait on LIFO stacks. While debug moves are on, a freed master pointer holds the
+// poison value until it is reused, so the stack of those is a vector kept beside them. Otherwise
+// a freed master pointer holds the link to the next free one itself: a vector entry for every
+// handle ever freed cost as much again as the master pointers, and after a large tree was
+// disposed the vector (with its doubling) was a large share of a long computation's peak
+// memory.
 constexpr int32_t kMastersPerBlock = 200;
+
+// A linked free master pointer holds the next one's address with these bits flipped: the value
+// is not a canonical address, so reading through a disposed handle faults as it does on the
+// poison value.
+constexpr uintptr_t kFreeMasterTag = 0xDEAD000000000000u;
+// The most recent linked free master pointer, or null.
+Obj** linkedMasters = nullptr;
+Obj** NextLinkedMaster(Obj** h) {
+  return reinterpret_cast<Obj**>(reinterpret_cast<uintptr_t>(*h) ^ kFreeMasterTag);
+}
 
 // Made on first use and never destroyed; a plain pointer rather than a function-local static,
 // as every handle made and freed asks for it.
@@ -72,6 +86,7 @@ void ResetObjHandles() {
   ++TheoryEdits;
   ForgetAllOwners();
   SpareMasterPointers().clear();
+  linkedMasters = nullptr;
   MasterBlocks().clear();
   liveHandles = 0;
 }
@@ -91,11 +106,15 @@ namespace {
 Obj** AllocObjHandle(int32_t size) {
   if (size < 0 || size >= kMaxObjBlock) RefuseHandleSize();
   // Master pointer first: if the heap then raises for the block, nothing is lost.
-  if (!spareMasters || spareMasters->empty()) RefillMasterPointers();
-  std::vector<Obj**>& spare = *spareMasters;
+  Obj** h = linkedMasters;
+  if (h == nullptr && (!spareMasters || spareMasters->empty())) RefillMasterPointers();
   void* block = oAllocObjBlock(size);
-  Obj** h = spare.back();
-  spare.pop_back();
+  if (h != nullptr) {
+    linkedMasters = NextLinkedMaster(h);
+  } else {
+    h = spareMasters->back();
+    spareMasters->pop_back();
+  }
   *h = static_cast<Obj*>(block);
   ++aohcount;
   ++liveHandles;
@@ -110,10 +129,15 @@ void _DisposeObjHandle(Obj** h) {
   if (debugMoves && block) memset(block, kPoisonByte, oGetObjBlockSize(block));
   oDisposeObjBlock(block);
   --liveHandles;
-  // A freed master pointer holds the poison value until it is reused, so reading through a
-  // disposed handle faults at once.
-  *h = debugMoves ? reinterpret_cast<Obj*>(kPoisonMaster) : nullptr;
-  SpareMasterPointers().push_back(h);
+  // A freed master pointer holds the poison value or a tagged link until it is reused, so
+  // reading through a disposed handle faults at once.
+  if (debugMoves) {
+    *h = reinterpret_cast<Obj*>(kPoisonMaster);
+    SpareMasterPointers().push_back(h);
+  } else {
+    *h = reinterpret_cast<Obj*>(reinterpret_cast<uintptr_t>(linkedMasters) ^ kFreeMasterTag);
+    linkedMasters = h;
+  }
 }
 
 int32_t _GetObjHandleSize(Obj** h) { return oGetObjBlockSize(*h); }

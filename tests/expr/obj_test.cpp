@@ -1,5 +1,7 @@
 // Records, handles and master pointers.
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -45,16 +47,54 @@ TEST_F(ObjTest, DebugSwitchMovesOnEveryResizeAndPoisonsFreedMasters) {
 }
 
 TEST_F(ObjTest, FreedMasterPointerIsReusedFirst) {
-  Obj** a = AllocObjHandle(16);
-  Obj** b = AllocObjHandle(16);
-  _DisposeObjHandle(a);
-  _DisposeObjHandle(b);
-  Obj** c = AllocObjHandle(32);
-  Obj** d = AllocObjHandle(32);
-  EXPECT_EQ(c, b);
-  EXPECT_EQ(d, a);
-  _DisposeObjHandle(c);
-  _DisposeObjHandle(d);
+  // Without debug moves the free master pointers are linked through themselves instead of
+  // poisoned; the order of reuse is the same.
+  for (bool moves : {true, false}) {
+    SetObjDebugMoves(moves);
+    Obj** a = AllocObjHandle(16);
+    Obj** b = AllocObjHandle(16);
+    _DisposeObjHandle(a);
+    _DisposeObjHandle(b);
+    Obj** c = AllocObjHandle(32);
+    Obj** d = AllocObjHandle(32);
+    EXPECT_EQ(c, b) << moves;
+    EXPECT_EQ(d, a) << moves;
+    _DisposeObjHandle(c);
+    _DisposeObjHandle(d);
+  }
+}
+
+// Handles freed under both settings of the debug switch, many of them, all come back as
+// distinct master pointers without carving new ones (free ones left by earlier tests may come
+// back among them); a linked free one never reads as a record's address.
+TEST_F(ObjTest, MasterPointersFreedUnderEitherSettingAreAllReused) {
+  std::vector<Obj**> held;
+  for (int k = 0; k < 1000; ++k) held.push_back(AllocObjHandle(8));
+  const int32_t blocks = ObjMasterBlockCount();
+  for (size_t k = 0; k < held.size(); ++k) {
+    SetObjDebugMoves(k % 3 != 0);
+    _DisposeObjHandle(held[k]);
+    if (k % 3 == 0) {
+      EXPECT_GE(reinterpret_cast<uintptr_t>(*held[k]), uintptr_t{1} << 48) << k;
+    }
+  }
+  const std::set<Obj**> freed(held.begin(), held.end());
+  std::vector<Obj**> again;
+  size_t back = 0;
+  while (back < freed.size() && again.size() < 20000) {
+    SetObjDebugMoves(again.size() % 2 == 0);
+    Obj** h = AllocObjHandle(8);
+    memset(*h, static_cast<int>(again.size() & 0xFF), 8);
+    again.push_back(h);
+    back += freed.count(h);
+  }
+  EXPECT_EQ(back, freed.size());
+  EXPECT_EQ(ObjMasterBlockCount(), blocks);
+  EXPECT_EQ(std::set<Obj**>(again.begin(), again.end()).size(), again.size());
+  for (size_t k = 0; k < again.size(); ++k)
+    ASSERT_EQ(*reinterpret_cast<uint8_t*>(*again[k]), k & 0xFF) << k;
+  SetObjDebugMoves(true);
+  for (Obj** h : again) _DisposeObjHandle(h);
 }
 
 TEST_F(ObjTest, MasterPointersAreCarvedTwoHundredAtATime) {
