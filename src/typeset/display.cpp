@@ -22,13 +22,13 @@ int32_t builtinPlain[3], builtinName[3], builtinWild[3], builtinSymbol[3];
 int32_t qurfetFonts[3];
 bool builtinMade = false;
 
-void MakeBuiltinFonts() {
+void MakeBuiltinFonts(const DrawContext& dc) {
   if (builtinMade) return;
   for (int i = 0; i < 3; ++i) {
-    builtinPlain[i] = TypesetFont("Times", builtinSizes[i], 0);
+    builtinPlain[i] = TypesetFont(dc, "Times", builtinSizes[i], 0);
     builtinName[i] = builtinPlain[i];
-    builtinWild[i] = TypesetFont("Times", builtinSizes[i], kStyleBold);
-    builtinSymbol[i] = TypesetFont("Symbol", builtinSizes[i], 0);
+    builtinWild[i] = TypesetFont(dc, "Times", builtinSizes[i], kStyleBold);
+    builtinSymbol[i] = TypesetFont(dc, "Symbol", builtinSizes[i], 0);
   }
   builtinMade = true;
 }
@@ -87,31 +87,39 @@ Ch Classify(uint8_t c, uint8_t* code) {
   return *code == kPrimeCode ? Ch::Prime : Ch::Symbol;
 }
 
+// PrimeHack is 1 while a run is measured or drawn, and 0 again after, however the run ends.
 struct PrimeHackScope {
-  PrimeHackScope() { Metrics.PrimeHack = 1; }
-  ~PrimeHackScope() { Metrics.PrimeHack = 0; }
+  explicit PrimeHackScope(DrawContext& dc) : dc_(dc) { dc_.PrimeHack = 1; }
+  ~PrimeHackScope() { dc_.PrimeHack = 0; }
+  PrimeHackScope(const PrimeHackScope&) = delete;
+  PrimeHackScope& operator=(const PrimeHackScope&) = delete;
+
+ private:
+  DrawContext& dc_;
 };
 
-int32_t Width(const char* text, int32_t font) { return Metrics.SizePort->stringWidth(text, font); }
-int32_t Width1(uint8_t c, int32_t font) {
+int32_t Width(const DrawContext& dc, const char* text, int32_t font) {
+  return dc.SizePort->stringWidth(text, font);
+}
+int32_t Width1(const DrawContext& dc, uint8_t c, int32_t font) {
   const char s[2] = {static_cast<char>(c), 0};
-  return Width(s, font);
+  return Width(dc, s, font);
 }
 const char kTimesTen[] = "\xB4" "10";
 
-int32_t SymbolFont(int32_t level) {
-  return Metrics.DrawingInBigPalette && Metrics.dSymbolBig ? Metrics.dSymbolBig[level] : Metrics.dSymbol[level];
+int32_t SymbolFont(const DrawContext& dc, int32_t level) {
+  return dc.DrawingInBigPalette && dc.dSymbolBig ? dc.dSymbolBig[level] : dc.dSymbol[level];
 }
 
 // Measured width of one special byte (the drawing advances by exactly this).
-int32_t SpecialWidth(uint8_t c, int32_t level, const int32_t* fonts) {
+int32_t SpecialWidth(const DrawContext& dc, uint8_t c, int32_t level, const int32_t* fonts) {
   switch (c) {
-    case 0x90: return Width(kTimesTen, Metrics.dSymbol[level]);
-    case 0x80: return Width1(0x80, fonts[level]);
+    case 0x90: return Width(dc, kTimesTen, dc.dSymbol[level]);
+    case 0x80: return Width1(dc, 0x80, fonts[level]);
     case 0x82:
-    case 0x85: return Width1(0x82, fonts[level]);
-    case 0x92: return Width("?", Metrics.dWild[level]);
-    case 0xEE: return Width("h", fonts[level]);
+    case 0x85: return Width1(dc, 0x82, fonts[level]);
+    case 0x92: return Width(dc, "?", dc.dWild[level]);
+    case 0xEE: return Width(dc, "h", fonts[level]);
     default: return 0;  // 0x83, 0x84, 0x86
   }
 }
@@ -123,11 +131,11 @@ bool Printing() {
 
 }  // namespace
 
-int32_t TypesetFont(const char* family, int32_t size, uint8_t style) {
+int32_t TypesetFont(const DrawContext& dc, const char* family, int32_t size, uint8_t style) {
   if (TypesetHooks().createFont) return TypesetHooks().createFont(family, size, style);
   int16_t number;
-  if (std::strcmp(family, "Symbol") == 0 && Metrics.oSymbolID >= 0) {
-    number = Metrics.oSymbolID;
+  if (std::strcmp(family, "Symbol") == 0 && dc.oSymbolID >= 0) {
+    number = dc.oSymbolID;
   } else {
     auto& fams = OwnFamilies();
     auto it = fams.find(family);
@@ -135,118 +143,118 @@ int32_t TypesetFont(const char* family, int32_t size, uint8_t style) {
     number = it->second;
   }
   oFontID id{number, static_cast<int16_t>(size), style};
-  return oGetFontIndex(&id, size);
+  return oGetFontIndex(dc, &id, size);
 }
 
-void ResetDisplay() {
-  Metrics.UpdatePrefs = nullptr;
-  Metrics.UpdateSize = nullptr;
-  Metrics.dPlain = Metrics.dItalic = Metrics.dWild = Metrics.dSymbol = Metrics.dPlainBig = Metrics.dWildBig = Metrics.dSymbolBig = nullptr;
-  Metrics.dMainFont = Metrics.dSmallFont = Metrics.dTinyFont = 0;
-  Metrics.dShowIcons = Metrics.gShowIcons = 0;
-  Metrics.MetricSystem = 0;
-  Metrics.SizePort = nullptr;
-  Metrics.DrawPort = nullptr;
-  Metrics.PrimeHack = 0;
-  Metrics.DrawingInBigPalette = 0;
+void ResetDisplay(DrawContext& dc) {
+  dc.UpdatePrefs = nullptr;
+  dc.UpdateSize = nullptr;
+  dc.dPlain = dc.dItalic = dc.dWild = dc.dSymbol = dc.dPlainBig = dc.dWildBig = dc.dSymbolBig = nullptr;
+  dc.dMainFont = dc.dSmallFont = dc.dTinyFont = 0;
+  dc.dShowIcons = dc.gShowIcons = 0;
+  dc.MetricSystem = 0;
+  dc.SizePort = nullptr;
+  dc.DrawPort = nullptr;
+  dc.PrimeHack = 0;
+  dc.DrawingInBigPalette = 0;
   builtinMade = false;
   OwnFamilies().clear();
 }
 
-void SetUpdatePrefs(Prefs* p) {
+void SetUpdatePrefs(DrawContext& dc, Prefs* p) {
   if (p == nullptr) return;
-  Metrics.UpdatePrefs = p;
-  Metrics.dPlain = p->plainFonts;
-  Metrics.dItalic = p->nameFonts;
-  Metrics.dWild = p->wildFonts;
-  Metrics.dPlainBig = Metrics.dPlain;
-  Metrics.dWildBig = Metrics.dWild;
-  Metrics.dMainFont = p->plainFonts[0];
-  Metrics.dSmallFont = p->plainFonts[1];
-  Metrics.dTinyFont = p->plainFonts[2];
-  Metrics.UpdateSize = p->fontSizes;
-  if (Metrics.oUseQurfet) {
+  dc.UpdatePrefs = p;
+  dc.dPlain = p->plainFonts;
+  dc.dItalic = p->nameFonts;
+  dc.dWild = p->wildFonts;
+  dc.dPlainBig = dc.dPlain;
+  dc.dWildBig = dc.dWild;
+  dc.dMainFont = p->plainFonts[0];
+  dc.dSmallFont = p->plainFonts[1];
+  dc.dTinyFont = p->plainFonts[2];
+  dc.UpdateSize = p->fontSizes;
+  if (dc.oUseQurfet) {
     for (int i = 0; i < 3; ++i) {
-      qurfetFonts[i] = TypesetFont("Qurfet", p->fontSizes[i], 0);
+      qurfetFonts[i] = TypesetFont(dc, "Qurfet", p->fontSizes[i], 0);
       p->symbolFonts[i] = qurfetFonts[i];
     }
-    Metrics.dSymbol = qurfetFonts;
+    dc.dSymbol = qurfetFonts;
   } else {
-    Metrics.dSymbol = p->symbolFonts;
+    dc.dSymbol = p->symbolFonts;
   }
-  Metrics.dShowIcons = p->iconMode == 2 || p->iconMode == 3;
-  Metrics.gShowIcons = p->iconMode > 3;
-  SetTypeStyleFamily(&Metrics.TheTypeStyles[0], p->fontFamily);
-  Metrics.TheTypeStyles[0].size = p->fontSizes[0];
-  SetTypeStyleFamily(&Metrics.TheTypeStyles[11], p->fontFamily);
+  dc.dShowIcons = p->iconMode == 2 || p->iconMode == 3;
+  dc.gShowIcons = p->iconMode > 3;
+  SetTypeStyleFamily(&dc.TheTypeStyles[0], p->fontFamily);
+  dc.TheTypeStyles[0].size = p->fontSizes[0];
+  SetTypeStyleFamily(&dc.TheTypeStyles[11], p->fontFamily);
   const char first = p->fontFamily[0];
-  Metrics.TheTypeStyles[11].styleLetter = static_cast<uint8_t>(first >= 'A' && first <= 'Z' ? first : 'F');
-  Metrics.MetricSystem = p->rulerUnits;
+  dc.TheTypeStyles[11].styleLetter = static_cast<uint8_t>(first >= 'A' && first <= 'Z' ? first : 'F');
+  dc.MetricSystem = p->rulerUnits;
 }
 
-void UseBuiltinDisplaySource() {
-  MakeBuiltinFonts();
-  Metrics.UpdatePrefs = nullptr;
-  Metrics.UpdateSize = builtinSizes;
-  Metrics.dPlain = Metrics.dPlainBig = builtinPlain;
-  Metrics.dItalic = builtinName;
-  Metrics.dWild = Metrics.dWildBig = builtinWild;
-  Metrics.dSymbol = builtinSymbol;
-  Metrics.dMainFont = builtinPlain[0];
-  Metrics.dSmallFont = builtinPlain[1];
-  Metrics.dTinyFont = builtinPlain[2];
+void UseBuiltinDisplaySource(DrawContext& dc) {
+  MakeBuiltinFonts(dc);
+  dc.UpdatePrefs = nullptr;
+  dc.UpdateSize = builtinSizes;
+  dc.dPlain = dc.dPlainBig = builtinPlain;
+  dc.dItalic = builtinName;
+  dc.dWild = dc.dWildBig = builtinWild;
+  dc.dSymbol = builtinSymbol;
+  dc.dMainFont = builtinPlain[0];
+  dc.dSmallFont = builtinPlain[1];
+  dc.dTinyFont = builtinPlain[2];
 }
 
-void SetSizePort(oMeasurePort* port) {
-  Metrics.SizePort = port;
-  Metrics.dSixteen = port->sixteenPoints;
-  Metrics.dEight = Metrics.dSixteen / 2;
-  Metrics.dFour = Metrics.dEight / 2;
-  Metrics.dOne = port->onePoint;
-  Metrics.dTwo = 2 * Metrics.dOne;
-  Metrics.dHalf = Metrics.dOne / 2 > 0 ? Metrics.dOne / 2 : 1;
-  Metrics.dQuarter = Metrics.dHalf / 2 > 0 ? Metrics.dHalf / 2 : 1;
+void SetSizePort(DrawContext& dc, oMeasurePort* port) {
+  dc.SizePort = port;
+  dc.dSixteen = port->sixteenPoints;
+  dc.dEight = dc.dSixteen / 2;
+  dc.dFour = dc.dEight / 2;
+  dc.dOne = port->onePoint;
+  dc.dTwo = 2 * dc.dOne;
+  dc.dHalf = dc.dOne / 2 > 0 ? dc.dOne / 2 : 1;
+  dc.dQuarter = dc.dHalf / 2 > 0 ? dc.dHalf / 2 : 1;
   // No preferences yet: every triple gets the built-in fonts, not only the wildcards, so
   // that a name can be sized before any notebook exists.
-  if (Metrics.UpdatePrefs == nullptr) UseBuiltinDisplaySource();
+  if (dc.UpdatePrefs == nullptr) UseBuiltinDisplaySource(dc);
   for (int i = 0; i < 3; ++i) {
-    Metrics.dSize[i] = Metrics.dSixteen * Metrics.UpdateSize[i] / 16;
-    Metrics.dDoubleSize[i] = 2 * Metrics.dSize[i];
-    Metrics.dHalfSize[i] = Metrics.dSize[i] / 2;
-    Metrics.dQuarterSize[i] = Metrics.dSize[i] / 4;
-    Metrics.dEighthSize[i] = Metrics.dSize[i] / 8 > 0 ? Metrics.dSize[i] / 8 : 1;
-    Metrics.d16thSize[i] = Metrics.dSize[i] / 16 > 0 ? Metrics.dSize[i] / 16 : 1;
+    dc.dSize[i] = dc.dSixteen * dc.UpdateSize[i] / 16;
+    dc.dDoubleSize[i] = 2 * dc.dSize[i];
+    dc.dHalfSize[i] = dc.dSize[i] / 2;
+    dc.dQuarterSize[i] = dc.dSize[i] / 4;
+    dc.dEighthSize[i] = dc.dSize[i] / 8 > 0 ? dc.dSize[i] / 8 : 1;
+    dc.d16thSize[i] = dc.dSize[i] / 16 > 0 ? dc.dSize[i] / 16 : 1;
   }
-  Metrics.dMainSize = Metrics.dSize[0];
-  Metrics.dSmallSize = Metrics.dSize[1];
-  Metrics.dTinySize = Metrics.dSize[2];
-  Metrics.dMainDescent = Metrics.dSize[0] / 4;
-  int32_t k = (Metrics.dSize[0] + Metrics.dSize[0] / 4) / 16;
-  Metrics.dIconSize = 8;
-  Metrics.dIconIndex = 0;
+  dc.dMainSize = dc.dSize[0];
+  dc.dSmallSize = dc.dSize[1];
+  dc.dTinySize = dc.dSize[2];
+  dc.dMainDescent = dc.dSize[0] / 4;
+  int32_t k = (dc.dSize[0] + dc.dSize[0] / 4) / 16;
+  dc.dIconSize = 8;
+  dc.dIconIndex = 0;
   while (k > 0) {
-    Metrics.dIconSize *= 2;
-    ++Metrics.dIconIndex;
+    dc.dIconSize *= 2;
+    ++dc.dIconIndex;
     k /= 2;
   }
-  Metrics.dIconHalf = Metrics.dIconSize / 2;
+  dc.dIconHalf = dc.dIconSize / 2;
 }
 
-void SetDrawPort(oGraphPort* port) {
-  Metrics.DrawPort = port;
-  SetSizePort(port);
+void SetDrawPort(DrawContext& dc, oGraphPort* port) {
+  dc.DrawPort = port;
+  SetSizePort(dc, port);
 }
 
 int32_t LowerSize(int32_t level) { return level == 0 ? 1 : 2; }
 int32_t HigherSize(int32_t level) { return level == 2 ? 1 : 0; }
 
-int32_t TxtWidth(int32_t level, const int32_t* fonts, const char* text, int32_t count) {
-  PrimeHackScope hack;
+int32_t TxtWidth(DrawContext& dc, int32_t level, const int32_t* fonts, const char* text, int32_t count) {
+  PrimeHackScope hack(dc);
   std::string buffer;
   int32_t width = 0;
   bool prevPrime = false;
   auto flush = [&] {
-    if (!buffer.empty()) width += Width(buffer.c_str(), fonts[level]);
+    if (!buffer.empty()) width += Width(dc, buffer.c_str(), fonts[level]);
     buffer.clear();
   };
   for (int32_t i = 0; i < count && text[i]; ++i) {
@@ -261,14 +269,14 @@ int32_t TxtWidth(int32_t level, const int32_t* fonts, const char* text, int32_t 
     flush();
     switch (kind) {
       case Ch::Prime: {
-        const int32_t w = Width1(kPrimeCode, Metrics.dSymbol[level]);
+        const int32_t w = Width1(dc, kPrimeCode, dc.dSymbol[level]);
         width += prevPrime ? w : 2 * w;
         prevPrime = true;
         continue;
       }
       case Ch::Minus:
-      case Ch::Symbol: width += Width1(code, Metrics.dSymbol[level]) + 1; break;
-      default: width += SpecialWidth(c, level, fonts); break;
+      case Ch::Symbol: width += Width1(dc, code, dc.dSymbol[level]) + 1; break;
+      default: width += SpecialWidth(dc, c, level, fonts); break;
     }
     prevPrime = false;
   }
@@ -276,29 +284,29 @@ int32_t TxtWidth(int32_t level, const int32_t* fonts, const char* text, int32_t 
   return width;
 }
 
-int32_t SizeTxt(int32_t level, const int32_t* fonts, const char* text, oZone* z) {
-  const int32_t w = TxtWidth(level, fonts, text, static_cast<int32_t>(std::strlen(text)));
+int32_t SizeTxt(DrawContext& dc, int32_t level, const int32_t* fonts, const char* text, oZone* z) {
+  const int32_t w = TxtWidth(dc, level, fonts, text, static_cast<int32_t>(std::strlen(text)));
   z->right = z->left + w;
-  const oFontMetrics m = oGetMetrics(fonts[level], Metrics.SizePort->sixteenPoints)->metrics;
-  const int32_t b = z->top + z->math + Metrics.dQuarterSize[level];
+  const oFontMetrics m = oGetMetrics(fonts[level], dc.SizePort->sixteenPoints)->metrics;
+  const int32_t b = z->top + z->math + dc.dQuarterSize[level];
   z->top = b - m.ascent;
   z->bottom = b + m.descent;
   z->base = m.ascent;
-  z->math = m.ascent - Metrics.dQuarterSize[level];
+  z->math = m.ascent - dc.dQuarterSize[level];
   return z->bottom;
 }
 
-void DrawTxt(int32_t level, const int32_t* fonts, const char* text, const oZone* z) {
-  PrimeHackScope hack;
-  oGraphPort* port = Metrics.DrawPort;
+void DrawTxt(DrawContext& dc, int32_t level, const int32_t* fonts, const char* text, const oZone* z) {
+  PrimeHackScope hack(dc);
+  oGraphPort* port = dc.DrawPort;
   int32_t x = z->left;
-  const int32_t y = z->top + z->math + Metrics.dQuarterSize[level];
+  const int32_t y = z->top + z->math + dc.dQuarterSize[level];
   std::string buffer;
   bool prevPrime = false;
   auto flush = [&] {
     if (buffer.empty()) return;
     port->drawString(buffer.c_str(), fonts[level], x, y);
-    x += Width(buffer.c_str(), fonts[level]);
+    x += Width(dc, buffer.c_str(), fonts[level]);
     buffer.clear();
   };
   for (const char* p = text; *p; ++p) {
@@ -316,20 +324,20 @@ void DrawTxt(int32_t level, const int32_t* fonts, const char* text, const oZone*
       case Ch::Prime: {
         // Every prime is spaced as it is measured: the symbol font's prime, doubled unless
         // it follows another prime, with the glyph centred in the first half.
-        int32_t w = Width1(kPrimeCode, Metrics.dSymbol[level]);
+        int32_t w = Width1(dc, kPrimeCode, dc.dSymbol[level]);
         if (!prevPrime) w *= 2;
-        port->drawString("\xA2", SymbolFont(level), x + w / 2, y);
+        port->drawString("\xA2", SymbolFont(dc, level), x + w / 2, y);
         x += w;
         prevPrime = true;
         continue;
       }
       case Ch::Minus: {
-        const int32_t w = Width1(0x2D, Metrics.dSymbol[level]);
-        port->drawString("-", Metrics.dSymbol[level], x, y);
-        const oFontEntry* e = oFontTableEntry(Metrics.dSymbol[level]);
-        if (Metrics.oUseQurfet && e && (e->nominalSize == 12 || e->nominalSize == 16) && !Printing()) {
+        const int32_t w = Width1(dc, 0x2D, dc.dSymbol[level]);
+        port->drawString("-", dc.dSymbol[level], x, y);
+        const oFontEntry* e = oFontTableEntry(dc.dSymbol[level]);
+        if (dc.oUseQurfet && e && (e->nominalSize == 12 || e->nominalSize == 16) && !Printing()) {
           oZone mz;
-          Metrics.SizePort->stringZone("-", Metrics.dSymbol[level], &mz);
+          dc.SizePort->stringZone("-", dc.dSymbol[level], &mz);
           const int32_t h = mz.bottom - mz.top;
           port->startLine(1);
           port->moveTo(x + 1, y - h / 2 - 2);
@@ -340,31 +348,50 @@ void DrawTxt(int32_t level, const int32_t* fonts, const char* text, const oZone*
         break;
       }
       case Ch::Symbol:
-        port->drawString(glyph, SymbolFont(level), x, y);
-        x += Width1(code, Metrics.dSymbol[level]) + 1;
+        port->drawString(glyph, SymbolFont(dc, level), x, y);
+        x += Width1(dc, code, dc.dSymbol[level]) + 1;
         break;
       default:
         switch (c) {
-          case 0x90: port->drawString(kTimesTen, Metrics.dSymbol[level], x, y); break;
+          case 0x90: port->drawString(kTimesTen, dc.dSymbol[level], x, y); break;
           case 0x80: port->drawString("$", fonts[level], x, y); break;
           case 0x82: port->drawString("\xA3", fonts[level], x, y); break;
           case 0x85: port->drawString("\xA2", fonts[level], x, y); break;
-          case 0x92: port->drawString("?", Metrics.dWild[level], x, y); break;
+          case 0x92: port->drawString("?", dc.dWild[level], x, y); break;
           case 0xEE: {
             port->drawString("h", fonts[level], x, y);
-            const int32_t wh = Width("h", fonts[level]);
-            port->startLine(Metrics.dSize[level] / 32 + 1);
-            port->moveTo(x, y - Metrics.dSize[level] / 2);
-            port->lineTo(x + wh / 2, y - 12 * Metrics.dSize[level] / 16);
+            const int32_t wh = Width(dc, "h", fonts[level]);
+            port->startLine(dc.dSize[level] / 32 + 1);
+            port->moveTo(x, y - dc.dSize[level] / 2);
+            port->lineTo(x + wh / 2, y - 12 * dc.dSize[level] / 16);
             port->endLine();
             break;
           }
           default: break;
         }
-        x += SpecialWidth(c, level, fonts);
+        x += SpecialWidth(dc, c, level, fonts);
         break;
     }
     prevPrime = false;
   }
   flush();
+}
+
+// The same on the display globals, for callers outside the typesetter that have no context.
+int32_t TypesetFont(const char* family, int32_t size, uint8_t style) {
+  return TypesetFont(Metrics, family, size, style);
+}
+void ResetDisplay() { ResetDisplay(Metrics); }
+void SetUpdatePrefs(Prefs* p) { SetUpdatePrefs(Metrics, p); }
+void UseBuiltinDisplaySource() { UseBuiltinDisplaySource(Metrics); }
+void SetSizePort(oMeasurePort* port) { SetSizePort(Metrics, port); }
+void SetDrawPort(oGraphPort* port) { SetDrawPort(Metrics, port); }
+int32_t TxtWidth(int32_t level, const int32_t* fonts, const char* text, int32_t count) {
+  return TxtWidth(Metrics, level, fonts, text, count);
+}
+int32_t SizeTxt(int32_t level, const int32_t* fonts, const char* text, oZone* z) {
+  return SizeTxt(Metrics, level, fonts, text, z);
+}
+void DrawTxt(int32_t level, const int32_t* fonts, const char* text, const oZone* z) {
+  DrawTxt(Metrics, level, fonts, text, z);
 }

@@ -10,22 +10,41 @@
 
 class oMeasurePort;
 class oGraphPort;
+struct DrawContext;
 struct Prefs;
 
-void SetUpdatePrefs(Prefs* p);
-void SetSizePort(oMeasurePort* port);
+// The display source of dc: the fonts, sizes, icon modes and ruler units of the preferences p
+// (nothing when p is null).
+void SetUpdatePrefs(DrawContext& dc, Prefs* p);
+// Measure on port: its resolution gives dc the size levels and spacing units.
+void SetSizePort(DrawContext& dc, oMeasurePort* port);
 // Back to the built-in display source (Times at 14, 10 and 9 points), as before any
 // preferences: for when the preferences it pointed at go away.
-void UseBuiltinDisplaySource();
-void SetDrawPort(oGraphPort* port);
+void UseBuiltinDisplaySource(DrawContext& dc);
+// Draw on port, and measure on it.
+void SetDrawPort(DrawContext& dc, oGraphPort* port);
 int32_t LowerSize(int32_t level);
 int32_t HigherSize(int32_t level);
 
+// Width of the first count bytes of a run at a size level, measured on dc's measuring port.
+int32_t TxtWidth(DrawContext& dc, int32_t level, const int32_t* fonts, const char* text, int32_t count);
+// Gives z the run's box, its left and its math axis kept; returns the box's bottom.
+int32_t SizeTxt(DrawContext& dc, int32_t level, const int32_t* fonts, const char* text, oZone* z);
+// Draws the run in z on dc's drawing port.
+void DrawTxt(DrawContext& dc, int32_t level, const int32_t* fonts, const char* text, const oZone* z);
+
+// A font index for family, size and style through the host's font maker.
+int32_t TypesetFont(const DrawContext& dc, const char* family, int32_t size, uint8_t style);
+// Back to no preferences, no ports, no metrics (tests).
+void ResetDisplay(DrawContext& dc);
+
+// The same on the display globals, for callers that have no context yet.
+void SetUpdatePrefs(Prefs* p);
+void SetSizePort(oMeasurePort* port);
+void UseBuiltinDisplaySource();
+void SetDrawPort(oGraphPort* port);
 int32_t TxtWidth(int32_t level, const int32_t* fonts, const char* text, int32_t count);
 int32_t SizeTxt(int32_t level, const int32_t* fonts, const char* text, oZone* z);
 void DrawTxt(int32_t level, const int32_t* fonts, const char* text, const oZone* z);
-
-// A font index for family, size and style through the host's font maker.
 int32_t TypesetFont(const char* family, int32_t size, uint8_t style);
-// Back to no preferences, no ports, no metrics (tests).
 void ResetDisplay();

@@ -3,11 +3,12 @@
 
 #include "typeset/display.h"
 #include "typeset/size_draw.h"
+#include "typeset/type_styles.h"
 
 DisplayMetrics Metrics;
 
 void DisplayMetrics::reset() {
-  ResetDisplay();
-  ResetTypeStyles();
-  ResetTypesetState();
+  ResetDisplay(*this);
+  ResetTypeStyles(*this);
+  ResetTypesetState(*this);
 }

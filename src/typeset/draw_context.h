@@ -67,6 +67,17 @@ struct DrawContext {
   char* familytab = nullptr;
   int32_t familylast = 0;
   int32_t familyalloc = 0;
+
+  // ---- the host's fonts and screen (font_table.cpp, the platform's graphics start-up) ----
+  // The graphics start-up sets them once; a reset of the rest of the context keeps them.
+  int32_t oDialogFont = 0;        // font index of the dialog font
+  int32_t oDialogLineHeight = 0;  // its lineHeight on the screen
+  uint8_t oUseQurfet = 0;         // draw symbols with the program's own symbol font
+  int16_t oSymbolID = -1;         // family of the platform's Symbol font
+  int16_t oQurfetID = -1;         // family of the program's own symbol font "Qurfet"
+  // The screen's resolution: 16 units per 16 points, one per point.
+  int32_t oScreenSixteenPoints = 16;
+  int32_t oScreenOnePoint = 1;
 };
 
 // A value of the context (or any other variable) changed for a scope: the value it had is put

@@ -7,7 +7,9 @@
 #include "typeset/display_metrics.h"
 
 namespace {
-std::vector<oFontEntry> table;  // capacity tracked in FontTableAllocation
+std::vector<oFontEntry> table;
+int32_t tableEnd = 0;         // entries in use
+int32_t tableAllocation = 0;  // capacity: 8, doubled when full
 oFontHooks hooks;
 
 bool endsWith(const std::string& s, const char* tail) {
@@ -49,21 +51,24 @@ void oResetFontHooks() {
   };
 }
 
-void oInitFontTable(const oFontID& dialogFont) {
+void oInitFontTable(DrawContext& dc, const oFontID& dialogFont) {
   oFreeFontTable();
   table.reserve(8);
-  Metrics.FontTableAllocation = 8;
-  Metrics.oDialogFont = oGetFontIndex(&dialogFont, dialogFont.size);
-  Metrics.oDialogLineHeight = oGetMetrics(Metrics.oDialogFont, Metrics.oScreenSixteenPoints)->metrics.lineHeight;
+  tableAllocation = 8;
+  dc.oDialogFont = oGetFontIndex(dc, &dialogFont, dialogFont.size);
+  dc.oDialogLineHeight = oGetMetrics(dc.oDialogFont, dc.oScreenSixteenPoints)->metrics.lineHeight;
 }
 
-int32_t oGetFontIndex(const oFontID* id, int32_t size) {
+void oInitFontTable(const oFontID& dialogFont) { oInitFontTable(Metrics, dialogFont); }
+int32_t oGetFontIndex(const oFontID* id, int32_t size) { return oGetFontIndex(Metrics, id, size); }
+
+int32_t oGetFontIndex(const DrawContext& dc, const oFontID* id, int32_t size) {
   // The size travels twice; an entry whose key and nominal size disagree would be found by one
   // and measured by the other.
   oAssert(id->size == size);
   oFontID key = *id;
-  if (Metrics.oUseQurfet && key.family == Metrics.oSymbolID) key.family = Metrics.oQurfetID;
-  for (int32_t i = 0; i < Metrics.FontTableEnd; ++i) {
+  if (dc.oUseQurfet && key.family == dc.oSymbolID) key.family = dc.oQurfetID;
+  for (int32_t i = 0; i < tableEnd; ++i) {
     const oFontID& e = table[static_cast<size_t>(i)].id;
     if (e.family == key.family && e.size == key.size && e.style == key.style) return i;
   }
@@ -72,7 +77,7 @@ int32_t oGetFontIndex(const oFontID* id, int32_t size) {
   entry.metricsScale = -1;
   entry.nominalSize = size;
   std::string family = oFonts().familyName(key.family);
-  if (Metrics.oUseQurfet && family.compare(0, 6, "Symbol") == 0) family.replace(0, 6, "Qurfet");
+  if (dc.oUseQurfet && family.compare(0, 6, "Symbol") == 0) family.replace(0, 6, "Qurfet");
   const bool bold = key.style & kStyleBold, italic = key.style & kStyleItalic;
   entry.psName = oFonts().postScriptName(family, bold, italic);
   if (entry.psName.size() > 253) entry.psName.resize(253);
@@ -81,17 +86,17 @@ int32_t oGetFontIndex(const oFontID* id, int32_t size) {
   else
     entry.syntheticStyle = static_cast<uint8_t>((bold && !endsWith(entry.psName, "-Bold") ? 1 : 0) |
                                                 (italic && !endsWith(entry.psName, "-Italic") ? 2 : 0));
-  if (Metrics.FontTableEnd == Metrics.FontTableAllocation) {
-    const int32_t grown = Metrics.FontTableAllocation ? 2 * Metrics.FontTableAllocation : 8;
+  if (tableEnd == tableAllocation) {
+    const int32_t grown = tableAllocation ? 2 * tableAllocation : 8;
     table.reserve(static_cast<size_t>(grown));  // may raise; the table is then unchanged
-    Metrics.FontTableAllocation = grown;
+    tableAllocation = grown;
   }
   table.push_back(std::move(entry));
-  return Metrics.FontTableEnd++;
+  return tableEnd++;
 }
 
 oFontEntry* oGetMetrics(int32_t font, int32_t sixteenPoints) {
-  if (font < 0 || font >= Metrics.FontTableEnd) {
+  if (font < 0 || font >= tableEnd) {
     _oAssertionFailure(__FILE__, __LINE__, "oGetMetrics");
     return nullptr;
   }
@@ -111,12 +116,15 @@ oFontEntry* oGetMetrics(int32_t font, int32_t sixteenPoints) {
 }
 
 const oFontEntry* oFontTableEntry(int32_t font) {
-  if (font < 0 || font >= Metrics.FontTableEnd) return nullptr;
+  if (font < 0 || font >= tableEnd) return nullptr;
   return &table[static_cast<size_t>(font)];
 }
 
 void oFreeFontTable() {
   std::vector<oFontEntry>().swap(table);
-  Metrics.FontTableEnd = 0;
-  Metrics.FontTableAllocation = 0;
+  tableEnd = 0;
+  tableAllocation = 0;
 }
+
+int32_t oFontTableCount() { return tableEnd; }
+int32_t oFontTableCapacity() { return tableAllocation; }

@@ -9,6 +9,8 @@
 
 #include "typeset/graph_port.h"
 
+struct DrawContext;
+
 // Style bits of an oFontID.
 inline constexpr uint8_t kStyleBold = 1, kStyleItalic = 2, kStyleUnderline = 4,
                          kStyleOutline = 8, kStyleShadow = 16, kStyleCondense = 32,
@@ -63,10 +65,15 @@ oFontHooks& oFonts();
 // measuring as unavailable.
 void oResetFontHooks();
 
-// Empties the table (capacity 8), then enters the dialog font (dialogFont, size) as index 0.
+// Empties the table (capacity 8), then enters the dialog font (dialogFont, size) as index 0 and
+// records it, with its line height on the screen, in dc.
+void oInitFontTable(DrawContext& dc, const oFontID& dialogFont);
+// Index of the entry for id (size must equal id->size), added when missing; the Symbol family
+// stands for the program's own symbol font while dc asks for it. Raises -108 and leaves the
+// table as it was when it cannot grow.
+int32_t oGetFontIndex(const DrawContext& dc, const oFontID* id, int32_t size);
+// The same on the display globals, for callers that have no context.
 void oInitFontTable(const oFontID& dialogFont);
-// Index of the entry for id (size must equal id->size), added when missing. Raises -108 and
-// leaves the table as it was when it cannot grow.
 int32_t oGetFontIndex(const oFontID* id, int32_t size);
 // The entry, with metrics derived from its nominal size at a resolution (cached per entry for
 // the last resolution asked). Valid until the table grows. Null for an unknown index.
@@ -74,3 +81,6 @@ oFontEntry* oGetMetrics(int32_t font, int32_t sixteenPoints);
 // The entry, or null.
 const oFontEntry* oFontTableEntry(int32_t font);
 void oFreeFontTable();
+// Entries in use and the capacity (8, doubled when full).
+int32_t oFontTableCount();
+int32_t oFontTableCapacity();

@@ -10,14 +10,22 @@
 
 #define oGrAssert(text) _oAssertionFailure(__FILE__, __LINE__, text)
 
+namespace {
+void UnsetCurrent(DrawContext& dc, const oMeasurePort* p) {
+  if (dc.currentport == p) dc.currentport = nullptr;
+}
+}  // namespace
+
 oMeasurePort::oMeasurePort(int32_t sp, bool ps)
     : sixteenPoints(sp), onePoint((sp + 8) / 16), forPostScript(ps ? 1 : 0) {}
 
-oMeasurePort::~oMeasurePort() {
-  if (Metrics.currentport == this) Metrics.currentport = nullptr;
-  // A closed window's port must not stay the one that sizes and draws.
-  if (Metrics.SizePort == this) Metrics.SizePort = nullptr;
-  if (Metrics.DrawPort == this) Metrics.DrawPort = nullptr;
+// A closed window's port must not stay the one that sizes and draws.
+oMeasurePort::~oMeasurePort() { ForgetPort(Metrics, this); }
+
+void ForgetPort(DrawContext& dc, const oMeasurePort* p) {
+  if (dc.currentport == p) dc.currentport = nullptr;
+  if (dc.SizePort == p) dc.SizePort = nullptr;
+  if (dc.DrawPort == p) dc.DrawPort = nullptr;
 }
 
 int32_t oMeasurePort::stringWidth(const char* text, int32_t font) {
@@ -41,9 +49,7 @@ void oMeasurePort::getAccentLoc(const char* text, int32_t font, int32_t* left, i
   oFonts().getAccentLoc(this, text, font, left, right, shift);
 }
 
-void oMeasurePort::unsetPort() {
-  if (Metrics.currentport == this) Metrics.currentport = nullptr;
-}
+void oMeasurePort::unsetPort() { UnsetCurrent(Metrics, this); }
 
 // Measuring needs no platform state: text is measured on the font itself.
 void oMeasurePort::setPort() {}
@@ -56,22 +62,26 @@ oMeasurePort* oNewMeasurePort(int32_t sixteenPoints, uint8_t forPostScript) {
 
 void oInitMeasurePort(oMeasurePort*) {}
 
-void mSetThePort(oMeasurePort* p) {
-  if (Metrics.currentport == p) return;
-  if (Metrics.currentport) Metrics.currentport->unsetPort();
-  Metrics.currentport = nullptr;
+void mSetThePort(DrawContext& dc, oMeasurePort* p) {
+  if (dc.currentport == p) return;
+  if (dc.currentport) dc.currentport->unsetPort();
+  dc.currentport = nullptr;
   p->setPort();
-  Metrics.currentport = p;
+  dc.currentport = p;
 }
 
-void mSetAPortLikeThis(oMeasurePort* p) {
-  if (!p->forPostScript) mSetThePort(p);
+void mSetAPortLikeThis(DrawContext& dc, oMeasurePort* p) {
+  if (!p->forPostScript) mSetThePort(dc, p);
 }
 
-void mResetThePort() {
-  if (Metrics.currentport) Metrics.currentport->unsetPort();
-  Metrics.currentport = nullptr;
+void mResetThePort(DrawContext& dc) {
+  if (dc.currentport) dc.currentport->unsetPort();
+  dc.currentport = nullptr;
 }
+
+void mSetThePort(oMeasurePort* p) { mSetThePort(Metrics, p); }
+void mSetAPortLikeThis(oMeasurePort* p) { mSetAPortLikeThis(Metrics, p); }
+void mResetThePort() { mResetThePort(Metrics); }
 
 oGraphPort::oGraphPort(int32_t sp, bool ps) : oMeasurePort(sp, ps) {}
 oGraphPort::~oGraphPort() = default;

@@ -149,10 +149,17 @@ oMeasurePort* oNewMeasurePort(int32_t sixteenPoints, uint8_t forPostScript);
 // Platform hook run for every new measuring port (it has nothing to do here).
 void oInitMeasurePort(oMeasurePort* port);
 
-// Makes p current (nothing when it already is).
-void mSetThePort(oMeasurePort* p);
+struct DrawContext;
+// Makes p dc's current port (nothing when it already is).
+void mSetThePort(DrawContext& dc, oMeasurePort* p);
 // For measuring: a PostScript port never becomes current; others do.
-void mSetAPortLikeThis(oMeasurePort* p);
+void mSetAPortLikeThis(DrawContext& dc, oMeasurePort* p);
 // Unsets the current port; before dialogs, printing and anything that takes the surface.
+void mResetThePort(DrawContext& dc);
+// A port that goes away stops being dc's current, measuring and drawing port.
+void ForgetPort(DrawContext& dc, const oMeasurePort* p);
+// The same on the display globals, for the ports' own operations and callers with no context.
+void mSetThePort(oMeasurePort* p);
+void mSetAPortLikeThis(oMeasurePort* p);
 void mResetThePort();
 

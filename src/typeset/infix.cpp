@@ -5,7 +5,7 @@
 
 #include "expr/obj.h"
 #include "typeset/display.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/expr_layout.h"
 #include "typeset/graph_port.h"
 #include "typeset/size_draw.h"
@@ -52,14 +52,14 @@ bool NumberFactor(Obj** n, int32_t i) {
 int32_t SignWidth(DrawContext& dc, const char* sign, int32_t L) {
   if (!*sign) return 0;
   oZone s{};
-  SizeTxt(L, dc.dPlain, sign, &s);
+  SizeTxt(dc, L, dc.dPlain, sign, &s);
   return s.right - s.left;
 }
 
 void DrawSign(DrawContext& dc, const char* sign, int32_t x, int32_t L) {
   if (!*sign) return;
   oZone z{x, dc.tWhere.top, x, dc.tWhere.bottom, dc.tWhere.math, 0};
-  DrawTxt(L, dc.dPlain, sign, &z);
+  DrawTxt(dc, L, dc.dPlain, sign, &z);
 }
 
 }  // namespace

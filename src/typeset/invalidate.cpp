@@ -76,7 +76,7 @@ int32_t WidthAfterNarrowing(Obj** theory, Obj** s, int32_t sRight, int32_t width
 // its height is what it was, so the next row (or the theory's bottom) still starts right below
 // it. Only the theory's width can change, and it is the widest statement's right. False when the
 // rows may move (s is sized then, and the whole theory must be).
-bool SizeStatementInPlace(Obj** main, const ChainEntry& entry, const oZone& mainBefore) {
+bool SizeStatementInPlace(DrawContext& dc, Obj** main, const ChainEntry& entry, const oZone& mainBefore) {
   Obj** s = entry.node;
   const oZone before = entry.zone;
   if ((*s)->parent != main || ((*s)->flags & kFlagHidden) || (*s)->level == kInlineLevel)
@@ -87,11 +87,11 @@ bool SizeStatementInPlace(Obj** main, const ChainEntry& entry, const oZone& main
     return false;
   InitTypesetTables();
   InitObjTables();
-  const int32_t saved = Metrics.theSize;
-  Metrics.theSize = 0;
-  Metrics.tParenStyle = 0;
-  SizeObj(s);
-  Metrics.theSize = saved;
+  {
+    ScopedValue<int32_t> size(dc.theSize, 0);
+    dc.tParenStyle = 0;
+    SizeObj(dc, s);
+  }
   const int32_t w = (*s)->zone.right - (*s)->zone.left;
   const int32_t h = (*s)->zone.bottom - (*s)->zone.top;
   if (h != before.bottom - before.top) return false;
@@ -146,7 +146,7 @@ oZone TheoryStrip(Obj** theory, const oZone& theoryAt, int32_t index, uint8_t ac
 
 }  // namespace
 
-void DeDrawObj(Obj** node) {
+void DeDrawObj(DrawContext& dc, Obj** node) {
   if (node == nullptr) {
     _oAssertionFailure(__FILE__, __LINE__, "obj");
     return;
@@ -157,8 +157,8 @@ void DeDrawObj(Obj** node) {
     if (node == MainTheoryOf(nb)) {
       InvalidateViews(nb, nullptr);
     } else {
-      SettWhere(node);
-      const oZone z = Metrics.tWhere;
+      SettWhere(dc, node);
+      const oZone z = dc.tWhere;
       if (!ZoneEmpty(z)) InvalidateViews(nb, &z);
     }
   }
@@ -173,12 +173,12 @@ void DeDrawObj(Obj** node) {
   }
 }
 
-void DeSizeObj(Obj** node) {
+void DeSizeObj(DrawContext& dc, Obj** node) {
   if (node == nullptr) {
     _oAssertionFailure(__FILE__, __LINE__, "start");
     return;
   }
-  DeDrawObj(node);
+  DeDrawObj(dc, node);
   Obj** parent = (*node)->parent;
   if (parent && (*parent)->type == oKind::Table && (*node)->index == 1) return;
   Notebook* active = ActiveNb();
@@ -198,13 +198,13 @@ void DeSizeObj(Obj** node) {
   Obj** main = MainTheoryOf(nb);
   if (!main) return;
   const int32_t left = (*main)->zone.left, top = (*main)->zone.top;
-  if (TypesetHooks().notebookPrefs) SetUpdatePrefs(TypesetHooks().notebookPrefs(nb));
-  SetSizePort(view);
+  if (TypesetHooks().notebookPrefs) SetUpdatePrefs(dc, TypesetHooks().notebookPrefs(nb));
+  SetSizePort(dc, view);
   // A statement that keeps its height is sized alone: re-sizing the whole theory for it would
   // make every edit, and every replay, cost the length of the notebook.
   if (!(mainWasSized && main == activeMain && n >= 2 && chain[n - 1].node == main &&
-        SizeStatementInPlace(main, chain[n - 2], chain[n - 1].zone))) {
-    SizeTree(main, 0);
+        SizeStatementInPlace(dc, main, chain[n - 2], chain[n - 1].zone))) {
+    SizeTree(dc, main, 0);
     OffsetObj(main, left - (*main)->zone.left, top - (*main)->zone.top);
   }
   // Where each node of the chain now lies in the notebook, summed once from the root down, as
@@ -229,7 +229,7 @@ void DeSizeObj(Obj** node) {
   }
   auto whereOf = [&](int32_t k) {
     if (whereKnown[static_cast<size_t>(k)]) return where[static_cast<size_t>(k)];
-    return WhereOf(chain[static_cast<size_t>(k)].node);
+    return WhereOf(dc, chain[static_cast<size_t>(k)].node);
   };
   // The areas to repaint nest (each lies within its parent's), so they are gathered into one
   // and the views told once: told per level, a deep edit made the views' regions cost the square
@@ -267,34 +267,34 @@ void DeSizeObj(Obj** node) {
     if (DrawsLeftToRight(P)) {
       if (bottomChanged) {
         if (linked) redrawAncestor(k + 1);
-        else DeDrawObj(P);
+        else DeDrawObj(dc, P);
         break;
       }
       if (rightChanged) {
         ClearBits(P, kFlagDrawn);
-        oZone area = linked ? whereOf(k + 1) : WhereOf(P);
+        oZone area = linked ? whereOf(k + 1) : WhereOf(dc, P);
         area.left += std::min(before.left, now.left);
         repaint(area);
         for (int32_t i = (*e)->index; i < (*P)->count; ++i)
           if (Obj** c = SubObj(P, i)) ClearBits(c, kFlagDrawn);
       }
     } else if (IsProp(e)) {
-      const oZone theoryAt = linked ? whereOf(k + 1) : WhereOf(P);
+      const oZone theoryAt = linked ? whereOf(k + 1) : WhereOf(dc, P);
       if (rightChanged) repaint(TheoryStrip(P, theoryAt, (*e)->index, 1));
       if (bottomChanged) repaint(TheoryStrip(P, theoryAt, (*e)->index, 0));
     } else if (rightChanged || bottomChanged) {
       if (linked) redrawAncestor(k + 1);
-      else DeDrawObj(P);
+      else DeDrawObj(dc, P);
     }
   }
   if (dirtyAll) InvalidateViews(nb, nullptr);
   else if (!ZoneEmpty(dirty)) InvalidateViews(nb, &dirty);
 }
 
-void DeDrawTheory(Obj** theory, int32_t index, uint8_t acrossRow) {
-  SettWhere(theory);
+void DeDrawTheory(DrawContext& dc, Obj** theory, int32_t index, uint8_t acrossRow) {
+  SettWhere(dc, theory);
   // Every view of the notebook shows the theory, so every view gets the strip.
-  const oZone Z = TheoryStrip(theory, Metrics.tWhere, index, acrossRow);
+  const oZone Z = TheoryStrip(theory, dc.tWhere, index, acrossRow);
   InvalidateViews(ActiveNb(), &Z);
 }
 
@@ -331,14 +331,14 @@ void LiteDeSize(Obj** node) {
   }
 }
 
-void DeSizeNDraw(Obj** node) {
+void DeSizeNDraw(DrawContext& dc, Obj** node) {
   oGraphPort* view = ActiveViewPort();
-  const oZone savedArea = Metrics.VisDrawArea;
-  const int32_t savedStyle = Metrics.tParenStyle;
+  ScopedValue<oZone> area(dc.VisDrawArea);
+  ScopedValue<int32_t> style(dc.tParenStyle);
   Obj** A = node;
   oZone old{};
   if (view) {
-    SetDrawPort(view);
+    SetDrawPort(dc, view);
     if (!IsTheory((*A)->parent)) {
       for (int32_t step = 0; step < 2; ++step) {
         Obj** p = (*A)->parent;
@@ -348,26 +348,21 @@ void DeSizeNDraw(Obj** node) {
       }
       if ((*A)->parent && !IsTheory((*A)->parent)) A = (*A)->parent;
     }
-    SettWhere(A);
-    old = Metrics.tWhere;
+    SettWhere(dc, A);
+    old = dc.tWhere;
   }
-  DeSizeObj(node);
-  if (!view) {
-    Metrics.tParenStyle = savedStyle;
-    return;
-  }
-  SettWhere(A);
-  const oZone N = Metrics.tWhere;
+  DeSizeObj(dc, node);
+  if (!view) return;
+  SettWhere(dc, A);
+  const oZone N = dc.tWhere;
   view->eraseZone(&old);
   if (!oZoneInZone(&old, &N)) view->eraseZone(&N);
-  Metrics.VisDrawArea = N;
-  Metrics.tParenStyle = StoredParenStyle(A);
+  dc.VisDrawArea = N;
+  dc.tParenStyle = StoredParenStyle(A);
   const int32_t dh = N.left - (*A)->zone.left, dv = N.top - (*A)->zone.top;
   OffsetObj(A, dh, dv);
-  DrawTree(A);
+  DrawTree(dc, A);
   OffsetObj(A, -dh, -dv);
-  Metrics.VisDrawArea = savedArea;
-  Metrics.tParenStyle = savedStyle;
 }
 
 void dsd(Obj** node, void*) { ClearBits(node, kFlagSizeValid | kFlagDrawn); }
@@ -441,3 +436,9 @@ void DeDrawNotebook(Notebook* nb) {
   if (nb == nullptr) return;
   InvalidateViews(nb, nullptr);
 }
+
+// The same on the display globals, for callers outside the typesetter that have no context.
+void DeSizeObj(Obj** node) { DeSizeObj(Metrics, node); }
+void DeDrawObj(Obj** node) { DeDrawObj(Metrics, node); }
+void DeDrawTheory(Obj** theory, int32_t index, uint8_t acrossRow) { DeDrawTheory(Metrics, theory, index, acrossRow); }
+void DeSizeNDraw(Obj** node) { DeSizeNDraw(Metrics, node); }

@@ -9,6 +9,15 @@
 struct Obj;
 class Notebook;
 
+struct DrawContext;
+
+// Sizing and the zones to repaint are worked out on dc (its ports and preferences are set to the
+// active notebook's view first).
+void DeSizeObj(DrawContext& dc, Obj** node);
+void DeDrawObj(DrawContext& dc, Obj** node);
+void DeDrawTheory(DrawContext& dc, Obj** theory, int32_t index, uint8_t acrossRow);
+void DeSizeNDraw(DrawContext& dc, Obj** node);
+// The same on the display globals, for callers that have no context yet.
 void DeSizeObj(Obj** node);
 void DeDrawObj(Obj** node);
 void DeDrawTheory(Obj** theory, int32_t index, uint8_t acrossRow);

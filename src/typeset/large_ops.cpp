@@ -5,7 +5,7 @@
 #include "core/messages.h"
 #include "expr/obj.h"
 #include "typeset/display.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/expr_layout.h"
 #include "typeset/graph_port.h"
 #include "typeset/size_draw.h"
@@ -142,7 +142,7 @@ IntegralSlots SlotsOf(Obj** n) {
 // The "d" before a named variable of integration is set as the differential's name is in an
 // integrand: the room of a one-letter name, the letter drawn with an operator name's doubled
 // left pad.
-int32_t DifferentialWidth(DrawContext& dc, int32_t L) { return TxtWidth(L, dc.dItalic, "d", 1) + 2 * dc.dEighthSize[L] + 2 + dc.dOne; }
+int32_t DifferentialWidth(DrawContext& dc, int32_t L) { return TxtWidth(dc, L, dc.dItalic, "d", 1) + 2 * dc.dEighthSize[L] + 2 + dc.dOne; }
 int32_t DifferentialPad(DrawContext& dc, int32_t L) { return 2 * (dc.dEighthSize[L] + 1); }
 }  // namespace
 
@@ -179,7 +179,7 @@ void dInteg(DrawContext& dc, Obj** n) {
     // The variable's zone is its content; its own parentheses stand before it.
     const int32_t left = ChildBox(n, s.variable).left - ExtraParens(dc, n, Child(n, s.variable));
     oZone d{w.left + left - DifferentialWidth(dc, L) + DifferentialPad(dc, L), w.top, 0, 0, w.math, 0};
-    DrawTxt(L, dc.dItalic, "d", &d);
+    DrawTxt(dc, L, dc.dItalic, "d", &d);
   }
 }
 

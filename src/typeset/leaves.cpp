@@ -55,7 +55,7 @@ void sSym(DrawContext& dc, Obj** n) {
   CutOffSuffix(LeafText(n), base, &mark);
   const int32_t len = static_cast<int32_t>(std::strlen(base));
   oZone z{};
-  SizeTxt(L, NameFonts(dc, base), base, &z);
+  SizeTxt(dc, L, NameFonts(dc, base), base, &z);
   dc.tWidth = z.right - z.left + 2 * dc.dEighthSize[L] + 2 + (len == 1 ? dc.dOne : dc.dTwo);
   dc.tHeight = z.bottom - z.top;
   dc.tMath = z.math;
@@ -103,7 +103,7 @@ void dSymVar2(DrawContext& dc, const char* name, int32_t leftPad, int32_t mark) 
   const oZone w = dc.tWhere;
   const int32_t x0 = w.left + leftPad + (std::strlen(name) != 1 ? dc.dTwo : 0);
   oZone tz = ZoneAt(x0, w.top, w.math);
-  DrawTxt(L, NameFonts(dc, name), name, &tz);
+  DrawTxt(dc, L, NameFonts(dc, name), name, &tz);
   if (mark < 0) return;
   const int32_t T = w.top, x1 = w.right - 2 * dc.dEighthSize[L] - 2, W = x1 - x0, xm = (x0 + x1) / 2;
   oGraphPort* p = dc.DrawPort;
@@ -239,7 +239,7 @@ void dVarRef(DrawContext& dc, Obj** n) {
     return;
   }
   oZone z = ZoneAt(dc.tWhere.left + pad, dc.tWhere.top, dc.tWhere.math);
-  DrawTxt(L, dc.dPlain, "??", &z);
+  DrawTxt(dc, L, dc.dPlain, "??", &z);
 }
 
 namespace {
@@ -264,7 +264,7 @@ void LayOutNumber(DrawContext& dc, const char* text, int32_t L, NumberZones* nz)
   const char* mark = std::strchr(text, static_cast<char>(0x90));
   if (!mark) {
     CopyText(nz->mantissa, text);
-    SizeTxt(L, dc.dPlain, nz->mantissa, &nz->m);
+    SizeTxt(dc, L, dc.dPlain, nz->mantissa, &nz->m);
     nz->box = nz->m;
     return;
   }
@@ -273,8 +273,8 @@ void LayOutNumber(DrawContext& dc, const char* text, int32_t L, NumberZones* nz)
   std::memcpy(nz->mantissa, text, mlen);
   nz->mantissa[mlen] = 0;
   CopyText(nz->exponent, mark + 1);
-  SizeTxt(L, dc.dPlain, nz->mantissa, &nz->m);
-  SizeTxt(2, dc.dPlain, nz->exponent, &nz->e);
+  SizeTxt(dc, L, dc.dPlain, nz->mantissa, &nz->m);
+  SizeTxt(dc, 2, dc.dPlain, nz->exponent, &nz->e);
   oMathZone(&nz->e, nz->m.right, nz->m.top + nz->m.math / 2);
   const oZone& M = nz->m;
   const oZone& E = nz->e;
@@ -299,7 +299,7 @@ void sNumIntReal(DrawContext& dc, const char* text) {
 void dNumIntReal(DrawContext& dc, const char* text) {
   const int32_t L = dc.theSize;
   if (!std::strchr(text, static_cast<char>(0x90))) {
-    DrawTxt(L, dc.dPlain, text, &dc.tWhere);
+    DrawTxt(dc, L, dc.dPlain, text, &dc.tWhere);
     return;
   }
   NumberZones nz;
@@ -307,8 +307,8 @@ void dNumIntReal(DrawContext& dc, const char* text) {
   const int32_t dh = dc.tWhere.left - nz.box.left, dv = dc.tWhere.top - nz.box.top;
   oOffsetZone(&nz.m, dh, dv);
   oOffsetZone(&nz.e, dh, dv);
-  DrawTxt(L, dc.dPlain, nz.mantissa, &nz.m);
-  DrawTxt(2, dc.dPlain, nz.exponent, &nz.e);
+  DrawTxt(dc, L, dc.dPlain, nz.mantissa, &nz.m);
+  DrawTxt(dc, 2, dc.dPlain, nz.exponent, &nz.e);
 }
 
 void sNum(DrawContext& dc, Obj** n) { sNumIntReal(dc, LeafText(n)); }
@@ -342,7 +342,7 @@ void dReal(DrawContext& dc, Obj** n) {
 void sUnk(DrawContext& dc, Obj**) {
   const int32_t L = dc.theSize;
   oZone z{};
-  SizeTxt(L, dc.dWild, "?", &z);
+  SizeTxt(dc, L, dc.dWild, "?", &z);
   dc.tWidth = z.right - z.left;
   dc.tMath = z.math;
   dc.tHeight = z.math + dc.dHalfSize[L];
@@ -365,7 +365,7 @@ void sWildCard(DrawContext& dc, Obj** n) {
   char text[2];
   WildText(n, text);
   oZone z{};
-  SizeTxt(L, dc.dWild, text, &z);
+  SizeTxt(dc, L, dc.dWild, text, &z);
   dc.tWidth = z.right - z.left + 3 + 2 * dc.dEighthSize[L] + 2;
   dc.tHeight = z.bottom - z.top + 3;
   dc.tMath = z.math;

@@ -4,7 +4,7 @@
 
 #include "expr/obj.h"
 #include "typeset/display.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/expr_layout.h"
 #include "typeset/graph_port.h"
 #include "typeset/size_draw.h"
@@ -132,7 +132,7 @@ const char* DerivSign(Obj** n) {
 }
 oZone SignZone(DrawContext& dc, Obj** n, int32_t L) {
   oZone s{};
-  SizeTxt(L, dc.dPlain, DerivSign(n), &s);
+  SizeTxt(dc, L, dc.dPlain, DerivSign(n), &s);
   return s;
 }
 }  // namespace
@@ -173,9 +173,9 @@ void dPartial(DrawContext& dc, Obj** n) {
   if (!TwoChildDerivative(n)) {
     const Box x = ChildBox(n, 0);
     oZone lower{where.left + t, where.top + x.top, 0, 0, x.math, 0};
-    DrawTxt(L, dc.dPlain, sign, &lower);
+    DrawTxt(dc, L, dc.dPlain, sign, &lower);
     oZone upper{where.left + t + x.left / 2, where.top, 0, 0, dc.dHalfSize[L] + dc.dQuarterSize[L], 0};
-    DrawTxt(L, dc.dPlain, sign, &upper);
+    DrawTxt(dc, L, dc.dPlain, sign, &upper);
     return;
   }
   Obj** xc = SubObj(n, 0);
@@ -183,10 +183,10 @@ void dPartial(DrawContext& dc, Obj** n) {
   const Box x = ChildBox(n, 0), f = ChildBox(n, 1);
   const int32_t px = xc ? ExtraParens(dc, n, xc) : 0, pf = fc ? ExtraParens(dc, n, fc) : 0;
   oZone before_x{where.left + x.left - sw - px, where.top + x.top, 0, 0, x.math, 0};
-  DrawTxt(L, dc.dPlain, sign, &before_x);
+  DrawTxt(dc, L, dc.dPlain, sign, &before_x);
   const int32_t m = dc.dHalfSize[L] + dc.dQuarterSize[L];
   oZone before_f{where.left + f.left - sw - pf, where.top + f.top + f.math - m, 0, 0, m, 0};
-  DrawTxt(L, dc.dPlain, sign, &before_f);
+  DrawTxt(dc, L, dc.dPlain, sign, &before_f);
 }
 
 void sSqrt(DrawContext& dc, Obj** n) {

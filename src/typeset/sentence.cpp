@@ -9,7 +9,7 @@
 #include "core/messages.h"
 #include "expr/obj.h"
 #include "typeset/display.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 #include "typeset/size_draw.h"
 #include "typeset/statement_hooks.h"
@@ -177,7 +177,7 @@ void dwSize(DrawContext& dc, int32_t y0, int32_t message, int32_t width, int32_t
   for (int32_t i = 0; i < lines; ++i) starts[i] = LineStart{-1, 0, 0};
   const std::string text = TemplateText(message);
   const size_t len = text.size();
-  dc.pagewidth = width == 0 ? Metrics.oScreenSixteenPoints * 27 : std::max(width, 16 * dc.dMainSize);
+  dc.pagewidth = width == 0 ? dc.oScreenSixteenPoints * 27 : std::max(width, 16 * dc.dMainSize);
 
   int32_t y = y0, boxWidth = 0, firstMath = 0;
   size_t pos = 0;
@@ -358,19 +358,4 @@ void dwDraw(DrawContext& dc, Obj** statement, int32_t message, int32_t lines, co
     dPropDots(dc, statement, 0);
   }
   if (hooks.endCacheDrawn) hooks.endCacheDrawn();
-}
-
-void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart* starts,
-            const SentencePieces& pieces) {
-  dwSize(Metrics, y0, message, width, lines, starts, pieces);
-}
-
-void dwDraw(Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
-            const SentencePieces& pieces) {
-  dwDraw(Metrics, statement, message, lines, starts, pieces);
-}
-
-void dwDrawUncached(Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
-                    const SentencePieces& pieces) {
-  dwDrawUncached(Metrics, statement, message, lines, starts, pieces);
 }

@@ -50,21 +50,12 @@ inline constexpr int32_t kSentenceLineLimit = 16;
 // tMath; places expression pieces and popups relative to the statement's top-left.
 void dwSize(DrawContext& dc, int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart* starts,
             const SentencePieces& pieces);
-// On the program's own context (Metrics):
-void dwSize(int32_t y0, int32_t message, int32_t width, int32_t lines, LineStart* starts,
-            const SentencePieces& pieces);
 // Draws the sentence of statement into tWhere through the pixmap cache, then its property
 // dots; nothing when the statement's size is not valid.
 void dwDraw(DrawContext& dc, Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
             const SentencePieces& pieces);
-// On the program's own context (Metrics):
-void dwDraw(Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
-            const SentencePieces& pieces);
 // The same without the cache and without the dots.
 void dwDrawUncached(DrawContext& dc, Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
-                    const SentencePieces& pieces);
-// On the program's own context (Metrics):
-void dwDrawUncached(Obj** statement, int32_t message, int32_t lines, const LineStart* starts,
                     const SentencePieces& pieces);
 // Draws the lines and pieces at tWhere.
 void DrawArgs(DrawContext& dc, int32_t message, int32_t lines, const LineStart* starts,

@@ -483,14 +483,14 @@ void DrawExprInZone(DrawContext& dc, oGraphPort* port, const oZone& zone, Obj** 
     DrawContext& dc;
     oMeasurePort* port;
     ~RestoreSizePort() {
-      if (port) SetSizePort(port);
+      if (port) SetSizePort(dc, port);
       dc.SizePort = port;
     }
   } restoreSizePort{dc, dc.SizePort};
   ScopedValue keepDrawPort(dc.DrawPort);
   ScopedValue keepArea(dc.VisDrawArea);
   ScopedValue keepStyle(dc.tParenStyle);
-  SetDrawPort(port);
+  SetDrawPort(dc, port);
   SizeTree(dc, c, 0);
   const oZone& z = (*c)->zone;
   const int32_t w = z.right - z.left, h = z.bottom - z.top;
@@ -542,13 +542,13 @@ void InitTypesetTables() {
   SetErrorObjPainter(PaintErrorObj);
 }
 
-void ResetTypesetState() {
-  Metrics.tWidth = Metrics.tHeight = Metrics.tMath = 0;
-  Metrics.theSize = 0;
-  Metrics.tParenStyle = 0;
-  Metrics.tWhere = oZone{};
-  Metrics.here = oPoint{};
-  Metrics.VisDrawArea = oZone{};
+void ResetTypesetState(DrawContext& dc) {
+  dc.tWidth = dc.tHeight = dc.tMath = 0;
+  dc.theSize = 0;
+  dc.tParenStyle = 0;
+  dc.tWhere = oZone{};
+  dc.here = oPoint{};
+  dc.VisDrawArea = oZone{};
   tablesReady = false;
   InitTypesetTables();
 }
@@ -561,9 +561,9 @@ void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* draw
   DrawExprInZone(Metrics, port, zone, node, drawn, fromCorner);
 }
 void SettWhere(Obj** node) { SettWhere(Metrics, node); }
-oZone WhereOf(Obj** node) {
-  SettWhere(Metrics, node);
-  return Metrics.tWhere;
+oZone WhereOf(DrawContext& dc, Obj** node) {
+  SettWhere(dc, node);
+  return dc.tWhere;
 }
 int32_t ExtraParens(Obj** parent, Obj** child) { return ExtraParens(Metrics, parent, child); }
 void DrawMainTheory(Obj** theory, const oPoint* at) { DrawMainTheory(Metrics, theory, at); }

@@ -33,6 +33,8 @@ class oGraphPort;
 void DrawExprInZone(DrawContext& dc, oGraphPort* port, const oZone& zone, Obj** node,
                     oZone* drawn = nullptr, bool fromCorner = true);
 void SettWhere(DrawContext& dc, Obj** node);
+// Where node lies in its statement, as SettWhere leaves it in dc.tWhere.
+oZone WhereOf(DrawContext& dc, Obj** node);
 void OffsetObj(Obj** node, int32_t dh, int32_t dv);
 void SetupUn(DrawContext& dc, Obj** node);
 void SetupBin(DrawContext& dc, Obj** node);
@@ -69,8 +71,6 @@ void DrawTree(Obj** root);
 void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn = nullptr,
                     bool fromCorner = true);
 void SettWhere(Obj** node);
-// Where node lies in its statement, as SettWhere leaves it in the display globals.
-oZone WhereOf(Obj** node);
 int32_t ExtraParens(Obj** parent, Obj** child);
 void DrawMainTheory(Obj** theory, const oPoint* at);
 void SizePropIcon(oZone* z);
@@ -80,5 +80,6 @@ void DrawGraphIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* 
 // Registers every expression kind's size and draw handlers and the painter of errors that show
 // an expression. Idempotent.
 void InitTypesetTables();
-// Back to the start: result globals, counter, here, VisDrawArea; the tables re-registered.
-void ResetTypesetState();
+// Back to the start: dc's size results, paren-style counter, here, VisDrawArea; the tables
+// re-registered.
+void ResetTypesetState(DrawContext& dc);

@@ -90,7 +90,7 @@ oZone AbsoluteZone(DrawContext& dc, Obj** child) {
 }  // namespace
 
 int32_t StatementWrapWidth(DrawContext& dc, Obj** statement) {
-  const int32_t sixteen = dc.SizePort ? dc.SizePort->sixteenPoints : Metrics.oScreenSixteenPoints;
+  const int32_t sixteen = dc.SizePort ? dc.SizePort->sixteenPoints : dc.oScreenSixteenPoints;
   for (Obj** p = (*statement)->parent; p; p = (*p)->parent) {
     if (IsGraph(p)) {
       auto& f = StatementHooks().graphFrameWidth;
@@ -428,18 +428,18 @@ void dPropDots(DrawContext& dc, Obj** statement, uint8_t erase) {
 namespace {
 
 // Measures a name at a size level on port (null: the current measuring port).
-void MeasureNameAt(Obj** name, int32_t level, oGraphPort* port, oZone* zone) {
+void MeasureNameAt(DrawContext& dc, Obj** name, int32_t level, oGraphPort* port, oZone* zone) {
   *zone = oZone{};
   if (name == nullptr) return;
-  oMeasurePort* saved = Metrics.SizePort;
-  const bool swap = port != nullptr && port != Metrics.SizePort;
-  if (swap) SetSizePort(port);
-  if (Metrics.SizePort) {
-    SizeTree(Metrics, name, level);
+  oMeasurePort* saved = dc.SizePort;
+  const bool swap = port != nullptr && port != dc.SizePort;
+  if (swap) SetSizePort(dc, port);
+  if (dc.SizePort) {
+    SizeTree(dc, name, level);
     const oZone& z = (*name)->zone;
     *zone = oZone{0, 0, z.right - z.left, z.bottom - z.top, z.math, z.base};
   }
-  if (swap && saved) SetSizePort(saved);
+  if (swap && saved) SetSizePort(dc, saved);
 }
 
 // The sizing that rows, declarations, conclusions and knowledge ask of the typesetter: a
@@ -450,13 +450,16 @@ void ConnectTheoryDisplay() {
   auto fill = [](auto& hook, auto fn) {
     if (!hook) hook = fn;
   };
-  fill(h.DeSizeObj, [](Obj** o) { DeSizeObj(o); });
-  fill(h.DeDrawObj, [](Obj** o) { DeDrawObj(o); });
+  // The expression layer asks with no context at hand: these answer on the display globals.
+  fill(h.DeSizeObj, [](Obj** o) { DeSizeObj(Metrics, o); });
+  fill(h.DeDrawObj, [](Obj** o) { DeDrawObj(Metrics, o); });
   fill(h.DeSizeNotebook, [] {
     auto& th = TypesetHooks();
     if (Notebook* nb = th.activeNotebook ? th.activeNotebook() : nullptr) DeSizeNotebook(nb);
   });
-  fill(h.MeasureName, MeasureNameAt);
+  fill(h.MeasureName, [](Obj** name, int32_t level, oGraphPort* port, oZone* zone) {
+    MeasureNameAt(Metrics, name, level, port, zone);
+  });
   // A reference is sized from its declaration's cached name sizes: whatever dropped them (a
   // preference that changes sizes, a new declaration) has them measured again here, on the
   // port being sized for (the current measuring port when that one cannot draw).

@@ -56,8 +56,8 @@ void DrawText(DrawContext& dc, const char* text, const int32_t* fonts, int32_t l
   if (dc.DrawPort) dc.DrawPort->drawString(text, Font(fonts, level), h, baseline);
 }
 
-int32_t TextWidth(const char* text, const int32_t* fonts, int32_t level) {
-  return TxtWidth(level, fonts, text, static_cast<int32_t>(strlen(text)));
+int32_t TextWidth(DrawContext& dc, const char* text, const int32_t* fonts, int32_t level) {
+  return TxtWidth(dc, level, fonts, text, static_cast<int32_t>(strlen(text)));
 }
 
 std::string Message(int32_t n) {
@@ -180,7 +180,7 @@ void SizeTable(DrawContext& dc, Obj** t, int32_t* width, int32_t* height, int32_
   if (d->flags & kTableDetails) {
     static const char kSample[] = "xe+0000-9.123456789012345678";
     const int32_t chars = std::clamp(gDisplayedDigits + 9, 1, static_cast<int32_t>(sizeof kSample - 1));
-    const int32_t cell = TxtWidth(0, dc.dPlain, kSample, chars);
+    const int32_t cell = TxtWidth(dc, 0, dc.dPlain, kSample, chars);
     Obj** head = TableHead(t);
     const int32_t headWidth = head ? (*head)->zone.right - (*head)->zone.left : 0;
     d = TableRec(t);
@@ -308,7 +308,7 @@ void DrawTable(DrawContext& dc, Obj** t) {
             stripBottom + dc.dTwo + m + dc.dTwo + dc.dOne, 0, 0};
     port->frameZone(&b, dc.dHalf, &oBlack, kLineSolid, 0);
     const std::string label = Message(kTableButtonLabels + k);
-    const int32_t lw = TextWidth(label.c_str(), dc.dPlain, 0);
+    const int32_t lw = TextWidth(dc, label.c_str(), dc.dPlain, 0);
     DrawText(dc, label.c_str(), dc.dPlain, 1, b.left + (bw - lw - 2) / 2,
              stripBottom + dc.dFour + dc.dHalfSize[0] + dc.dQuarterSize[1]);
   }
@@ -369,7 +369,7 @@ void DrawTable(DrawContext& dc, Obj** t) {
       DrawText(dc, buf, dc.dItalic, 1, h, base);
     } else if (!call) {
       DrawText(dc, name, dc.dPlain, 1, h, base);
-      h += TextWidth(name, dc.dPlain, 1);
+      h += TextWidth(dc, name, dc.dPlain, 1);
       DrawText(dc, "(", dc.dPlain, 1, h, base);
       h += m;
       DrawText(dc, buf, dc.dItalic, 1, h, base);
@@ -379,7 +379,7 @@ void DrawTable(DrawContext& dc, Obj** t) {
       DrawText(dc, buf, dc.dItalic, 1, h, base);
       h += d.cellWidth;
       DrawText(dc, name, dc.dPlain, 1, h, base);
-      h += TextWidth(name, dc.dPlain, 1);
+      h += TextWidth(dc, name, dc.dPlain, 1);
       DrawText(dc, " =", dc.dPlain, 1, h, base);
     }
     const cx v = TableRow(t, i);

@@ -150,10 +150,3 @@ void CrossHatchZone(const oZone& zone) {
   CrossHatchZone(Metrics, zone);
 }
 
-void DrawTheory(Obj** theory) {
-  DrawTheory(Metrics, theory);
-}
-
-void SizeTheory(Obj** theory, oZone* zone) {
-  SizeTheory(Metrics, theory, zone);
-}

@@ -11,11 +11,9 @@ struct DrawContext;
 // row by the icon size; rows under a collapsed one are hidden) and sets zone's right, bottom,
 // math and base. A case theory leaves room for its bracket, its width rounded to steps of 32.
 void SizeTheory(DrawContext& dc, Obj** theory, oZone* zone);
-void SizeTheory(Obj** theory, oZone* zone);  // on the program's own context (Metrics)
 // Draws the statements of theory that are not hidden, then sets the draw port's colours back to
 // black on white.
 void DrawTheory(DrawContext& dc, Obj** theory);
-void DrawTheory(Obj** theory);  // on the program's own context (Metrics)
 // Erases zone of the draw port except the parts of theory's shown statements inside it (their
 // zones moved by origin).
 void EraseTheory(DrawContext& dc, const oZone& zone, Obj** theory, oPoint origin);

@@ -74,8 +74,11 @@ const tsts DefaultTypeStyles[kTypeStyleCount] = {
 
 namespace {
 // The standard styles start as the defaults without anyone calling ResetTypeStyles.
+void CopyDefaultStyles(DrawContext& dc) {
+  std::memcpy(dc.TheTypeStyles, DefaultTypeStyles, sizeof dc.TheTypeStyles);
+}
 const bool kStylesReady = [] {
-  std::memcpy(Metrics.TheTypeStyles, DefaultTypeStyles, sizeof Metrics.TheTypeStyles);
+  CopyDefaultStyles(Metrics);
   return true;
 }();
 
@@ -84,28 +87,28 @@ std::vector<int32_t>& SizeStore() {
   return store;
 }
 
-void EnsureSizeTable() {
-  if (Metrics.SizesTable == nullptr || Metrics.SizesTableSize == 0) RecalcFontSizes();
+void EnsureSizeTable(DrawContext& dc) {
+  if (dc.SizesTable == nullptr || dc.SizesTableSize == 0) RecalcFontSizes(dc);
 }
 }  // namespace
 
-void ResetTypeStyles() {
+void ResetTypeStyles(DrawContext& dc) {
   (void)kStylesReady;
-  std::memcpy(Metrics.TheTypeStyles, DefaultTypeStyles, sizeof Metrics.TheTypeStyles);
-  Metrics.LargerSizes[0] = 12;
-  Metrics.LargerSizes[1] = 14;
-  Metrics.LargerSizes[2] = 18;
-  Metrics.LargerSizes[3] = 20;
+  CopyDefaultStyles(dc);
+  dc.LargerSizes[0] = 12;
+  dc.LargerSizes[1] = 14;
+  dc.LargerSizes[2] = 18;
+  dc.LargerSizes[3] = 20;
   SizeStore().clear();
-  Metrics.SizesTable = nullptr;
-  Metrics.SizesTableSize = 0;
+  dc.SizesTable = nullptr;
+  dc.SizesTableSize = 0;
 }
 
-void ResetFamilyPool() {
-  if (Metrics.familytab) _oDisposeMem(Metrics.familytab);
-  Metrics.familytab = nullptr;
-  Metrics.familylast = 0;
-  Metrics.familyalloc = 0;
+void ResetFamilyPool(DrawContext& dc) {
+  if (dc.familytab) _oDisposeMem(dc.familytab);
+  dc.familytab = nullptr;
+  dc.familylast = 0;
+  dc.familyalloc = 0;
 }
 
 void SetTypeStyleFamily(tsts* s, const char* family) { CopyFamily(s->family, family); }
@@ -127,7 +130,7 @@ void ImposeFamily(tsts* dst, const tsts* src) {
   if (src->family[0] != '*' && src->family[0] != '?') CopyFamily(dst->family, src->family);
 }
 
-void ImposeSize(tsts* dst, const tsts* src) {
+void ImposeSize(DrawContext& dc, tsts* dst, const tsts* src) {
   if (src->size >= 0 || src->size == kSizeMixed) {
     dst->size = src->size;
     return;
@@ -138,8 +141,8 @@ void ImposeSize(tsts* dst, const tsts* src) {
   } else if (dst->size < 0) {
     dst->size += k;
   } else {
-    for (; k > 0; --k) dst->size = eGetLargerSize(dst->size);
-    for (; k < 0; ++k) dst->size = eGetSmallerSize(dst->size);
+    for (; k > 0; --k) dst->size = eGetLargerSize(dc, dst->size);
+    for (; k < 0; ++k) dst->size = eGetSmallerSize(dc, dst->size);
   }
 }
 
@@ -159,9 +162,9 @@ void ImposeStyle(tsts* dst, const tsts* src) {
   if (!AnyOrMixed(further)) SetFurther(&dst->attributes, further);
 }
 
-void ImposeTypeStyle(tsts* dst, const tsts* src) {
+void ImposeTypeStyle(DrawContext& dc, tsts* dst, const tsts* src) {
   ImposeFamily(dst, src);
-  ImposeSize(dst, src);
+  ImposeSize(dc, dst, src);
   ImposeStyle(dst, src);
 }
 
@@ -215,13 +218,13 @@ void CertifyTypeStyle(tsts* s) {
   if (FurtherOf(s->attributes) == kSwitchMixed) SetFurther(&s->attributes, kSwitchAny);
 }
 
-void DiffStyle(tsts* s, const tsts* base) {
+void DiffStyle(DrawContext& dc, tsts* s, const tsts* base) {
   if (std::strcmp(s->family, base->family) == 0) s->family[0] = '*';
   if (base->size <= s->size) {
-    const int32_t d = SizeDiff(s->size, base->size);
+    const int32_t d = SizeDiff(dc, s->size, base->size);
     if (d >= 0) s->size = -1000 + d;
   } else {
-    const int32_t d = SizeDiff(base->size, s->size);
+    const int32_t d = SizeDiff(dc, base->size, s->size);
     if (d >= 0) s->size = -1000 - d;
   }
   if (s->bold == base->bold) s->bold = kSwitchAny;
@@ -237,16 +240,16 @@ void DiffStyle(tsts* s, const tsts* base) {
     SetFurther(&s->attributes, kSwitchAny);
 }
 
-void RecalcFontSizes() {
-  Metrics.LargerSizes[0] = Metrics.TheTypeStyles[0].size;
+void RecalcFontSizes(DrawContext& dc) {
+  dc.LargerSizes[0] = dc.TheTypeStyles[0].size;
   // Count the sizes above 6 in L0; L3, L2, L1, L0 halved; the same quartered; ...
   int32_t n = 0;
-  if (Metrics.LargerSizes[0] > 6) {
+  if (dc.LargerSizes[0] > 6) {
     n = 1;
     bool done = false;
     for (int32_t div = 2; !done && div < (1 << 20); div *= 2) {
       for (int32_t k = 3; k >= 0; --k) {
-        if (Metrics.LargerSizes[k] / div <= 6) {
+        if (dc.LargerSizes[k] / div <= 6) {
           done = true;
           break;
         }
@@ -256,10 +259,10 @@ void RecalcFontSizes() {
   }
   const int32_t total = n + 5;
   std::vector<int32_t> t(static_cast<size_t>(total));
-  t[total - 4] = Metrics.LargerSizes[1];
-  t[total - 3] = Metrics.LargerSizes[2];
-  t[total - 2] = Metrics.LargerSizes[3];
-  t[total - 1] = 2 * Metrics.LargerSizes[0];
+  t[total - 4] = dc.LargerSizes[1];
+  t[total - 3] = dc.LargerSizes[2];
+  t[total - 2] = dc.LargerSizes[3];
+  t[total - 1] = 2 * dc.LargerSizes[0];
   int32_t lowest = 0;
   for (int32_t i = total - 5; i >= 0; --i) {
     int32_t v = t[i + 4] / 2;
@@ -273,24 +276,24 @@ void RecalcFontSizes() {
   }
   auto& store = SizeStore();
   store.assign(t.begin() + lowest, t.end());
-  Metrics.SizesTable = store.data();
-  Metrics.SizesTableSize = static_cast<int32_t>(store.size());
+  dc.SizesTable = store.data();
+  dc.SizesTableSize = static_cast<int32_t>(store.size());
 
   const char* lang = GetOneString(594, kProgramMessages);
-  Metrics.oCurrentTextEncoding = 0;
+  dc.oCurrentTextEncoding = 0;
   if (lang) {
-    if (std::strcmp(lang, "jal") == 0) Metrics.oCurrentTextEncoding = 1;
-    else if (std::strcmp(lang, "kol") == 0) Metrics.oCurrentTextEncoding = 3;
-    else if (std::strcmp(lang, "thl") == 0) Metrics.oCurrentTextEncoding = 21;
-    else if (std::strcmp(lang, "rul") == 0) Metrics.oCurrentTextEncoding = 7;
+    if (std::strcmp(lang, "jal") == 0) dc.oCurrentTextEncoding = 1;
+    else if (std::strcmp(lang, "kol") == 0) dc.oCurrentTextEncoding = 3;
+    else if (std::strcmp(lang, "thl") == 0) dc.oCurrentTextEncoding = 21;
+    else if (std::strcmp(lang, "rul") == 0) dc.oCurrentTextEncoding = 7;
   }
 }
 
 namespace {
 // Halves s until it is not above the table's top; f counts the factor taken out.
-int32_t Reduce(int32_t s, int32_t* f) {
+int32_t Reduce(const DrawContext& dc, int32_t s, int32_t* f) {
   *f = 1;
-  const int32_t top = Metrics.SizesTable[Metrics.SizesTableSize - 1];
+  const int32_t top = dc.SizesTable[dc.SizesTableSize - 1];
   while (s > top) {
     s /= 2;
     *f *= 2;
@@ -299,46 +302,46 @@ int32_t Reduce(int32_t s, int32_t* f) {
 }
 }  // namespace
 
-int32_t eGetLargerSize(int32_t size) {
+int32_t eGetLargerSize(DrawContext& dc, int32_t size) {
   if (size >= kTypeStyleMaximumSize) return kTypeStyleMaximumSize;
-  EnsureSizeTable();
+  EnsureSizeTable(dc);
   int32_t f;
-  const int32_t s = Reduce(size, &f);
+  const int32_t s = Reduce(dc, size, &f);
   int64_t result = -1;
-  for (int32_t i = 0; i < Metrics.SizesTableSize; ++i)
-    if (Metrics.SizesTable[i] > s) {
-      result = int64_t{f} * Metrics.SizesTable[i];
+  for (int32_t i = 0; i < dc.SizesTableSize; ++i)
+    if (dc.SizesTable[i] > s) {
+      result = int64_t{f} * dc.SizesTable[i];
       break;
     }
   if (result < 0) {
     // The same step one octave up.
-    const int32_t i = Metrics.SizesTableSize >= 4 ? Metrics.SizesTableSize - 4 : 0;
-    result = int64_t{f} * 2 * Metrics.SizesTable[i];
+    const int32_t i = dc.SizesTableSize >= 4 ? dc.SizesTableSize - 4 : 0;
+    result = int64_t{f} * 2 * dc.SizesTable[i];
   }
   if (result >= kTypeStyleMaximumSize || result < 1) return kTypeStyleMaximumSize;
   return static_cast<int32_t>(result);
 }
 
-int32_t eGetSmallerSize(int32_t size) {
-  EnsureSizeTable();
-  if (Metrics.SizesTableSize == 0) return size - 1 < 6 ? 6 : size - 1;
+int32_t eGetSmallerSize(DrawContext& dc, int32_t size) {
+  EnsureSizeTable(dc);
+  if (dc.SizesTableSize == 0) return size - 1 < 6 ? 6 : size - 1;
   int32_t f;
-  const int32_t s = Reduce(size, &f);
-  for (int32_t i = Metrics.SizesTableSize - 1; i >= 0; --i)
-    if (Metrics.SizesTable[i] < s) {
-      const int64_t r = int64_t{f} * Metrics.SizesTable[i];
+  const int32_t s = Reduce(dc, size, &f);
+  for (int32_t i = dc.SizesTableSize - 1; i >= 0; --i)
+    if (dc.SizesTable[i] < s) {
+      const int64_t r = int64_t{f} * dc.SizesTable[i];
       return r < 6 ? 6 : static_cast<int32_t>(r);
     }
   return size - 1 < 6 ? 6 : size - 1;
 }
 
-int32_t SizeDiff(int32_t larger, int32_t smaller) {
-  if (eGetSmallerSize(eGetLargerSize(smaller)) != smaller) return -1;
-  if (eGetLargerSize(eGetSmallerSize(larger)) != larger) return -1;
+int32_t SizeDiff(DrawContext& dc, int32_t larger, int32_t smaller) {
+  if (eGetSmallerSize(dc, eGetLargerSize(dc, smaller)) != smaller) return -1;
+  if (eGetLargerSize(dc, eGetSmallerSize(dc, larger)) != larger) return -1;
   if (smaller >= larger) return 0;
   int32_t steps = 0;
   for (int32_t s = smaller; s < larger;) {
-    const int32_t next = eGetLargerSize(s);
+    const int32_t next = eGetLargerSize(dc, s);
     if (next == s) return -1;  // stuck at the maximum
     s = next;
     ++steps;
@@ -347,45 +350,45 @@ int32_t SizeDiff(int32_t larger, int32_t smaller) {
   return steps;
 }
 
-void SetDefaultFont(const tsts* s) {
-  const int32_t old = Metrics.TheTypeStyles[0].size;
-  ImposeTypeStyle(&Metrics.TheTypeStyles[0], s);
-  if (Metrics.TheTypeStyles[0].size < 4) Metrics.TheTypeStyles[0].size = 4;
-  const int32_t now = Metrics.TheTypeStyles[0].size;
+void SetDefaultFont(DrawContext& dc, const tsts* s) {
+  const int32_t old = dc.TheTypeStyles[0].size;
+  ImposeTypeStyle(dc, &dc.TheTypeStyles[0], s);
+  if (dc.TheTypeStyles[0].size < 4) dc.TheTypeStyles[0].size = 4;
+  const int32_t now = dc.TheTypeStyles[0].size;
   if (old > 0)
     for (int32_t k = 1; k < 4; ++k)
-      Metrics.LargerSizes[k] = static_cast<int32_t>((int64_t{Metrics.LargerSizes[k]} * now + old / 2) / old);
-  RecalcFontSizes();
+      dc.LargerSizes[k] = static_cast<int32_t>((int64_t{dc.LargerSizes[k]} * now + old / 2) / old);
+  RecalcFontSizes(dc);
 }
 
-void PackTypeStyle(const tsts* s, eStyle* e) {
+void PackTypeStyle(DrawContext& dc, const tsts* s, eStyle* e) {
   tsts c = *s;
   CertifyTypeStyle(&c);
   const int32_t len = static_cast<int32_t>(std::strlen(c.family));
   int32_t offset = -1;
-  for (int32_t at = 0; at < Metrics.familylast;) {
-    if (std::strcmp(Metrics.familytab + at, c.family) == 0) {
+  for (int32_t at = 0; at < dc.familylast;) {
+    if (std::strcmp(dc.familytab + at, c.family) == 0) {
       offset = at;
       break;
     }
-    at += static_cast<int32_t>(std::strlen(Metrics.familytab + at)) + 1;
+    at += static_cast<int32_t>(std::strlen(dc.familytab + at)) + 1;
   }
   if (offset < 0) {
-    if (Metrics.familytab == nullptr) {
-      Metrics.familytab = static_cast<char*>(oAllocMem(10));
-      Metrics.familyalloc = 10;
+    if (dc.familytab == nullptr) {
+      dc.familytab = static_cast<char*>(oAllocMem(10));
+      dc.familyalloc = 10;
     }
-    if (Metrics.familylast + len + 1 > Metrics.familyalloc) {
-      const int32_t grown = Metrics.familylast + len + 1 + Metrics.familyalloc;
+    if (dc.familylast + len + 1 > dc.familyalloc) {
+      const int32_t grown = dc.familylast + len + 1 + dc.familyalloc;
       char* bigger = static_cast<char*>(oAllocMem(static_cast<size_t>(grown)));
-      std::memcpy(bigger, Metrics.familytab, static_cast<size_t>(Metrics.familylast));
-      _oDisposeMem(Metrics.familytab);
-      Metrics.familytab = bigger;
-      Metrics.familyalloc = grown;
+      std::memcpy(bigger, dc.familytab, static_cast<size_t>(dc.familylast));
+      _oDisposeMem(dc.familytab);
+      dc.familytab = bigger;
+      dc.familyalloc = grown;
     }
-    offset = Metrics.familylast;
-    std::memcpy(Metrics.familytab + Metrics.familylast, c.family, static_cast<size_t>(len) + 1);
-    Metrics.familylast += len + 1;
+    offset = dc.familylast;
+    std::memcpy(dc.familytab + dc.familylast, c.family, static_cast<size_t>(len) + 1);
+    dc.familylast += len + 1;
   }
   e->familyOffset = static_cast<uint32_t>(offset);
   e->size = c.size;
@@ -394,9 +397,9 @@ void PackTypeStyle(const tsts* s, eStyle* e) {
   e->attributes = c.attributes;
 }
 
-void UnpackTypeStyle(tsts* s, const eStyle* e) {
-  if (Metrics.familytab && static_cast<int32_t>(e->familyOffset) < Metrics.familylast)
-    CopyFamily(s->family, Metrics.familytab + e->familyOffset);
+void UnpackTypeStyle(const DrawContext& dc, tsts* s, const eStyle* e) {
+  if (dc.familytab && static_cast<int32_t>(e->familyOffset) < dc.familylast)
+    CopyFamily(s->family, dc.familytab + e->familyOffset);
   else
     CopyFamily(s->family, "*");
   s->size = e->size;
@@ -431,3 +434,17 @@ void ReadATypeStyle(oIStream* in, tsts* s) {
     if (n < 127) s->family[n++] = static_cast<char>(c);
   s->family[n] = 0;
 }
+
+// The same on the display globals, for callers that have no context.
+void ResetTypeStyles() { ResetTypeStyles(Metrics); }
+void ResetFamilyPool() { ResetFamilyPool(Metrics); }
+void RecalcFontSizes() { RecalcFontSizes(Metrics); }
+int32_t eGetLargerSize(int32_t size) { return eGetLargerSize(Metrics, size); }
+int32_t eGetSmallerSize(int32_t size) { return eGetSmallerSize(Metrics, size); }
+int32_t SizeDiff(int32_t larger, int32_t smaller) { return SizeDiff(Metrics, larger, smaller); }
+void SetDefaultFont(const tsts* s) { SetDefaultFont(Metrics, s); }
+void ImposeTypeStyle(tsts* dst, const tsts* src) { ImposeTypeStyle(Metrics, dst, src); }
+void ImposeSize(tsts* dst, const tsts* src) { ImposeSize(Metrics, dst, src); }
+void DiffStyle(tsts* s, const tsts* base) { DiffStyle(Metrics, s, base); }
+void PackTypeStyle(const tsts* s, eStyle* e) { PackTypeStyle(Metrics, s, e); }
+void UnpackTypeStyle(tsts* s, const eStyle* e) { UnpackTypeStyle(Metrics, s, e); }

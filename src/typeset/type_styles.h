@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class oIStream;
+struct DrawContext;
 
 // Attribute byte: bits 0-3 slant (0 upright, 1 italic, 3 and 4 further slants, 2 any, 5 mixed),
 // bits 4-6 a further switch stored as value * 16, bit 7 a flag kept by every operation.
@@ -40,28 +41,47 @@ inline uint8_t FurtherOf(tsf a) { return (a >> 4) & 0x07; }
 // Standard styles: 64 entries, of which the defaults define the first 17.
 inline constexpr int32_t kTypeStyleCount = 64;
 extern const tsts DefaultTypeStyles[kTypeStyleCount];
-// Copies the defaults over TheTypeStyles, puts LargerSizes back to 12, 14, 18, 20 and drops the
-// size table (tests, default preferences).
-void ResetTypeStyles();
+// Copies the defaults over dc's TheTypeStyles, puts its LargerSizes back to 12, 14, 18, 20 and
+// drops its size table (tests, default preferences).
+void ResetTypeStyles(DrawContext& dc);
 
 // Largest text size (the host layer's limit); size steps stop there.
 inline constexpr int32_t kTypeStyleMaximumSize = 16000;
 
-// Empties the pool (tests).
-void ResetFamilyPool();
+// Empties dc's family pool (tests).
+void ResetFamilyPool(DrawContext& dc);
 
 // The family name, cut to the 127 characters the record holds.
 void SetTypeStyleFamily(tsts* s, const char* family);
 void ZeroTypeStyle(tsts* s);
 void ZeroStyleFlags(tsf* a);
-void ImposeTypeStyle(tsts* dst, const tsts* src);
+// Imposing a relative size steps through dc's size table.
+void ImposeTypeStyle(DrawContext& dc, tsts* dst, const tsts* src);
 void ImposeFamily(tsts* dst, const tsts* src);
-void ImposeSize(tsts* dst, const tsts* src);
+void ImposeSize(DrawContext& dc, tsts* dst, const tsts* src);
 void ImposeStyle(tsts* dst, const tsts* src);
 void SectTypeStyle(tsts* acc, const tsts* s);
 bool SameTypeStyle(const tsts* a, const tsts* b);
 bool IncludesTypeStyle(const tsts* s, const tsts* pattern);
 void CertifyTypeStyle(tsts* s);
+// The size steps read dc's size table, built from its default style's size when missing.
+void DiffStyle(DrawContext& dc, tsts* s, const tsts* base);
+int32_t eGetLargerSize(DrawContext& dc, int32_t size);
+int32_t eGetSmallerSize(DrawContext& dc, int32_t size);
+int32_t SizeDiff(DrawContext& dc, int32_t larger, int32_t smaller);
+void RecalcFontSizes(DrawContext& dc);
+void SetDefaultFont(DrawContext& dc, const tsts* s);
+// The compact form names its family by an offset in dc's family pool.
+void PackTypeStyle(DrawContext& dc, const tsts* s, eStyle* e);
+void UnpackTypeStyle(const DrawContext& dc, tsts* s, const eStyle* e);
+// Reads a style in the template-file form (compact integers, then the family up to a line feed).
+void ReadATypeStyle(oIStream* in, tsts* s);
+
+// The same on the display globals, for callers that have no context yet.
+void ResetTypeStyles();
+void ResetFamilyPool();
+void ImposeTypeStyle(tsts* dst, const tsts* src);
+void ImposeSize(tsts* dst, const tsts* src);
 void DiffStyle(tsts* s, const tsts* base);
 int32_t eGetLargerSize(int32_t size);
 int32_t eGetSmallerSize(int32_t size);
@@ -70,5 +90,3 @@ void RecalcFontSizes();
 void SetDefaultFont(const tsts* s);
 void PackTypeStyle(const tsts* s, eStyle* e);
 void UnpackTypeStyle(tsts* s, const eStyle* e);
-// Reads a style in the template-file form (compact integers, then the family up to a line feed).
-void ReadATypeStyle(oIStream* in, tsts* s);

@@ -82,11 +82,11 @@ TEST_F(FontTableTest, NinthEntryDoublesAndKeepsIndices) {
     oFontID id{1, size, 0};
     indices.push_back(oGetFontIndex(&id, size));
   }
-  EXPECT_EQ(Metrics.FontTableEnd, 8);
-  EXPECT_EQ(Metrics.FontTableAllocation, 8);
+  EXPECT_EQ(oFontTableCount(), 8);
+  EXPECT_EQ(oFontTableCapacity(), 8);
   oFontID ninth{2, 10, kStyleBold};
   EXPECT_EQ(oGetFontIndex(&ninth, 10), 8);
-  EXPECT_EQ(Metrics.FontTableAllocation, 16);
+  EXPECT_EQ(oFontTableCapacity(), 16);
   for (int32_t i = 0; i < 8; ++i) {
     oFontID id = i == 0 ? oFontID{0, 12, 0} : oFontID{1, static_cast<int16_t>(12 + i), 0};
     EXPECT_EQ(oGetFontIndex(&id, id.size), indices[static_cast<size_t>(i)]);

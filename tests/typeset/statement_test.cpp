@@ -163,7 +163,7 @@ TEST_F(StatementTest, TemplateWithIconAndExpression) {
   Obj** s = Host({E("x")});
   Obj** x = SubObj(s, 0);
   LineStart line[1];
-  dwSize(1, 330, 0, 1, line, {IconPiece(kIcon), ExprPiece(x)});
+  dwSize(Metrics, 1, 330, 0, 1, line, {IconPiece(kIcon), ExprPiece(x)});
   EXPECT_EQ(Metrics.tWidth, 47);
   EXPECT_EQ(Metrics.tHeight, 18);
   EXPECT_EQ(Metrics.tMath, 8);
@@ -176,7 +176,7 @@ TEST_F(StatementTest, TemplateWithIconAndExpression) {
   Metrics.tWhere = oZone{0, 0, 47, 18, 8, 0};
   Metrics.here = oPoint{0, 0};
   sport.calls.clear();
-  dwDraw(s, 330, 1, line, {IconPiece(kIcon), ExprPiece(x)});
+  dwDraw(Metrics, s, 330, 1, line, {IconPiece(kIcon), ExprPiece(x)});
   EXPECT_EQ(Images(), (std::vector<std::string>{"2{1,1,17,17}"}));
   const auto strs = sport.Of("str");
   ASSERT_GE(strs.size(), 2u);
@@ -191,9 +191,9 @@ TEST_F(StatementTest, TemplateWithIconAndExpression) {
 TEST_F(StatementTest, WrapWidthAndLineBreaks) {
   LineStart lines[3];
   Templates("330\tno pieces\n");
-  dwSize(0, 330, 0, 1, lines, {});
+  dwSize(Metrics, 0, 330, 0, 1, lines, {});
   EXPECT_EQ(Metrics.pagewidth, 432);
-  dwSize(0, 330, 100, 1, lines, {});
+  dwSize(Metrics, 0, 330, 100, 1, lines, {});
   EXPECT_EQ(Metrics.pagewidth, 224);
 
   // 42 bytes of text: x (10) and the run (210) fit in 224; y would cross it and goes down.
@@ -201,7 +201,7 @@ TEST_F(StatementTest, WrapWidthAndLineBreaks) {
   Templates(("331\t&1t" + run + "&2t\n").c_str());
   Obj** s = Host({E("x"), E("y")});
   Obj **x = SubObj(s, 0), **y = SubObj(s, 1);
-  dwSize(0, 331, 100, 3, lines, {ExprPiece(x), ExprPiece(y)});
+  dwSize(Metrics, 0, 331, 100, 3, lines, {ExprPiece(x), ExprPiece(y)});
   EXPECT_EQ(lines[0].offset, 0);
   EXPECT_EQ(lines[1].offset, 3 + 42);
   EXPECT_EQ(lines[2].offset, -1);
@@ -215,10 +215,10 @@ TEST_F(StatementTest, WrapWidthAndLineBreaks) {
   // A run that crosses the width goes down whole; with one line nothing wraps.
   const std::string longRun(50, 'b');
   Templates(("332\t&1t" + longRun + "\n").c_str());
-  dwSize(0, 332, 100, 2, lines, {ExprPiece(x)});
+  dwSize(Metrics, 0, 332, 100, 2, lines, {ExprPiece(x)});
   EXPECT_EQ(lines[1].offset, 3);
   EXPECT_EQ(Metrics.tWidth, 32 + 250);
-  dwSize(0, 332, 100, 1, lines, {ExprPiece(x)});
+  dwSize(Metrics, 0, 332, 100, 1, lines, {ExprPiece(x)});
   EXPECT_EQ(Metrics.tWidth, 1 + 10 + 250);
   DisposeObj(s);
 }
@@ -240,7 +240,7 @@ TEST_F(StatementTest, BadPlaceholdersAreText) {
     ++message;
     Templates((std::to_string(message) + "\t" + c.text + "\n").c_str());
     LineStart line[1];
-    dwSize(0, message, 0, 1, line, {ExprPiece(x), ExprPiece(x)});
+    dwSize(Metrics, 0, message, 0, 1, line, {ExprPiece(x), ExprPiece(x)});
     EXPECT_EQ(!loggedInfo().empty(), c.diagnostic) << c.text;
     (*s)->flags |= kFlagSizeValid;
     Metrics.tWhere = oZone{0, 0, 400, 20, 8, 0};
@@ -252,10 +252,10 @@ TEST_F(StatementTest, BadPlaceholdersAreText) {
   oResetAssertionLog();
   Templates("334\tab cd efgh ij&1z\n");
   LineStart line[1];
-  dwSize(0, 334, 0, 1, line, {ExprPiece(x)});
+  dwSize(Metrics, 0, 334, 0, 1, line, {ExprPiece(x)});
   EXPECT_TRUE(Logged("No letter after digit:  efgh ij&1)"));
   Templates("335\t&1z\n");
-  dwSize(0, 335, 0, 1, line, {ExprPiece(x)});
+  dwSize(Metrics, 0, 335, 0, 1, line, {ExprPiece(x)});
   EXPECT_TRUE(Logged("No letter after digit: &1)"));
   DisposeObj(s);
 }
@@ -269,20 +269,20 @@ TEST_F(StatementTest, DrawingNeedsAValidSizeAndUncachedSkipsCacheAndDots) {
     return true;
   };
   LineStart line[1];
-  dwSize(0, 330, 0, 1, line, {ExprPiece(SubObj(s, 0))});
+  dwSize(Metrics, 0, 330, 0, 1, line, {ExprPiece(SubObj(s, 0))});
   Metrics.tWhere = oZone{0, 0, 100, 20, 8, 0};
   (*s)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
-  dwDraw(s, 330, 1, line, {ExprPiece(SubObj(s, 0))});
+  dwDraw(Metrics, s, 330, 1, line, {ExprPiece(SubObj(s, 0))});
   EXPECT_TRUE(sport.calls.empty());
   EXPECT_EQ(asked, 0);
 
   // Collapsed and locked: the dots are a bar.
   (*s)->flags |= kFlagSizeValid | kFlagCollapsed | kFlagLocked;
-  dwDrawUncached(s, 330, 1, line, {ExprPiece(SubObj(s, 0))});
+  dwDrawUncached(Metrics, s, 330, 1, line, {ExprPiece(SubObj(s, 0))});
   EXPECT_EQ(asked, 0);
   EXPECT_TRUE(sport.Of("lineTo").empty());
   EXPECT_FALSE(sport.Of("str").empty());
-  dwDraw(s, 330, 1, line, {ExprPiece(SubObj(s, 0))});
+  dwDraw(Metrics, s, 330, 1, line, {ExprPiece(SubObj(s, 0))});
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(sport.Of("lineTo").size(), 1u);
   DisposeObj(s);

@@ -63,14 +63,14 @@ TEST_F(TheoryLayoutTest, SizeTheoryHidesUnderCollapsedRows) {
   Fill(kase, {0, 1, 2, 3, 2, 1, 0});
   (*At(kase, 1))->flags |= kFlagCollapsed;
   oZone z{0, 0, 0, 0, 0, 0};
-  SizeTheory(kase, &z);
+  SizeTheory(Metrics, kase, &z);
   for (int32_t k : {2, 3, 4}) EXPECT_TRUE((*At(kase, k))->flags & kFlagHidden) << k;
   for (int32_t k : {0, 1, 5, 6}) EXPECT_FALSE((*At(kase, k))->flags & kFlagHidden) << k;
   EXPECT_EQ((*At(kase, 5))->zone.top, 10 + 13);  // the collapsed row is h + 3 high
   EXPECT_EQ((*At(kase, 5))->zone.left, 12);
   EXPECT_EQ(z.bottom, 10 + 13 + 10 + 10);
   EXPECT_EQ(z.math, 8);
-  DrawTheory(kase);
+  DrawTheory(Metrics, kase);
   EXPECT_EQ(drawn.size(), 4u);
 
   Obj** wide = NewTheory();
@@ -78,13 +78,13 @@ TEST_F(TheoryLayoutTest, SizeTheoryHidesUnderCollapsedRows) {
   Fill(wide, {0});
   sizes[At(wide, 0)] = oZone{0, 0, 100, 10, 0, 0};
   oZone w{0, 0, 0, 0, 0, 0};
-  SizeTheory(wide, &w);
+  SizeTheory(Metrics, wide, &w);
   EXPECT_EQ(w.right, 128);
 
   Obj** empty = NewTheory();
   InsertObj(main_, (*main_)->count, empty);
   oZone e{10, 40, 0, 0, 0, 0};
-  SizeTheory(empty, &e);
+  SizeTheory(Metrics, empty, &e);
   EXPECT_EQ(e.right, 32);
   EXPECT_EQ(e.bottom, 40);
 }
@@ -94,7 +94,7 @@ TEST_F(TheoryLayoutTest, InlineStatementsStayWithACollapsedRow) {
   Fill(main_, {0, kInlineLevel, kInlineLevel, 1, 0});
   (*At(main_, 0))->flags |= kFlagCollapsed;
   oZone z{0, 0, 0, 0, 0, 0};
-  SizeTheory(main_, &z);
+  SizeTheory(Metrics, main_, &z);
   EXPECT_FALSE((*At(main_, 2))->flags & kFlagHidden);
   EXPECT_TRUE((*At(main_, 3))->flags & kFlagHidden);
 }
@@ -102,7 +102,7 @@ TEST_F(TheoryLayoutTest, InlineStatementsStayWithACollapsedRow) {
 TEST_F(TheoryLayoutTest, ErasingKeepsTheStatementsShown) {
   Fill(main_, {0, 0});
   oZone z{0, 0, 0, 0, 0, 0};
-  SizeTheory(main_, &z);
+  SizeTheory(Metrics, main_, &z);
   port.calls.clear();
   EraseTheory(Metrics, oZone{0, 0, 10, 15, 0, 0}, main_, oPoint{0, 0});
   // The erase area as recorded: the zone, then each rectangle kept out of it.
