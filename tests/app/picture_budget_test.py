@@ -160,7 +160,10 @@ def png_image(png):
     from io import BytesIO
     from PIL import Image
     Image.MAX_IMAGE_PIXELS = None
-    return Image.open(BytesIO(png)).convert("RGB")
+    image = Image.open(BytesIO(png))
+    # A picture of 64 million pixels: converted only when it is not RGB already (a copy costs
+    # seconds).
+    return image if image.mode == "RGB" else image.convert("RGB")
 
 
 def sixteen_bit(program, reopen, small_notebook):
@@ -216,8 +219,10 @@ def sixteen_bit(program, reopen, small_notebook):
             fail("the 16-bit picture over the budget was not saved as a PNG")
         png = pictures[0]
         image = png_image(png)
-        if image.size != (width, height) or image.getextrema() != ((132, 132),) * 3:
-            fail("the saved PNG is not the 16-bit picture: %s %s" % (image.size, image.getextrema()))
+        # One colour throughout (getcolors stops at a second one, without copying the bands).
+        colours = image.getcolors(1)
+        if image.size != (width, height) or colours != [(width * height, (132, 132, 132))]:
+            fail("the saved PNG is not the 16-bit picture: %s %s" % (image.size, colours))
         del image
         if not frame_and_sentence(os.path.join(folder, "reopened.png")):
             fail("the 16-bit picture over the budget is not shown as a box with its sentence")
