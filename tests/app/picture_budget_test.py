@@ -160,10 +160,31 @@ def png_image(png):
     from io import BytesIO
     from PIL import Image
     Image.MAX_IMAGE_PIXELS = None
-    image = Image.open(BytesIO(png))
-    # A picture of 64 million pixels: converted only when it is not RGB already (a copy costs
-    # seconds).
-    return image if image.mode == "RGB" else image.convert("RGB")
+    return Image.open(BytesIO(png)).convert("RGB")
+
+
+def one_colour_png(png, width, height, colour):
+    """Whether png holds width x height RGB pixels all of colour, in rows without a filter (as
+    the program writes them). Checked as it inflates, a few hundred rows at a time: a picture of
+    64 million pixels is never held."""
+    if png[:8] != b"\x89PNG\r\n\x1a\n":
+        return False
+    row = b"\0" + bytes(colour) * width
+    rows, pending, header, at = 0, b"", None, 8
+    inflater = zlib.decompressobj()
+    while at + 8 <= len(png):
+        length, kind = struct.unpack(">I4s", png[at:at + 8])
+        data, at = png[at + 8:at + 8 + length], at + 12 + length
+        if kind == b"IHDR":
+            header = data[:10]
+        while kind == b"IDAT" and data:
+            pending += inflater.decompress(data, 256 * len(row))
+            data = inflater.unconsumed_tail
+            whole = len(pending) // len(row)
+            if pending[:whole * len(row)] != row * whole:
+                return False
+            rows, pending = rows + whole, pending[whole * len(row):]
+    return header == struct.pack(">IIBB", width, height, 8, 2) and rows == height and not pending
 
 
 def sixteen_bit(program, reopen, small_notebook):
@@ -218,12 +239,8 @@ def sixteen_bit(program, reopen, small_notebook):
         if not pictures:
             fail("the 16-bit picture over the budget was not saved as a PNG")
         png = pictures[0]
-        image = png_image(png)
-        # One colour throughout (getcolors stops at a second one, without copying the bands).
-        colours = image.getcolors(1)
-        if image.size != (width, height) or colours != [(width * height, (132, 132, 132))]:
-            fail("the saved PNG is not the 16-bit picture: %s %s" % (image.size, colours))
-        del image
+        if not one_colour_png(png, width, height, (132, 132, 132)):
+            fail("the saved PNG is not the 16-bit picture: %d x %d of (132, 132, 132)" % (width, height))
         if not frame_and_sentence(os.path.join(folder, "reopened.png")):
             fail("the 16-bit picture over the budget is not shown as a box with its sentence")
         # The same run opened what it wrote and saved it again (within the same peak).
