@@ -163,6 +163,30 @@ def png_image(png):
     return Image.open(BytesIO(png)).convert("RGB")
 
 
+def one_colour_png(png, width, height, colour):
+    """Whether png holds width x height RGB pixels all of colour, in rows without a filter (as
+    the program writes them). Checked as it inflates, a few hundred rows at a time: a picture of
+    64 million pixels is never held."""
+    if png[:8] != b"\x89PNG\r\n\x1a\n":
+        return False
+    row = b"\0" + bytes(colour) * width
+    rows, pending, header, at = 0, b"", None, 8
+    inflater = zlib.decompressobj()
+    while at + 8 <= len(png):
+        length, kind = struct.unpack(">I4s", png[at:at + 8])
+        data, at = png[at + 8:at + 8 + length], at + 12 + length
+        if kind == b"IHDR":
+            header = data[:10]
+        while kind == b"IDAT" and data:
+            pending += inflater.decompress(data, 256 * len(row))
+            data = inflater.unconsumed_tail
+            whole = len(pending) // len(row)
+            if pending[:whole * len(row)] != row * whole:
+                return False
+            rows, pending = rows + whole, pending[whole * len(row):]
+    return header == struct.pack(">IIBB", width, height, 8, 2) and rows == height and not pending
+
+
 def sixteen_bit(program, reopen, small_notebook):
     """Pictures of 16-bit pixels open as PNG: shown, saved and opened again as they came."""
     width, height = 300, 64
@@ -215,10 +239,8 @@ def sixteen_bit(program, reopen, small_notebook):
         if not pictures:
             fail("the 16-bit picture over the budget was not saved as a PNG")
         png = pictures[0]
-        image = png_image(png)
-        if image.size != (width, height) or image.getextrema() != ((132, 132),) * 3:
-            fail("the saved PNG is not the 16-bit picture: %s %s" % (image.size, image.getextrema()))
-        del image
+        if not one_colour_png(png, width, height, (132, 132, 132)):
+            fail("the saved PNG is not the 16-bit picture: %d x %d of (132, 132, 132)" % (width, height))
         if not frame_and_sentence(os.path.join(folder, "reopened.png")):
             fail("the 16-bit picture over the budget is not shown as a box with its sentence")
         # The same run opened what it wrote and saved it again (within the same peak).
