@@ -1,7 +1,7 @@
 // The display layer's state, one object, Metrics: the drawing context of the whole program (see
-// typeset/draw_context.h) and the host's fonts and screen resolution. Metrics is the backing
-// store of the context while code moves to taking a DrawContext& passed down; new code takes
-// the context as a parameter and reads no member of Metrics.
+// typeset/draw_context.h, which holds the screen's resolution too) and the host's fonts. Metrics
+// is the backing store of the context while code moves to taking a DrawContext& passed down; new
+// code takes the context as a parameter and reads no member of Metrics.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@ struct DisplayMetrics : DrawContext {
   // graphics start-up establishes them once).
   void reset();
 
-  // ---- the host's fonts and screen (font_table.cpp, graph_port.cpp); reset() keeps them ----
+  // ---- the host's fonts (font_table.cpp); reset() keeps them ----
   int32_t FontTableEnd = 0;         // entries in use
   int32_t FontTableAllocation = 0;  // capacity: 8, doubled when full
   int32_t oDialogFont = 0;          // font index of the dialog font
@@ -23,9 +23,6 @@ struct DisplayMetrics : DrawContext {
   uint8_t oUseQurfet = 0;           // draw symbols with the program's own symbol font
   int16_t oSymbolID = -1;           // family of the platform's Symbol font
   int16_t oQurfetID = -1;           // family of the program's own symbol font "Qurfet"
-  // The screen's resolution: 16 units per 16 points, one per point.
-  int32_t oScreenSixteenPoints = 16;
-  int32_t oScreenOnePoint = 1;
 };
 
 extern DisplayMetrics Metrics;

@@ -67,6 +67,12 @@ struct DrawContext {
   char* familytab = nullptr;
   int32_t familylast = 0;
   int32_t familyalloc = 0;
+
+  // ---- the screen (platform/graphics.cpp) ----
+  // Its resolution: 16 units per 16 points, one per point, set by the graphics start-up.
+  // DisplayMetrics::reset() keeps it.
+  int32_t oScreenSixteenPoints = 16;
+  int32_t oScreenOnePoint = 1;
 };
 
 // A value of the context (or any other variable) changed for a scope: the value it had is put
