@@ -58,6 +58,12 @@ void ReadColour(int32_t packed, oColor* colour, popm* popup) {
   SetColorPopup(colour, popup);
 }
 
+// The screen's 16 points: a spinning graph's speed is kept in screen units and stored per 64
+// of them.
+int32_t ScreenSixteen(const DrawContext& dc) {
+  return dc.oScreenSixteenPoints > 0 ? dc.oScreenSixteenPoints : 16;
+}
+
 // The flags field shared by the graph records.
 int32_t FlagsField(Obj** g) {
   const GraphRecord* r = GraphRec(g);
@@ -188,7 +194,7 @@ void txG3D(NotebookWriter& out, Obj** g) {
                             static_cast<double>(r->matrix[3 * row + 1]), static_cast<double>(r->matrix[3 * row + 2]));
   out.putF("%d %d %d %d %d ", static_cast<int>(r->scales.value), static_cast<int>(r->perspective.value),
                           static_cast<int>(r->margin.value), static_cast<int>(r->resolution), static_cast<int>(r->speed.value));
-  const int32_t sixteen = Metrics.oScreenSixteenPoints > 0 ? Metrics.oScreenSixteenPoints : 16;
+  const int32_t sixteen = ScreenSixteen(Metrics);  // the file has no drawing context
   if (g == gRotatingGraph)
     out.putF("%d %d ? ?\n", static_cast<int>(gRotatingVelocity[0] * 64 / sixteen),
                             static_cast<int>(gRotatingVelocity[1] * 64 / sixteen));
@@ -347,7 +353,7 @@ void rdG3D(NotebookReader& in, Sel* place) {
   SetPopupValue(&r->margin, kMenuMargin, magnification);
   SetPopupValue(&r->speed, kMenuSpeed, speed);
   if (spin[0] != 0 || spin[1] != 0) {
-    const int32_t sixteen = Metrics.oScreenSixteenPoints > 0 ? Metrics.oScreenSixteenPoints : 16;
+    const int32_t sixteen = ScreenSixteen(Metrics);  // the file has no drawing context
     gRotatingVelocity[0] = spin[0] * sixteen / 64;
     gRotatingVelocity[1] = spin[1] * sixteen / 64;
     if (Notebook* nb = WorkingNotebook()) nb->pendingRotation = g;
