@@ -21,6 +21,7 @@
 #include "graphs/pixmap_cache.h"
 #include "platform/app_hooks.h"
 #include "platform/menu_model.h"
+#include "platform/pixmap.h"
 
 namespace {
 
@@ -126,6 +127,27 @@ bool SelectionCanCollapse(const Notebook& nb, bool collapse) {
   return false;
 }
 
+// Redraw All Graphs acts when a graph lacks its picture. The walk over the statements is kept
+// with what it depends on (the notebook, its changes, which pictures are there), so an event
+// that moved none of them costs nothing in proportion to the notebook.
+bool GraphLacksPicture(const Notebook& nb) {
+  struct Known {
+    const Notebook* nb = nullptr;
+    Obj** main = nullptr;
+    uint32_t edits = 0, pictures = 0;
+    int64_t purges = 0;
+    bool lacks = false;
+  };
+  static Known known;
+  const Known now{&nb, nb.mainTheory, nb.edits, PixCacheGeneration(), oPixMapPurges(), false};
+  if (known.nb != now.nb || known.main != now.main || known.edits != now.edits || known.pictures != now.pictures ||
+      known.purges != now.purges) {
+    known = now;
+    known.lacks = HasGraph(nb.mainTheory, true);
+  }
+  return known.lacks;
+}
+
 struct FrontCondition {
   int16_t menu;
   int16_t first, last;  // items
@@ -144,7 +166,7 @@ const FrontCondition kFrontConditions[] = {
     // The program's character set has no variant pi (the symbol font's variant pi maps to no character of it).
     {148, 18, 18, [](const Notebook&) { return false; }},
     {174, 6, 6, [](const Notebook& nb) { return gAnimatingGraph != nullptr || nb.pendingAnimation != nullptr; }},
-    {180, 1, 1, [](const Notebook& nb) { return HasGraph(nb.mainTheory, true); }},
+    {180, 1, 1, GraphLacksPicture},
     {136, 1, 1, [](const Notebook& nb) { return SelectionCanMove(nb, SelInStays); }},
     {136, 3, 3, [](const Notebook& nb) { return SelectionCanMove(nb, SelInStays); }},
     {136, 4, 4, [](const Notebook& nb) { return SelectionCanMove(nb, SelectNextStays); }},

@@ -39,6 +39,26 @@ void RedisplayRow(Obj** p) {
   DeSizeObj(next < (*theory)->count ? SubObj(theory, next) : p);
 }
 
+// The collapsed flags of every statement, theories inside statements included, in the order of
+// a walk from the main theory: a statement's outline state is saved with the notebook, while an
+// expression drawn collapsed is only a way of showing it and is not saved.
+std::vector<bool> StatementsCollapsed(Obj** main) {
+  std::vector<bool> flags;
+  std::vector<Obj**> theories;
+  if (main) theories.push_back(main);
+  while (!theories.empty()) {
+    Obj** theory = theories.back();
+    theories.pop_back();
+    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+      Obj** s = SubObj(theory, i);
+      if (!s) continue;
+      flags.push_back(((*s)->flags & kFlagCollapsed) != 0);
+      if (IsTheory(s)) theories.push_back(s);
+    }
+  }
+  return flags;
+}
+
 void Reselect(Notebook& nb, oPane* view, Obj** p) {
   ZeroTheSel(nb, view);
   Select(nb, p, kWhole);
@@ -111,12 +131,14 @@ void DoCollapseAll(CommandContext& ctx) {
   const int32_t collapse = ctx.code();
   collapseThem = ignoreExprs = collapse ? 1 : 0;
   HiliteSel(nb, ctx.view, 0);
+  const std::vector<bool> before = StatementsCollapsed(nb.mainTheory);
   TravObj(nb.mainTheory, CollapseObj, nothing);
   DeSizeNotebook(&nb);
   HiliteSel(nb, ctx.view, 1);
   SizeTree(nb.mainTheory, 0);
   ScrollToCurrentSel(nb, ctx.view);
-  ChangeObjNotebook(nb.mainTheory);
+  // Only what the file keeps asks to be saved.
+  if (StatementsCollapsed(nb.mainTheory) != before) ChangeObjNotebook(nb.mainTheory);
   if (collapse) ZeroTheSel(nb, ctx.view);
 }
 
@@ -128,11 +150,10 @@ void DoCollapse(CommandContext& ctx) {
   if (n == 0) oError(kErrNothingSelected);
   collapseThem = collapse ? 1 : 0;
   ignoreExprs = 0;
-  Obj** last = nullptr;
+  Obj** changedStatement = nullptr;
   for (int32_t entry = 0; entry < n; ++entry) {
     Obj** obj = nb.sel[entry].obj;
     if (obj == nullptr) continue;
-    last = obj;
     uint8_t t = (*obj)->type;
     if (!collapse && (t == oKind::Sum || t == oKind::Product) && ((*obj)->flags & kFlagCollapsed) &&
         ExpandCollapsedTerms(nb, ctx.view, obj, entry)) {
@@ -140,7 +161,9 @@ void DoCollapse(CommandContext& ctx) {
     }
     if (IsProp(obj)) {
       if (Locked(obj) || (*obj)->parent == nullptr) continue;
+      const uint8_t was = (*obj)->flags & kFlagCollapsed;
       CollapseProp(obj, collapseThem != 0);
+      if (((*obj)->flags & kFlagCollapsed) != was) changedStatement = obj;
       RedisplayRow(obj);
     } else {
       SetCollapsed(obj, collapseThem != 0);
@@ -149,7 +172,9 @@ void DoCollapse(CommandContext& ctx) {
     }
   }
   HiliteSel(nb, ctx.view, 1);
-  ChangeObjNotebook(last);
+  // A statement's outline state is saved with the notebook and asks to be saved; an expression
+  // drawn collapsed or open is not kept in the file, so it leaves the notebook unchanged.
+  if (changedStatement) ChangeObjNotebook(changedStatement);
   ScrollToCurrentSel(nb, ctx.view);
 }
 

@@ -14,6 +14,8 @@
 
 namespace {
 
+uint32_t generation = 0;
+
 std::map<Obj**, oPixMap*>& Cache() {
   static std::map<Obj**, oPixMap*> cache;
   return cache;
@@ -44,6 +46,7 @@ oZone Intersect(const oZone& a, const oZone& b) {
 }  // namespace
 
 void InsertPxMap(Obj** obj, oPixMap* pm) {
+  ++generation;
   auto [it, added] = Cache().try_emplace(obj, pm);
   if (!added) {
     if (it->second != nullptr && it->second != pm) delete it->second;
@@ -55,6 +58,7 @@ oPixMap* GetPxMap(Obj** obj) {
   auto it = Cache().find(obj);
   if (it == Cache().end()) return nullptr;
   if (it->second == nullptr || it->second->isPurged()) {
+    ++generation;
     delete it->second;
     Cache().erase(it);
     return nullptr;
@@ -64,18 +68,23 @@ oPixMap* GetPxMap(Obj** obj) {
 
 oPixMap* TakePxMap(Obj** obj) {
   oPixMap* pm = GetPxMap(obj);
-  if (pm != nullptr) Cache().erase(obj);
+  if (pm != nullptr) {
+    ++generation;
+    Cache().erase(obj);
+  }
   return pm;
 }
 
 void DePxCache(Obj** obj) {
   auto it = Cache().find(obj);
   if (it == Cache().end()) return;
+  ++generation;
   delete it->second;
   Cache().erase(it);
 }
 
 void FlushPixCaches() {
+  ++generation;
   for (auto& [obj, pm] : Cache()) delete pm;
   Cache().clear();
 }
@@ -83,6 +92,8 @@ void FlushPixCaches() {
 void CleanupPixCache() { FlushPixCaches(); }
 
 int32_t PixCacheEntries() { return static_cast<int32_t>(Cache().size()); }
+
+uint32_t PixCacheGeneration() { return generation; }
 
 bool CacheUndrawn(Obj** statement, const oZone* zone, oColorConf layout) {
   bracket = Bracket{};

@@ -21,6 +21,9 @@ void DePxCache(Obj** obj);
 void FlushPixCaches();
 void CleanupPixCache();
 int32_t PixCacheEntries();
+// Moves whenever an object gains or loses its pixmap here (a purged one forgotten included):
+// what is computed from which objects have pixmaps is kept until this or oPixMapPurges moves.
+uint32_t PixCacheGeneration();
 
 // False when a cached pixmap covering the visible part of the statement was drawn (the caller
 // draws nothing); true when the caller must draw, into a new cache pixmap when one was started.

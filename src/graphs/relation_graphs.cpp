@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "algebra/conclusions.h"
 #include "algebra/definitions.h"
@@ -208,6 +209,7 @@ Obj** InsertNewGraph(Obj** statement, int32_t bottom, int32_t top) {
     InsertGraphProp(graph, statement);
     held.release();
   }
+  UndoSavePropIns(graph);
   W().TheNewGraph = graph;
   ReCompile = ReMiniCompile = 1;
   DeSizeObj(graph);
@@ -219,9 +221,33 @@ Obj** InsertNewGraph(Obj** statement, int32_t bottom, int32_t top) {
   return graph;
 }
 
-// Moves the grab conclusion with its rows under the graph, as its outline kid.
+// Moves the grab conclusion with its rows under the graph, as its outline kid. Each statement
+// moves alone and is journalled as a move of itself, so Undo puts these very statements back
+// where they were (the graph's plots name them) before it takes the graph away.
 void MoveUnderGraph(Obj** conclusion, Obj** graph) {
-  MovePropWithKids(MainTheory, (*conclusion)->index, (*graph)->index, false, true, false);
+  Obj** theory = (*conclusion)->parent;
+  const int32_t from = (*conclusion)->index;
+  std::vector<Obj**> block;
+  for (int32_t i = from, end = PropAndKids(theory, from); i < end; ++i) block.push_back(SubObj(theory, i));
+  const int32_t delta = (*graph)->level + 1 - (*conclusion)->level;
+  for (Obj** s : block) {
+    const int32_t l = (*s)->level;
+    if (l != kInlineLevel && (l + delta > kMaxOutlineLevel || l + delta < 0)) oError(kErrCannotCopyOut);
+  }
+  SetCollapsed(graph, false);
+  for (size_t k = 0; k < block.size(); ++k) {
+    Obj** s = block[k];
+    const int32_t was = (*s)->index;
+    const uint8_t level = (*s)->level;
+    TakeObj(theory, was);
+    DeleteObj(theory, was, was + 1);
+    if (k == 0 || level != kInlineLevel) (*s)->level = static_cast<uint8_t>(level + delta);
+    InsertObj(theory, PropAndInlaws(theory, (*graph)->index) + static_cast<int32_t>(k), s);
+    UndoSavePropMove(s, theory, was, level);
+    InvalidateSizeUpward(s);
+  }
+  DeSizeObj(theory);
+  ChangeObjNotebook(theory);
   Clarify(graph);
 }
 
@@ -335,10 +361,11 @@ Obj** NewMarkers(Obj** locus, Obj** ranges, int32_t size, int32_t marker, uint8_
   return s;
 }
 
-// A tag from position to the point, with its pointer, and the message text one level deeper.
-void Label(Obj** graph, Obj** position, Obj** point, int32_t message) {
-  Obj** tag = NewTagPlot(position, point, Resolution(graph));
-  SetPopupItem(&TagRec(tag)->pointer, kMenuTagPointer, 1);
+// A tag at point, its text placed by alignment (an item of the tag alignment menu) and shown
+// without a stem, and the message text one level deeper.
+void Label(Obj** graph, Obj** point, int32_t alignment, int32_t message) {
+  Obj** tag = NewTagPlot(point, DupObj(point), Resolution(graph));
+  SetPopupItem(&TagRec(tag)->alignment, kMenuTagAlignment, alignment);
   Put(graph, tag);
   const char* text = GetOneString(message, kProgramMessages);
   Obj** comment = NewComment(text != nullptr ? text : "", 0, 'c');
@@ -411,7 +438,9 @@ void DoGraph2DIntersection() {
     SetColour(&d->colour, &d->colourPopup, kRed);
     Put(graph, second);
   }
-  // The vertical axis runs over a plain y, not over the working name it was made for.
+  // The vertical axis and the grid run over a plain y, not over the working name they were made
+  // for: that name is defined by the right side, so a grid line over it would be drawn through
+  // the definition (a curve of x + 2 against x, not a line at a height).
   DeclareIfNeeded(graph, "y", 2);
   Recompile(graph);
   {
@@ -420,7 +449,7 @@ void DoGraph2DIntersection() {
     EncodeObj(plainY.get());
     for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
       Obj** st = SubObj(graph, i);
-      if (st == nullptr || (*st)->type != oKind::Axis) continue;
+      if (st == nullptr || ((*st)->type != oKind::Axis && (*st)->type != oKind::GridPlot)) continue;
       for (int32_t j = FirstSubObj(st); j < (*st)->count; ++j)
         if (SubObj(st, j) != nullptr) SetObj(st, j, SubstAll(DupObj(SubObj(st, j)), yq.get(), plainY.get()));
     }
@@ -457,12 +486,20 @@ void DoGraph2DIntersection() {
   Put(graph, NewMarkers(points(drop), nTimes(N(), nEqual(Sym("xK"), nRange(nZero(), NewInt(6)))), 3,
                         kMarkerSquareDot, r));
   Recompile(graph);
-  // Labels: the left side's curve from the top left, the right side's from the bottom right.
+  // Labels: each side's name sits on its curve, the left side's a quarter of the way across
+  // (the text above and to the right of the point), the right side's three quarters across
+  // (below and to the left), kept inside the window. A stem from a corner of the window to the
+  // curve would cross the graph as a long line that reads as a third curve.
   // They name the sides in words: the working names y_p are no concern of the user's, and a
   // copy of a side's math would go stale when the source is edited and the curves follow it.
   auto at = [&](int32_t num, int32_t den) { return nPlus(L(), nDiv(nTimes(NewInt(num), Width()), NewInt(den))); };
-  Label(graph, nList(at(1, 8), T()), nList(at(1, 4), E(yp.get(), at(1, 4))), kLeftSideLabel);
-  Label(graph, nList(at(7, 8), B()), nList(at(3, 4), E(yq.get(), at(3, 4))), kRightSideLabel);
+  auto inside = [&](Obj** y) {
+    auto eighth = [] { return nDiv(nMinus(T(), B()), NewInt(8)); };
+    return nFcall(kFnMax, nList(nPlus(B(), eighth()), nFcall(kFnMin, nList(y, nMinus(T(), eighth())))));
+  };
+  constexpr int32_t kBottomLeft = 9, kTopRight = 3;  // items of the tag alignment menu
+  Label(graph, nList(at(1, 4), inside(E(yp.get(), at(1, 4)))), kBottomLeft, kLeftSideLabel);
+  Label(graph, nList(at(3, 4), inside(E(yq.get(), at(3, 4)))), kTopRight, kRightSideLabel);
   Recompile(graph);
   // The two definitions the curves are drawn from go under the graph, which is collapsed: the
   // notebook shows the equation and its graph.
@@ -489,6 +526,9 @@ void DoGraph1DInequality() {
   }
   if (x.get() == nullptr) oError(kErrNotAnInequality);
   CheckReCompile();
+  // The copied inequality, its name's declaration, the graph and the move under it are one
+  // step of Undo.
+  UndoAsOneStep oneStep;
   Obj** sourceStatement = GetObjProp(source);
   NewGraphWork& w = W();
   w.prefcount = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : w.prefcount;
@@ -520,6 +560,7 @@ void DoGraph2DInequality() {
   CheckReCompile();
   ObjHolder x, y;
   if (!PlaneVariables(source, &x, &y, true)) oError(kErrNotAnInequality);
+  UndoAsOneStep oneStep;
   Obj** sourceStatement = GetObjProp(source);
   NewGraphWork& w = W();
   w.prefcount = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : w.prefcount;
@@ -553,6 +594,7 @@ void DoGraphDouble2DInequality() {
     oError(kErrNotAnInequality);
   auto same = [](Obj** a, Obj** b) { return a != nullptr && b != nullptr && Equivalent(a, b); };
   if (!same(x1.get(), x2.get()) && !same(y1.get(), y2.get())) oError(kErrNotTwoInequalities);
+  UndoAsOneStep oneStep;
   const Sel firstSel = WorkingSel()[0];
   const Sel secondSel = WorkingSel()[1];
   NewGraphWork& w = W();

@@ -474,6 +474,7 @@ void ChangeNotebook(Notebook& nb) {
   nb.changed = 1;
   NBMAYBE(PageBreaksDirty);
   nb.userActions += 1;
+  ++nb.edits;
   nb.idleRounds = 0;
   nb.command.changeThisTime = 1;
 }

@@ -57,6 +57,9 @@ class Notebook : public oObject {
   uint8_t changed = 0;
   int32_t idleRounds = 0;
   int32_t userActions = 0;
+  // Counts every change (ChangeNotebook, Undo and Redo) and is never reset, unlike userActions:
+  // what is computed from the statements is kept until it moves.
+  uint32_t edits = 0;
   ReplayQueue reManipQueue;
   std::list<Obj**> graphQueue;
   Obj** pendingRotation = nullptr;

@@ -611,6 +611,7 @@ namespace {
 // what came back, the notebook compiled.
 void PlayJournal(Notebook& nb) {
   UndoJournal& j = nb.undo;
+  ++nb.edits;
   ZeroTheSel();
   // Where a statement holding a restored part was taken away: the statement before it is
   // selected when nothing else is.

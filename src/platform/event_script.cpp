@@ -639,6 +639,11 @@ struct oScriptVerbs {
     return true;
   }
 
+  static bool AlertByKeys(oEventScript& r, Step) {
+    r.alertByKeys_ = true;
+    return true;
+  }
+
   static bool EditOpened(oEventScript&, Step s) {
     oScriptAnswer().edits.push_back(s.words[0]);
     return true;
@@ -940,6 +945,7 @@ const oScriptVerb kScriptVerbs[] = {
     {"dialog-row", parseDialogRow, V::DialogRow, kVerbAnswers},
     {"dialog-type", parseDialogText, V::DialogType, kVerbAnswers},
     {"dialog-by-user", parseNoArguments, V::DialogByUser, kVerbPlain},
+    {"alert-by-keys", parseNoArguments, V::AlertByKeys, kVerbPlain},
     {"choose-file", parseChooseFile, V::ChooseFile, kVerbAnswers},
     {"choose-colour", parseChooseColour, V::ChooseColour, kVerbAnswers},
     {"edit-opened", parseEditOpened, V::EditOpened, kVerbAnswers},
@@ -1042,7 +1048,11 @@ void oEventScript::Install() {
                                                          : int16_t{1};
     // Shown as a dialog, the alert takes a standing answer there, where its Cancel item is known;
     // one left to the person at the display is shown as it is.
-    if (hits.empty() && !standing && byUser_ == ByUser::No) {
+    // Shown as a dialog after alert-by-keys, an alert the script does not answer is left to the
+    // lines that follow, which run in it as the keys and clicks of a person.
+    const bool byKeys = alertByKeys_ && shownAlert && hits.empty() && !standing && !IsSaveQuestion(dialogId);
+    if (byKeys) alertByKeys_ = false;
+    if (hits.empty() && !standing && byUser_ == ByUser::No && !byKeys) {
       if (IsSaveQuestion(dialogId)) {
         if (exitCode_ == 0) {
           failure_ = name_ + ": question " + std::to_string(dialogId) + " (\"" + shownText +

@@ -7,6 +7,8 @@
 //   dialog-click N [outside] | dialog-row N ROW [double] | dialog-type N "text"
 //   dialog-by-user (the next dialog or file chooser is answered at the display, by a person or
 //   synthesised input)
+//   alert-by-keys (the next alert with only OK is not acknowledged for the script: it waits,
+//   and the lines after it run in it as a person's keys and clicks)
 //   choose-file PATH [CHOICE=OPTION]...|cancel | choose-colour R G B|cancel
 //   (a chooser's choices beside the file take the options named by id; the others stay)
 //   clipboard TYPE "text"  (another program's offer; \n and \t in quotes: line feed, tab; \xHH a byte)
@@ -179,6 +181,8 @@ class oEventScript {
   bool installed_ = false;
   // dialog-by-user: the next dialog to open (Next) is answered at the display while Open.
   enum class ByUser { No, Next, Open } byUser_ = ByUser::No;
+  // alert-by-keys: the next alert the script does not answer waits for the lines after it.
+  bool alertByKeys_ = false;
 };
 
 // Window lookups of the script runner (window_events.cpp): the front window's host id, the

@@ -14,6 +14,7 @@ namespace {
 std::list<oPixMap*> purgeables;  // oldest first
 int64_t budget = INT64_MAX;
 int64_t purgeableBytes = 0;
+int64_t purges = 0;
 
 void forget(oPixMap* pm) {
   auto it = std::find(purgeables.begin(), purgeables.end(), pm);
@@ -279,6 +280,7 @@ void oPixMap::purgeable() {
     // An empty surface keeps drawing on a purged pixmap harmless.
     victim->platformPort = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 0, 0);
     victim->purged_ = true;
+    ++purges;
   }
 }
 
@@ -287,6 +289,7 @@ void oPixMap::unpurgeable() { forget(this); }
 void oSetPixMapBudget(int64_t bytes) { budget = bytes; }
 int64_t oPixMapBudget() { return budget; }
 int64_t oPurgeablePixMapBytes() { return purgeableBytes; }
+int64_t oPixMapPurges() { return purges; }
 
 void oPixMapProcess(oPixMap* dst, oPixMap* src, oPixelFunction fn) {
   if (dst->portWidth != src->portWidth || dst->portHeight != src->portHeight) return;

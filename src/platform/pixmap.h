@@ -78,3 +78,6 @@ oPixMap* oRotatePixMap(oPixMap* src, int32_t angle);
 void oSetPixMapBudget(int64_t bytes);
 int64_t oPixMapBudget();
 int64_t oPurgeablePixMapBytes();
+// How many pixmaps the budget has purged so far: what is computed from whether pixmaps are
+// there is kept until this moves.
+int64_t oPixMapPurges();
