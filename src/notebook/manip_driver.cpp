@@ -45,6 +45,7 @@ constexpr int32_t kTableRoom = kSelPairs;
 // Manipulations made by the running command, and whether the last one changed nothing.
 int32_t sCommandManips = 0;
 bool sLastUnchanged = false;
+bool sQuestionDeclined = false;
 Obj*** sProps = nullptr;
 Obj*** sNewProps = nullptr;
 int32_t* sWhichProp = nullptr;
@@ -416,11 +417,16 @@ bool LastManipChangedNothing() { return sLastUnchanged; }
 void StartCommandManips() {
   sCommandManips = 0;
   sLastUnchanged = false;
+  sQuestionDeclined = false;
 }
+
+void NoteQuestionDeclined() { sQuestionDeclined = true; }
 
 void SayIfManipChangedNothing() {
   // While Apply records its step, the step is judged when Apply ends, not command by command.
-  if (sCommandManips != 1 || !sLastUnchanged || (WorkingNotebook() && WorkingApply().mode)) return;
+  if (sCommandManips != 1 || !sLastUnchanged || sQuestionDeclined || (WorkingNotebook() && WorkingApply().mode)) {
+    return;
+  }
   StartCommandManips();
   std::string name = RunningCommandTitle();
   // The conclusion shown while the command ran is gone from the screen before the alert says

@@ -53,6 +53,9 @@ void SayIfManipChangedNothing();
 // several manipulations stops there when its first one had nothing to change: it then made
 // exactly one manipulation, so the registry says so.
 bool LastManipChangedNothing();
+// The user declined a question the running command asked (a large expansion, a formula): what
+// the command then leaves unchanged is the user's choice, and nothing more is said about it.
+void NoteQuestionDeclined();
 
 // Fills the algebra and numeric layers' SingleManipulate hooks.
 void InstallManipHooks();

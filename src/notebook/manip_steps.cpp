@@ -27,6 +27,7 @@
 #include "expr/obj.h"
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
+#include "notebook/manip_driver.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
@@ -388,6 +389,7 @@ int32_t AskConfirmation(Obj** shown, uint8_t* remembered, uint8_t numeric) {
   if (answer < 0 || answer > 2 || (answer == 2 && !numeric)) answer = 0;
   if ((Session.BigExpandAnswerBits & 1) == 0) Session.BigExpandAnswerBits = (Session.BigExpandAnswerBits >> 2) | (answer << 13);
   if (tick && remembered) *remembered = static_cast<uint8_t>(answer);
+  if (answer == 0) NoteQuestionDeclined();
   return answer;
 }
 

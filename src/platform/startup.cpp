@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "core/effects.h"
 #include "core/errors.h"
@@ -54,6 +55,14 @@ bool installHost(const oLaunchOptions& o, int* argc, char*** argv) {
   oSetHost(std::make_unique<oGtkHost>());
   oInstallGtkServices();
   oInstallGtkFileChooser();
+  // A chooser replaces the start-up splash, as a dialog does: the toolkit's chooser runs a loop
+  // of its own in which no window of the program draws, so the splash, which goes when the first
+  // window draws, would stay above the chooser for as long as it is open.
+  oEffects().fileChooser = [chooser = oEffects().fileChooser](const oFileChooserRequest& request,
+                                                              std::string& folder, std::string& name) {
+    mDisposeSplash();
+    return chooser(request, folder, name);
+  };
   return true;
 }
 

@@ -442,4 +442,24 @@ TEST_F(WindowPlaces, ThePrintDialogLeavesTheNotebooksBarsFree) {
   EXPECT_TRUE(WIFEXITED(program_->status) && WEXITSTATUS(program_->status) == 0) << fileText(dir_ / "run.log");
 }
 
+// A plain launch asks for a notebook at once: the chooser replaces the splash (which goes when a
+// window of the program draws, and none draws while the toolkit's chooser runs its own loop), and
+// its title bar is on the screen. Closed by the window manager, it leaves the start window.
+TEST_F(WindowPlaces, TheStartUpChooserReplacesTheSplash) {
+  program_ = std::make_unique<Started>("cd '" + dir_.string() + "' && HOME='" + dir_.string() + "' XDG_STATE_HOME='" +
+                                       dir_.string() + "' GSETTINGS_BACKEND=memory ASAN_OPTIONS=detect_leaks=0 '" QUANTORA_PROGRAM
+                                       "' --gtk > run.log 2>&1");
+  auto isChooser = [](const Managed& m) { return m.type == "DIALOG" && m.name == "Open which notebook?"; };
+  auto stack = awaitWindows("the start-up chooser without the splash", [&](const std::vector<Managed>& s) {
+    return find(s, isChooser) && !find(s, [](const Managed& m) { return m.type == "SPLASH"; });
+  });
+  screenshot("startup-chooser.png");
+  const Managed* chooser = find(stack, isChooser);
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_GE(chooser->frame.top, 0) << describe(chooser->frame);
+  EXPECT_GE(chooser->frame.left, 0) << describe(chooser->frame);
+  closeByWindowManager(chooser->id);
+  awaitWindows("the chooser closed", [&](const std::vector<Managed>& s) { return !find(s, isChooser); });
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -49,8 +51,11 @@ int32_t PdfPages(const std::string& path) {
   return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
 }
 
+// A folder of this run's own: runs side by side (several checkouts on one machine) must not
+// remove each other's files.
 std::string Folder(const std::string& name) {
-  const std::string dir = std::filesystem::temp_directory_path().string() + "/print_test_" + name;
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/print_test_" +
+                          std::to_string(getpid()) + "_" + name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
@@ -149,6 +154,11 @@ class PageLoopTest : public PrintSessionTest {
       port->paintZone(&z, &oBlack);
       if (onPage) onPage(page);
     });
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+    PrintSessionTest::TearDown();
   }
   std::string out() const { return dir_ + "/out.pdf"; }
   std::string dir_, chosenFolder_;
