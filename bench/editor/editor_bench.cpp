@@ -138,13 +138,13 @@ void BM_SizeGalley200(benchmark::State& state) {
   tsts plain;
   ZeroTypeStyle(&plain);
   for (int32_t r = 0; r < 200; r++) {
-    eDxString* d = eNewDxString(3, nullptr);
+    eDxString* d = eNewDxString(Metrics, 3, nullptr);
     d->set(0, eNewWord("paragraph", 0, &plain, 0));
     d->set(1, eNewPseudo('s', &plain, 0));
     d->set(2, eNewWord("text", 0, &plain, 0));
     g->set(r, d);
   }
-  eDxString* text = eNewDxString(1, nullptr);
+  eDxString* text = eNewDxString(Metrics, 1, nullptr);
   text->set(0, g);
   eHeader* root = eNewHeader(text, nullptr);
   Metrics.SizePort = b.view;

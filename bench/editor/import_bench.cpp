@@ -16,6 +16,7 @@
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "formats/mathtype_import.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ void BM_ConvertSum(benchmark::State& state) {
     Obj** term = i % 2 ? NewSym("x") : NewInt(i);
     SetObj(sum, i, i % 3 == 2 ? NewUn('-', term) : term);
   }
-  for (auto _ : state) delete VornToExpr(sum);
+  for (auto _ : state) delete VornToExpr(Metrics, sum);
   DisposeObj(sum);
   state.SetComplexityN(n);
 }

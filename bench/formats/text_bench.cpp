@@ -36,7 +36,7 @@ eDxString* Paragraph(int32_t characters) {
   SetTypeStyleFamily(&style, Metrics.TheTypeStyles[0].family);
   style.size = 12;
   const int32_t words = characters / 10;
-  eDxString* p = eNewDxString(2 * words, nullptr);
+  eDxString* p = eNewDxString(Metrics, 2 * words, nullptr);
   for (int32_t i = 0; i < words; ++i) {
     p->set(2 * i, eNewWord("abcdefghi", 10, &style, 0));
     p->set(2 * i + 1, eNewPseudo('s', &style, 0));
@@ -69,7 +69,7 @@ void BM_FormatAsText(benchmark::State& state) {
   eDxString* text = Paragraph(static_cast<int32_t>(state.range(0)));
   for (auto _ : state) {
     int32_t length = 0;
-    char* out = FormatAsText(text, oColor{255, 255, 255, 255}, 1, &length);
+    char* out = FormatAsText(Metrics, text, oColor{255, 255, 255, 255}, 1, &length);
     benchmark::DoNotOptimize(out);
     _oDisposeMem(out);
   }

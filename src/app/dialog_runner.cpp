@@ -267,8 +267,8 @@ uint8_t DoWidgetClick(bool (*accept)(int32_t), oDlgWidget* widget, int32_t item)
   return static_cast<uint8_t>(r != 0);
 }
 
-void DrawVarBox(char** names, oListBox* list, int32_t index) {
-  const int32_t font = Metrics.dTinySize > 0 ? oGetDefaultFont('p') : oGetDefaultFont('d');
+void DrawVarBox(const DrawContext& dc, char** names, oListBox* list, int32_t index) {
+  const int32_t font = dc.dTinySize > 0 ? oGetDefaultFont('p') : oGetDefaultFont('d');
   list->drawString(names[index], font, list->portZone.left + 3, list->portZone.top + 11);
 }
 

@@ -18,6 +18,8 @@
 #include "platform/dialog_engine.h"
 #include "platform/list_box.h"
 
+struct DrawContext;
+
 enum class oSetupKind : uint8_t { Widget, Popup, List, Check, Radio, Text, Init, Disable };
 
 struct oSetupStep {
@@ -80,7 +82,7 @@ void DrawDialogWidgetObj(oGraphPort* port);
 // when the button comes up inside.
 uint8_t DoWidgetClick(bool (*accept)(int32_t item), oDlgWidget* widget, int32_t item);
 // Draws names[index] in the list's row with the active notebook's tiny plain font.
-void DrawVarBox(char** names, oListBox* list, int32_t index);
+void DrawVarBox(const DrawContext& dc, char** names, oListBox* list, int32_t index);
 // The widget being drawn by the runner's repaint, or null.
 oDlgWidget* oDrawingWidget();
 // Fills "%s" and "%d" of format, in order, from typed arguments: texts and 32-bit numbers.

@@ -59,7 +59,7 @@ void setItemIcons(int16_t id) {
     if (!it.iconCode) continue;
     const auto item = static_cast<int16_t>(i + 1);
     if (wildcardIcon(it)) {
-      mDrawThisMenuIcon(id, item, it.iconCode, 1, it.iconLarge ? 1 : 0);
+      mDrawThisMenuIcon(Metrics, id, item, it.iconCode, 1, it.iconLarge ? 1 : 0);
     } else {
       pendingIcons[{id, item}] = PendingIcon{it.iconCode, static_cast<uint8_t>(it.iconGlyph ? 1 : 0),
                                              static_cast<uint8_t>(it.iconLarge ? 1 : 0)};
@@ -157,7 +157,7 @@ int32_t oMenuForCommandKey(uint32_t c) {
   return 0;
 }
 
-void mDrawThisMenuIcon(int16_t menu, int16_t item, int32_t code, uint8_t glyph, uint8_t large) {
+void mDrawThisMenuIcon(DrawContext& dc, int16_t menu, int16_t item, int32_t code, uint8_t glyph, uint8_t large) {
   if (!menuSymbolfont) {
     menuSymbolfont = iconFont("Symbol");
     menuPlainfont = iconFont("Times");
@@ -191,17 +191,17 @@ void mDrawThisMenuIcon(int16_t menu, int16_t item, int32_t code, uint8_t glyph, 
       z.top += 2;
       // The icon port becomes the typesetter's port for the letter (before any notebook it
       // brings the built-in wildcard fonts); the former ports come back afterwards.
-      oGraphPort* savedDraw = Metrics.DrawPort;
-      oMeasurePort* savedSize = Metrics.SizePort;
+      ScopedValue<oGraphPort*> keepDraw(dc.DrawPort);
+      ScopedValue<oMeasurePort*> keepSize(dc.SizePort);
       SetDrawPort(&port);
       const char text[2] = {static_cast<char>(code & 0xFF), 0};
-      z.left = (zone.left + zone.right - port.stringWidth(text, Metrics.dWild[0])) / 2;
+      z.left = (zone.left + zone.right - port.stringWidth(text, dc.dWild[0])) / 2;
       z.math = (z.bottom - z.top) / 2;
       port.setColors(&oBlack, &port.backColor);
-      DrawWildCard(text, &z, 0);
-      if (savedSize) SetSizePort(savedSize);
-      Metrics.SizePort = savedSize;
-      Metrics.DrawPort = savedDraw;
+      DrawWildCard(dc, text, &z, 0);
+      // Measuring on the former port again brings back its metrics; the guards then put
+      // the former ports back (a null measuring port too).
+      if (keepSize.saved()) SetSizePort(keepSize.saved());
     }
   }
   cairo_surface_flush(s);
@@ -212,7 +212,7 @@ cairo_surface_t* oMenuIcon(int16_t menu, int16_t item) {
   if (auto p = pendingIcons.find({menu, item}); p != pendingIcons.end()) {
     const PendingIcon icon = p->second;
     pendingIcons.erase(p);
-    mDrawThisMenuIcon(menu, item, icon.code, icon.glyph, icon.large);
+    mDrawThisMenuIcon(Metrics, menu, item, icon.code, icon.glyph, icon.large);
   }
   auto it = icons.find({menu, item});
   return it == icons.end() ? nullptr : it->second.get();

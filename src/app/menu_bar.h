@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+struct DrawContext;
 struct oMenuItem;
 
 // Builds the menu bar from the menus' model (loading it from the application's resources when
@@ -35,7 +36,7 @@ int32_t oMenuForCommandKey(uint32_t c);
 // glyph 0 draws picture 800 + (code - 0x3000) / 16; glyph 1 a character on the button face,
 // a colour swatch (high byte 0x67) or a wildcard letter (0x55). A missing picture (or no
 // wildcard font) leaves the item without an icon.
-void mDrawThisMenuIcon(int16_t menu, int16_t item, int32_t code, uint8_t glyph, uint8_t large);
+void mDrawThisMenuIcon(DrawContext& dc, int16_t menu, int16_t item, int32_t code, uint8_t glyph, uint8_t large);
 // The item's icon (an RGB24 image owned by the menu bar), or null. Icons are drawn when first
 // asked for, except those of wildcard letters, drawn when the bar is built.
 cairo_surface_t* oMenuIcon(int16_t menu, int16_t item);

@@ -13,6 +13,7 @@
 #include "typeset/zone.h"
 
 class oGraphPort;
+struct DrawContext;
 class oPane;
 class oPixMap;
 struct Obj;
@@ -148,7 +149,7 @@ Obj** ReadPaletteText(const char* text);
 Obj** PaletteFaceTree(uint32_t code);
 // Draws code's tree centred in z, laid out at the largest size (from the palette's text size
 // down) that fits inside the bevel; false when code has no tree.
-bool DrawPaletteFace(oGraphPort* port, uint32_t code, const oZone& z, const oColor& ink);
+bool DrawPaletteFace(DrawContext& dc, oGraphPort* port, uint32_t code, const oZone& z, const oColor& ink);
 // Frees the trees read and the fonts made for the faces (the palette window closes).
 void FreePaletteFaces();
 

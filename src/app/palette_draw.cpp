@@ -20,6 +20,7 @@
 #include "platform/pane.h"
 #include "platform/pixmap.h"
 #include "typeset/color.h"
+#include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 #include "typeset/prefs.h"
 #include "typeset/type_styles.h"
@@ -361,7 +362,7 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
     port->eraseZone(&z);
     const oZone inner{z.left + Palette().ButtonBevelAmount, z.top, z.right - Palette().ButtonBevelAmount,
                       z.bottom, 0, 0};
-    DrawFSSBox(port, &inner, &colors().foreFont, Palette().CurrentPalNum);
+    DrawFSSBox(Metrics, port, &inner, &colors().foreFont, Palette().CurrentPalNum);
     if (bevel) DrawButtonBeveling(port, z);
     return;
   }
@@ -414,7 +415,7 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
       const std::string right = k == 0x490A ? std::string("~r.") : std::string("~r") + static_cast<char>('1' + (k & 0xFF));
       drawFormula(port, left, oZone{z.left, z.top, mid, z.bottom, 0, 0});
       drawFormula(port, right, oZone{mid, z.top, z.right, z.bottom, 0, 0});
-    } else if (DrawPaletteFace(port, k, z, colors().foreChar)) {
+    } else if (DrawPaletteFace(Metrics, port, k, z, colors().foreChar)) {
       // The expression the code inserts, as the typesetter lays it out.
     } else if (!label.empty()) {
       drawFormula(port, label, z);

@@ -229,10 +229,10 @@ Prefs* facePrefs(const std::string& family, bool italic, int32_t s) {
 // Sets the typesetter's display source to the face fonts for a scope, and back after.
 class FaceFonts {
  public:
-  FaceFonts(Prefs* p, oGraphPort* port)
-      : prefs_(Metrics.UpdatePrefs), sizePort_(Metrics.SizePort), drawPort_(Metrics.DrawPort),
-        style0_(Metrics.TheTypeStyles[0]), style11_(Metrics.TheTypeStyles[11]),
-        metricSystem_(Metrics.MetricSystem) {
+  FaceFonts(DrawContext& dc, Prefs* p, oGraphPort* port)
+      : dc_(dc), prefs_(dc.UpdatePrefs), sizePort_(dc.SizePort), drawPort_(dc.DrawPort),
+        style0_(dc.TheTypeStyles[0]), style11_(dc.TheTypeStyles[11]),
+        metricSystem_(dc.MetricSystem) {
     SetUpdatePrefs(p);
     SetSizePort(port);
   }
@@ -241,17 +241,18 @@ class FaceFonts {
       SetUpdatePrefs(prefs_);
     else
       UseBuiltinDisplaySource();
-    Metrics.TheTypeStyles[0] = style0_;
-    Metrics.TheTypeStyles[11] = style11_;
-    Metrics.MetricSystem = metricSystem_;
+    dc_.TheTypeStyles[0] = style0_;
+    dc_.TheTypeStyles[11] = style11_;
+    dc_.MetricSystem = metricSystem_;
     if (sizePort_) SetSizePort(sizePort_);
-    Metrics.SizePort = sizePort_;
-    Metrics.DrawPort = drawPort_;
+    dc_.SizePort = sizePort_;
+    dc_.DrawPort = drawPort_;
   }
   FaceFonts(const FaceFonts&) = delete;
   FaceFonts& operator=(const FaceFonts&) = delete;
 
  private:
+  DrawContext& dc_;
   Prefs* prefs_;
   oMeasurePort* sizePort_;
   oGraphPort* drawPort_;
@@ -275,22 +276,22 @@ oZone inkOf(oPixMap* p) {
 
 // Draws tree on a new picture of a zone three times width x height, centred on its middle
 // third, at size s on a port of sixteen device units per 16 points.
-std::unique_ptr<oPixMap> drawnFace(Obj** tree, int32_t width, int32_t height, int32_t sixteen, int32_t s,
+std::unique_ptr<oPixMap> drawnFace(DrawContext& dc, Obj** tree, int32_t width, int32_t height, int32_t sixteen, int32_t s,
                                    const std::string& family, bool italic) {
   oZone whole{0, 0, 3 * width, 3 * height, 0, 0};
   std::unique_ptr<oPixMap> picture(oNewPixMap(&whole, sixteen, oNativeRGB24Layout()));
   if (!picture) return picture;
   picture->eraseZone(&whole);
-  FaceFonts fonts(facePrefs(family, italic, s), picture.get());
+  FaceFonts fonts(dc, facePrefs(family, italic, s), picture.get());
   picture->setColors(&oBlack, nullptr);
-  DrawExprInZone(picture.get(), oZone{width, height, 2 * width, 2 * height, 0, 0}, tree, nullptr, false);
+  DrawExprInZone(dc, picture.get(), oZone{width, height, 2 * width, 2 * height, 0, 0}, tree, nullptr, false);
   return picture;
 }
 
 // The largest size (from that of the palette's plain text down) at which the tree's ink fits
 // width x height, and its shift, found by drawing it offscreen on a port of the target's
 // resolution.
-FacePlacement placeFace(Obj** tree, int32_t width, int32_t height, int32_t sixteen, bool big,
+FacePlacement placeFace(DrawContext& dc, Obj** tree, int32_t width, int32_t height, int32_t sixteen, bool big,
                         const std::string& family, bool italic) {
   FacePlacement p;
   const int32_t largest = big ? 28 : 14, smallest = 5;
@@ -300,7 +301,7 @@ FacePlacement placeFace(Obj** tree, int32_t width, int32_t height, int32_t sixte
   // with the type make the sizes below it worth trying, one after another.
   int32_t s = std::min(largest, std::max(smallest, height));
   for (bool first = true;; first = false) {
-    picture = drawnFace(tree, width, height, sixteen, s, family, italic);
+    picture = drawnFace(dc, tree, width, height, sixteen, s, family, italic);
     if (!picture) return p;
     ink = inkOf(picture.get());
     p.size = s;
@@ -384,7 +385,7 @@ void FreePaletteFaces() {
   madePrefs().clear();
 }
 
-bool DrawPaletteFace(oGraphPort* port, uint32_t code, const oZone& z, const oColor& ink) {
+bool DrawPaletteFace(DrawContext& dc, oGraphPort* port, uint32_t code, const oZone& z, const oColor& ink) {
   if (!port || !PaletteTypedText(code)) return false;
   Obj** tree = faceDrawTree(code);
   if (!tree) return false;
@@ -401,7 +402,7 @@ bool DrawPaletteFace(oGraphPort* port, uint32_t code, const oZone& z, const oCol
   auto& placed = facePlacements();
   auto found = placed.find(key);
   if (found == placed.end())
-    found = placed.emplace(key, placeFace(tree, width, height, port->sixteenPoints, big, family, italic)).first;
+    found = placed.emplace(key, placeFace(dc, tree, width, height, port->sixteenPoints, big, family, italic)).first;
   const FacePlacement& p = found->second;
   oZone clip = z;
   port->clipToZone(&clip);
@@ -411,10 +412,10 @@ bool DrawPaletteFace(oGraphPort* port, uint32_t code, const oZone& z, const oCol
     port->clipToZone(nullptr);
     return true;
   }
-  FaceFonts fonts(facePrefs(family, italic, p.size), port);
+  FaceFonts fonts(dc, facePrefs(family, italic, p.size), port);
   port->setColors(&ink, nullptr);
   const oZone fit{z.left + inset + p.dh, z.top + inset + p.dv, z.right - inset + p.dh, z.bottom - inset + p.dv, 0, 0};
-  DrawExprInZone(port, fit, tree, nullptr, false);
+  DrawExprInZone(dc, port, fit, tree, nullptr, false);
   port->clipToZone(nullptr);
   return true;
 }

@@ -23,6 +23,7 @@
 #include "typeset/prefs.h"
 #include "typeset/typeset_hooks.h"
 #include "typeset/word_wrap.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ class PalettePane : public oPane {
     if (!hit || !oActiveWindow) return;
     if ((s.clickcmd & 0xFF00) == 0x6800) {
       // The font box of a pop-up shows the common style of what is selected now.
-      SetFSSTypeStyle();
+      SetFSSTypeStyle(Metrics);
       openPopup();
       return;
     }

@@ -338,13 +338,13 @@ void ReApply(Obj** con, const int32_t* words, int32_t count) {
 
 namespace {
 
-bool TakeAt(Notebook& nb, oPane* view, const Sel& part, const oPoint& point, uint8_t act) {
-  Obj** statement = PropUnderPoint(nb.mainTheory, point);
+bool TakeAt(DrawContext& dc, Notebook& nb, oPane* view, const Sel& part, const oPoint& point, uint8_t act) {
+  Obj** statement = PropUnderPoint(dc, nb.mainTheory, point);
   if (!statement || !SubObj(statement, 0)) return false;
-  Obj** blank = GetPointedToSubexpr(SubObj(statement, 0), point);
+  Obj** blank = GetPointedToSubexpr(dc, SubObj(statement, 0), point);
   if (!IsUnk(blank)) return false;
   if (act == 0) {
-    DropTarget().region = {NodeZone(blank)};
+    DropTarget().region = {NodeZone(dc, blank)};
     DropTarget().row = DropTarget().col = -1;
     return true;
   }
@@ -380,14 +380,14 @@ bool TakeAt(Notebook& nb, oPane* view, const Sel& part, const oPoint& point, uin
 
 }  // namespace
 
-bool TryTake(Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
+bool TryTake(DrawContext& dc, Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
   if (!CanTake() || !nb.mainTheory || SelSize(nb.sel) != 1) return false;
   Sel entry = nb.sel[0];
   if (!entry.obj || IsProp(entry.obj) || IsUnk(entry.obj) || EmptyRunOrCaret(entry.where)) return false;
   // Only a part of an assumption or conclusion can be found again when the step replays.
   Obj** source = GetObjProp(entry.obj);
   if (!source || !IsEquation(source)) return false;
-  return TakeAt(nb, view, entry, *where, act);
+  return TakeAt(dc, nb, view, entry, *where, act);
 }
 
 void ReTake(Obj** con, const int32_t* words, int32_t count) {
@@ -423,5 +423,7 @@ void InstallApplyCommands() {
   t.ReTake = [](Obj** con, const int32_t* d, int32_t n) { ReTake(con, d, n); };
   t.InterruptApplying = InterruptApplying;
   t.ResumeApplying = ResumeApplying;
-  DropHandlers()[kDropTake] = TryTake;
+  DropHandlers()[kDropTake] = [](Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
+    return TryTake(Metrics, nb, view, where, act);
+  };
 }

@@ -11,6 +11,7 @@
 
 struct Obj;
 struct CommandContext;
+struct DrawContext;
 class Notebook;
 class oPane;
 
@@ -39,7 +40,7 @@ void ApplyCommand(Notebook& nb, int32_t code);
 void ReApply(Obj** conclusion, const int32_t* words, int32_t count);
 
 // The Take drop handler: nb's one selected part onto a blank under the point of view.
-bool TryTake(Notebook& nb, oPane* view, oPoint* where, uint8_t act);
+bool TryTake(DrawContext& dc, Notebook& nb, oPane* view, oPoint* where, uint8_t act);
 // Replays a Take step (17 or 1041).
 void ReTake(Obj** conclusion, const int32_t* words, int32_t count);
 

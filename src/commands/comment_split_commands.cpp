@@ -23,6 +23,7 @@
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "typeset/invalidate.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ eMatrix* InsertRow(eMatrix* g, int32_t at, eExpr* paragraph) {
 
 // A ruled paragraph modelled on model holding item (consumed).
 eDxString* ParagraphOf(eString* model, eExpr* item) {
-  eDxString* p = model->isDxString() ? eNewDxString(1, static_cast<eDxString*>(model)) : eNewDxString(1, nullptr);
+  eDxString* p = model->isDxString() ? eNewDxString(Metrics, 1, static_cast<eDxString*>(model)) : eNewDxString(Metrics, 1, nullptr);
   p->coDetach();
   p->set(0, item);
   return p;

@@ -66,9 +66,9 @@ bool SelectedRun(const Sel* sel, DragRun& r) {
 
 // The place the point lies on: the first allowed position whose band holds it, or -1. band
 // is that position's band.
-int32_t PlaceAt(const DragRun& r, const oPoint& point, oZone* band) {
-  const oZone cz = NodeZone(r.container);
-  const int32_t icon = Metrics.dIconSize;
+int32_t PlaceAt(DrawContext& dc, const DragRun& r, const oPoint& point, oZone* band) {
+  const oZone cz = NodeZone(dc, r.container);
+  const int32_t icon = dc.dIconSize;
   const oZone wide{cz.left - icon, cz.top, cz.right + icon, cz.bottom, 0, 0};
   if (!oPtInZone(&wide, &point)) return -1;
   const int32_t n = (*r.container)->count;
@@ -80,8 +80,8 @@ int32_t PlaceAt(const DragRun& r, const oPoint& point, oZone* band) {
     if (p >= r.start && p <= r.end) continue;
     if (!CommuteMoveAllowed(r.container, r.start, r.end, p)) continue;
     oZone b = cz;
-    b.left = p == 0 ? cz.left - icon : NodeZone(SubObj(r.container, p - 1)).right - kBandReach;
-    b.right = p == n ? cz.right + icon : NodeZone(SubObj(r.container, p)).left + kBandReach;
+    b.left = p == 0 ? cz.left - icon : NodeZone(dc, SubObj(r.container, p - 1)).right - kBandReach;
+    b.right = p == n ? cz.right + icon : NodeZone(dc, SubObj(r.container, p)).left + kBandReach;
     if (oPtInZone(&b, &point)) {
       *band = b;
       return p;
@@ -115,12 +115,12 @@ void ReCommute(Obj** con, Sel* run, const int32_t* data, int32_t count) {
   MoveRun(c, start, end, dest);
 }
 
-bool TryCommute(Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
+bool TryCommute(DrawContext& dc, Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
   if (!where) return false;
   DragRun r;
   if (!SelectedRun(nb.sel, r)) return false;
   oZone band{};
-  const int32_t p = PlaceAt(r, *where, &band);
+  const int32_t p = PlaceAt(dc, r, *where, &band);
   if (p < 0) return false;
   if (!act) {
     DropTarget().region = {band};
@@ -155,5 +155,7 @@ void InstallCommuteCommands() {
   RegisterCommand("DoCommute", DoCommute);
   ReplayTable().step[kStepCommute] = CommuteManip;
   ReplayTable().ReCommute = [](Obj** con, Sel* sel, const int32_t* d, int32_t n, int32_t) { ReCommute(con, sel, d, n); };
-  DropHandlers()[kDropCommute] = TryCommute;
+  DropHandlers()[kDropCommute] = [](Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
+    return TryCommute(Metrics, nb, view, where, act);
+  };
 }

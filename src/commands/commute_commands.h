@@ -8,6 +8,7 @@ struct Obj;
 struct Sel;
 struct oPoint;
 struct CommandContext;
+struct DrawContext;
 class Notebook;
 class oPane;
 
@@ -22,7 +23,7 @@ void ReCommute(Obj** conclusion, Sel* run, const int32_t* data, int32_t count);
 // The drag form: nb's selected term or factor (or run of them) dragged to another place in its
 // sum or product. act 0 answers whether where lies on an allowed place and makes its band the
 // drag highlight; act 1 moves the run there in a new conclusion (step 1035) and selects it.
-bool TryCommute(Notebook& nb, oPane* view, oPoint* where, uint8_t act);
+bool TryCommute(DrawContext& dc, Notebook& nb, oPane* view, oPoint* where, uint8_t act);
 
 // Registers DoCommute, step 11, the replay slot ReCommute and the commute drop handler.
 void InstallCommuteCommands();

@@ -164,7 +164,7 @@ void FinishCase(Notebook& nb, Obj** rel, uint8_t flip, uint8_t isolate) {
 
 // The drop zone of the selection's relation holding point, or -1; zone and bar are its
 // highlight.
-int32_t IsolateZoneAt(const Sel* sel, const oPoint& point, oZone* zone, oZone* bar) {
+int32_t IsolateZoneAt(DrawContext& dc, const Sel* sel, const oPoint& point, oZone* zone, oZone* bar) {
   Sel first = sel[0];
   Sel second = sel[1].obj ? sel[1] : Sel{nullptr, 0};
   oUnwrapState probe;
@@ -181,9 +181,9 @@ int32_t IsolateZoneAt(const Sel* sel, const oPoint& point, oZone* zone, oZone* b
                                                                       RunEnd(first.where) < (*first.obj)->count);
   const bool wholeSide = side == part && !partial;
   const bool stripsOnly = probe.quadratic || probe.absValue;
-  const oZone rz = NodeZone(rel), sz = NodeZone(statement), left = NodeZone(SubObj(rel, 0)),
-              right = NodeZone(SubObj(rel, 1));
-  const int32_t icon = Metrics.dIconSize;
+  const oZone rz = NodeZone(dc, rel), sz = NodeZone(dc, statement), left = NodeZone(dc, SubObj(rel, 0)),
+              right = NodeZone(dc, SubObj(rel, 1));
+  const int32_t icon = dc.dIconSize;
   const oZone zones[4] = {{sz.left, rz.top, sz.left + icon, rz.bottom, 0, 0},
                           left,
                           right,
@@ -195,7 +195,7 @@ int32_t IsolateZoneAt(const Sel* sel, const oPoint& point, oZone* zone, oZone* b
     if (!oPtInZone(&zones[z], &point)) continue;
     *zone = zones[z];
     // A bar two units high from the part to the zone, halfway between their middles.
-    const oZone pz = NodeZone(part);
+    const oZone pz = NodeZone(dc, part);
     const int32_t v = ((pz.top + pz.bottom) / 2 + (zone->top + zone->bottom) / 2) / 2;
     int32_t from = pz.right, to = zone->left;
     if (zone->right <= pz.left) {
@@ -214,10 +214,10 @@ int32_t IsolateZoneAt(const Sel* sel, const oPoint& point, oZone* zone, oZone* b
 
 }  // namespace
 
-bool TryIsolate(Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
+bool TryIsolate(DrawContext& dc, Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
   if (!nb.sel[0].obj || !where) return false;
   oZone zone{}, bar{};
-  const int32_t z = IsolateZoneAt(nb.sel, *where, &zone, &bar);
+  const int32_t z = IsolateZoneAt(dc, nb.sel, *where, &zone, &bar);
   if (z < 0) return false;
   if (!act) {
     DropTarget().region = {zone, bar};
@@ -396,5 +396,7 @@ void InstallIsolateCommands() {
   RegisterCommand("DoMoveOver", DoMoveOver);
   ReplayTable().ReIsolate = [](Obj** con, const int32_t* d, int32_t n) { ReUnWrap(con, d, n, true); };
   ReplayTable().ReMoveOver = [](Obj** con, const int32_t* d, int32_t n) { ReUnWrap(con, d, n, false); };
-  DropHandlers()[kDropIsolate] = TryIsolate;
+  DropHandlers()[kDropIsolate] = [](Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
+    return TryIsolate(Metrics, nb, view, where, act);
+  };
 }

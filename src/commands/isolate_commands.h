@@ -8,6 +8,7 @@
 struct Obj;
 struct oPoint;
 struct CommandContext;
+struct DrawContext;
 class Notebook;
 class oPane;
 
@@ -28,7 +29,7 @@ void ReUnWrap(Obj** conclusion, const int32_t* data, int32_t count, bool isolate
 // only the strips. act 0 answers whether where lies in an allowed zone and makes it (with a bar
 // from the part to it) the drag highlight; act 1 moves the part over (zones 1 and 2) or isolates
 // it (0, and 3 which leaves it on the right).
-bool TryIsolate(Notebook& nb, oPane* view, oPoint* where, uint8_t act);
+bool TryIsolate(DrawContext& dc, Notebook& nb, oPane* view, oPoint* where, uint8_t act);
 
 // Registers DoIsolate, DoMoveOver, the replay slots ReIsolate and ReMoveOver and the isolate
 // drop handler.

@@ -26,9 +26,9 @@ namespace {
 bool Locked(Obj** p) { return ((*p)->flags & kFlagLocked) != 0; }
 
 // Absolute zone of a node in the active view.
-oZone AbsZone(Obj** obj) {
-  SettWhere(obj);
-  return Metrics.tWhere;
+oZone AbsZone(DrawContext& dc, Obj** obj) {
+  SettWhere(dc, obj);
+  return dc.tWhere;
 }
 
 // A statement was collapsed or expanded: redraw it and re-size what follows its row.
@@ -70,7 +70,7 @@ void Reselect(Notebook& nb, oPane* view, Obj** p) {
 // Expanding inside a collapsed sum or product obj: one term more or fewer is shown and view
 // scrolls after it in four steps (the strip it leaves keeps its old pixels until the sum is
 // drawn again). False when the ordinary expansion applies.
-bool ExpandCollapsedTerms(Notebook& nb, oPane* view, Obj** obj, int32_t entry) {
+bool ExpandCollapsedTerms(DrawContext& dc, Notebook& nb, oPane* view, Obj** obj, int32_t entry) {
   int32_t where = static_cast<int32_t>(nb.sel[entry].where);
   int32_t step = 0;
   if (!StepCollapsedTerms(obj, &where, &step)) return false;
@@ -78,7 +78,7 @@ bool ExpandCollapsedTerms(Notebook& nb, oPane* view, Obj** obj, int32_t entry) {
   if (step != 0) {
     int32_t k = (*obj)->level;
     int32_t n = (*obj)->count;
-    oZone z = AbsZone(obj);
+    oZone z = AbsZone(dc, obj);
     int32_t size = nb.prefs.fontSizes[(*obj)->flags2 >> 2 & 3];
     if (k != 0) z.left += 2 * size;
     if (k < n - 1) z.right -= 2 * size;
@@ -156,7 +156,7 @@ void DoCollapse(CommandContext& ctx) {
     if (obj == nullptr) continue;
     uint8_t t = (*obj)->type;
     if (!collapse && (t == oKind::Sum || t == oKind::Product) && ((*obj)->flags & kFlagCollapsed) &&
-        ExpandCollapsedTerms(nb, ctx.view, obj, entry)) {
+        ExpandCollapsedTerms(Metrics, nb, ctx.view, obj, entry)) {
       continue;
     }
     if (IsProp(obj)) {
@@ -201,7 +201,7 @@ bool DoOutline(CommandContext& ctx) {
   return result;
 }
 
-bool TryOutline(Notebook& nb, oPane* view, oPoint point, bool doit) {
+bool TryOutline(DrawContext& dc, Notebook& nb, oPane* view, oPoint point, bool doit) {
   int32_t n = SelSize(nb.sel);
   if (n == 0) return false;
   std::vector<Obj**> props;
@@ -215,8 +215,8 @@ bool TryOutline(Notebook& nb, oPane* view, oPoint point, bool doit) {
   }
   if (!IsTheory(theory) || (*theory)->count <= FirstProp(theory)) return false;
   Obj** fs = props[0];
-  const int32_t icon = Metrics.dIconSize;
-  const int32_t half = Metrics.dIconHalf;
+  const int32_t icon = dc.dIconSize;
+  const int32_t half = dc.dIconHalf;
   Obj** target = nullptr;
   int32_t mode = 0;  // 1 after, 2 kid, 3 inline
   oZone hit{};
@@ -239,7 +239,7 @@ bool TryOutline(Notebook& nb, oPane* view, oPoint point, bool doit) {
     }
     int32_t next = ((*s)->flags & kFlagCollapsed) ? PropAndKids(theory, i) : PropAndInlaws(theory, i);
     bool inlineRow = (*s)->level == kInlineLevel;
-    oZone z = AbsZone(s);
+    oZone z = AbsZone(dc, s);
     oZone inZ{z.right - 4, z.top, z.right + 28, z.bottom, 0, 0};
     if ((*fs)->level == kInlineLevel && StartOfRowProp(fs) == s) inZ = oZone{};
     oZone kidZ{z.left + icon, z.bottom - half, z.left + 48, z.bottom + half, 0, 0};
@@ -247,7 +247,7 @@ bool TryOutline(Notebook& nb, oPane* view, oPoint point, bool doit) {
       kidZ = oZone{};
     }
     int32_t f = PropAndKids(theory, i);
-    int32_t t = f < count ? AbsZone(SubObj(theory, f)).top : AbsZone(theory).bottom;
+    int32_t t = f < count ? AbsZone(dc, SubObj(theory, f)).top : AbsZone(dc, theory).bottom;
     oZone afterZ{z.left, t - half, z.left + icon, t + half, 0, 0};
     if (inlineRow || (f < count && SubObj(theory, f) == fs && (*fs)->level == (*s)->level)) {
       afterZ = oZone{};
@@ -297,7 +297,7 @@ void InstallOutlineCommands() {
   RegisterCommand("DoOutline", [](CommandContext& ctx) { return DoOutline(ctx) ? 1 : 0; });
   RegisterCommand("TryOutline", [](CommandContext& ctx) {
     const CommandCall& call = ctx.call;
-    return ctx.notebook && TryOutline(ctx.nb(), ctx.view, oPoint{call.a, call.b}, call.c != 0) ? 1 : 0;
+    return ctx.notebook && TryOutline(Metrics, ctx.nb(), ctx.view, oPoint{call.a, call.b}, call.c != 0) ? 1 : 0;
   });
   RegisterCommand("IndentLeft", IndentLeft);
   RegisterCommand("IndentRight", IndentRight);

@@ -7,6 +7,7 @@
 
 #include "core/geometry.h"
 
+struct DrawContext;
 class Notebook;
 class oPane;
 struct CommandContext;
@@ -24,7 +25,7 @@ bool DoOutline(CommandContext& ctx);
 // kids) after, under or inline with the row whose drop zone holds point; without, the drop zone
 // is the drag highlight (DropTarget, notebook/drag_manipulate.h). False when no row's zone holds
 // point.
-bool TryOutline(Notebook& nb, oPane* view, oPoint point, bool doit);
+bool TryOutline(DrawContext& dc, Notebook& nb, oPane* view, oPoint point, bool doit);
 // Outdent and indent the statement of selection entry code with its kids, then reselect it;
 // IndentRightRecurse moves only (no reselecting, no exposing).
 void IndentLeft(CommandContext& ctx);

@@ -36,7 +36,7 @@ namespace {
 constexpr int32_t kOutlinedMatches = 256;
 constexpr int32_t kMatchLimit = 16384;
 
-oZone AbsZone(Obj** n) { return NodeZone(n); }
+oZone AbsZone(DrawContext& dc, Obj** n) { return NodeZone(dc, n); }
 
 bool Hidden(Obj** n) { return ((*n)->flags & kFlagHidden) != 0; }
 
@@ -109,12 +109,10 @@ Obj** Descend(Obj** node) {
 
 }  // namespace
 
-oZone NodeZone(Obj** n) {
-  oZone saved = Metrics.tWhere;
-  SettWhere(n);
-  oZone z = Metrics.tWhere;
-  Metrics.tWhere = saved;
-  return z;
+oZone NodeZone(DrawContext& dc, Obj** n) {
+  ScopedValue<oZone> keep(dc.tWhere);
+  SettWhere(dc, n);
+  return dc.tWhere;
 }
 
 bool EmptyRunOrCaret(uint32_t where) {
@@ -122,28 +120,28 @@ bool EmptyRunOrCaret(uint32_t where) {
   return IsRunCode(where) && RunStart(where) == RunEnd(where) && RunStart(where) < 4096;
 }
 
-Obj** PropUnderPoint(Obj** theory, const oPoint& point) {
+Obj** PropUnderPoint(DrawContext& dc, Obj** theory, const oPoint& point) {
   oCheckStack();
   if (!theory) return nullptr;
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (!s || Hidden(s)) continue;
-    oZone z = AbsZone(s);
+    oZone z = AbsZone(dc, s);
     if (!oPtInZone(&z, &point)) continue;
     if (IsEquation(s)) return s;
     if (IsTheory(s))
-      if (Obj** inner = PropUnderPoint(s, point)) return inner;
+      if (Obj** inner = PropUnderPoint(dc, s, point)) return inner;
   }
   return nullptr;
 }
 
-Obj** GetPointedToSubexpr(Obj** node, const oPoint& point) {
+Obj** GetPointedToSubexpr(DrawContext& dc, Obj** node, const oPoint& point) {
   for (;;) {
     Obj** next = nullptr;
     for (int32_t i = FirstSubObj(node); i < (*node)->count && !next; ++i) {
       Obj** c = SubObj(node, i);
       if (!c || Hidden(c)) continue;
-      oZone z = AbsZone(c);
+      oZone z = AbsZone(dc, c);
       if (oPtInZone(&z, &point)) next = c;
     }
     if (!next) return node;
@@ -273,10 +271,10 @@ bool IsOneOfTheDefinitions(const oSubstitution& s, Obj** e) {
 }
 
 // The outermost match under the point, searched from node (hidden nodes skipped).
-Obj** MatchAtPoint(const oSubstitution& s, Obj** node, Obj** place, const oPoint& point, int32_t* which) {
+Obj** MatchAtPoint(DrawContext& dc, const oSubstitution& s, Obj** node, Obj** place, const oPoint& point, int32_t* which) {
   oCheckStack();
   if (!node || Hidden(node)) return nullptr;
-  oZone z = AbsZone(node);
+  oZone z = AbsZone(dc, node);
   if (!oPtInZone(&z, &point)) return nullptr;
   int32_t j = MatchSubstDefinition(s, node, place);
   if (j >= 0) {
@@ -288,7 +286,7 @@ Obj** MatchAtPoint(const oSubstitution& s, Obj** node, Obj** place, const oPoint
   for (int32_t i = FirstSubObj(node) + (bound ? 1 : 0); i < (*node)->count; ++i) {
     Obj** child = SubObj(node, i);
     if (bound && child && (*child)->type == oKind::Equal) child = (*child)->count == 2 ? SubObj(child, 1) : nullptr;
-    if (Obj** m = MatchAtPoint(s, child, place, point, which)) return m;
+    if (Obj** m = MatchAtPoint(dc, s, child, place, point, which)) return m;
   }
   return nullptr;
 }
@@ -315,18 +313,18 @@ void Finish(Notebook& nb, oPane* view, Obj** conclusion) {
   ScrollToCurrentSel(nb, view);
 }
 
-bool TryOneTheory(Notebook& nb, oPane* view, oSubstitution& s, const oPoint& point, uint8_t act) {
-  Obj** statement = PropUnderPoint(nb.mainTheory, point);
+bool TryOneTheory(DrawContext& dc, Notebook& nb, oPane* view, oSubstitution& s, const oPoint& point, uint8_t act) {
+  Obj** statement = PropUnderPoint(dc, nb.mainTheory, point);
   if (!statement) return false;
   Obj** e = SubObj(statement, 0);
   if (!e || IsOneOfTheDefinitions(s, e)) return false;
   Obj** place = (*statement)->parent;
   int32_t which = -1;
-  Obj** node = MatchAtPoint(s, e, place, point, &which);
+  Obj** node = MatchAtPoint(dc, s, e, place, point, &which);
   SetTheory(nullptr);
   if (!node) return false;
   if (act == 0) {
-    DropTarget().region = {AbsZone(node)};
+    DropTarget().region = {AbsZone(dc, node)};
     DropTarget().row = 2;
     DropTarget().col = 3;
     return true;
@@ -357,10 +355,10 @@ bool TryOneTheory(Notebook& nb, oPane* view, oSubstitution& s, const oPoint& poi
 
 // The drag feedback of a multiple substitution: frame's outline, each match inverted (beyond
 // 256 a thinning few), and the union of those beyond 256.
-void MultiHilite(const oSubstitution& s, Obj** frame, Obj** searched, Obj** place) {
-  oZone z = AbsZone(frame);
+void MultiHilite(DrawContext& dc, const oSubstitution& s, Obj** frame, Obj** searched, Obj** place) {
+  oZone z = AbsZone(dc, frame);
   oZone inner = z;
-  inner.left += IsProp(frame) ? Metrics.dIconSize : 1;
+  inner.left += IsProp(frame) ? dc.dIconSize : 1;
   inner.top += 1;
   inner.right -= 1;
   inner.bottom -= 1;
@@ -370,7 +368,7 @@ void MultiHilite(const oSubstitution& s, Obj** frame, Obj** searched, Obj** plac
   ForEachSubstMatch(
       s, searched, place, false,
       [&](Obj** match, int32_t) {
-        oZone m = AbsZone(match);
+        oZone m = AbsZone(dc, match);
         if (count < kOutlinedMatches) {
           DropTarget().region.push_back(m);
         } else {
@@ -421,8 +419,8 @@ void MultiDoIt(Notebook& nb, oPane* view, const oSubstitution& s, Obj** target, 
   Finish(nb, view, conclusion);
 }
 
-bool TryMultiTheory(Notebook& nb, oPane* view, oSubstitution& s, const oPoint& point, uint8_t act) {
-  Obj** statement = PropUnderPoint(nb.mainTheory, point);
+bool TryMultiTheory(DrawContext& dc, Notebook& nb, oPane* view, oSubstitution& s, const oPoint& point, uint8_t act) {
+  Obj** statement = PropUnderPoint(dc, nb.mainTheory, point);
   if (!statement) return false;
   Obj** e = SubObj(statement, 0);
   if (!e || IsOneOfTheDefinitions(s, e)) return false;
@@ -432,7 +430,7 @@ bool TryMultiTheory(Notebook& nb, oPane* view, oSubstitution& s, const oPoint& p
   if ((*e)->type == oKind::Equal && (*e)->count >= 2) {
     for (int32_t i = 0; i < 2 && !target; ++i) {
       Obj** side = SubObj(e, i);
-      oZone z = AbsZone(side);
+      oZone z = AbsZone(dc, side);
       if (oPtInZone(&z, &point) && HasMatch(s, side, place)) target = frame = side;
     }
   }
@@ -442,7 +440,7 @@ bool TryMultiTheory(Notebook& nb, oPane* view, oSubstitution& s, const oPoint& p
   }
   if (!target) return false;
   if (act == 0)
-    MultiHilite(s, frame, target, place);
+    MultiHilite(dc, s, frame, target, place);
   else
     MultiDoIt(nb, view, s, target, place);
   return true;
@@ -450,18 +448,18 @@ bool TryMultiTheory(Notebook& nb, oPane* view, oSubstitution& s, const oPoint& p
 
 }  // namespace
 
-bool TrySubstitute(Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
+bool TrySubstitute(DrawContext& dc, Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
   oSubstitution s;
   if (!ReadDraggedDefinitions(nb.sel, s)) return false;
   struct Reset {
     ~Reset() { SetTheory(nullptr); }
   } reset;
   s.backward = 0;
-  if (TryOneTheory(nb, view, s, *where, act)) return true;
+  if (TryOneTheory(dc, nb, view, s, *where, act)) return true;
   s.backward = 1;
-  if (TryOneTheory(nb, view, s, *where, act)) return true;
+  if (TryOneTheory(dc, nb, view, s, *where, act)) return true;
   s.backward = 0;
-  return TryMultiTheory(nb, view, s, *where, act);
+  return TryMultiTheory(dc, nb, view, s, *where, act);
 }
 
 void InstallSubstituteCommands() {
@@ -469,5 +467,7 @@ void InstallSubstituteCommands() {
   ReplayTable().ReSubstitute = [](Obj** con, Sel* sel, const int32_t* d, int32_t n, int32_t) {
     ReSubstitute(con, sel, d, n);
   };
-  DropHandlers()[kDropSubstitute] = TrySubstitute;
+  DropHandlers()[kDropSubstitute] = [](Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
+    return TrySubstitute(Metrics, nb, view, where, act);
+  };
 }

@@ -10,6 +10,7 @@
 struct Obj;
 struct oSubstitution;
 struct CommandContext;
+struct DrawContext;
 class Notebook;
 class oPane;
 
@@ -29,16 +30,16 @@ void autosimplify(Obj** anchor, Obj** obj);
 void ReSubstitute(Obj** conclusion, Sel* target, const int32_t* words, int32_t count);
 // The drop handler: dragged definitions onto a matching node (forward, then backward) or onto
 // a side or expression holding matches.
-bool TrySubstitute(Notebook& nb, oPane* view, oPoint* where, uint8_t act);
+bool TrySubstitute(DrawContext& dc, Notebook& nb, oPane* view, oPoint* where, uint8_t act);
 
 // The statement under a point (view coordinates) in theory and the theories it holds; null when
 // none. Hidden statements are passed over.
-Obj** PropUnderPoint(Obj** theory, const oPoint& point);
+Obj** PropUnderPoint(DrawContext& dc, Obj** theory, const oPoint& point);
 // The deepest subexpression of node under the point (node itself when no child holds it).
-Obj** GetPointedToSubexpr(Obj** node, const oPoint& point);
+Obj** GetPointedToSubexpr(DrawContext& dc, Obj** node, const oPoint& point);
 
 // The absolute zone of a node in the active view.
-oZone NodeZone(Obj** node);
+oZone NodeZone(DrawContext& dc, Obj** node);
 // An empty run of characters or terms, or a caret: a selection entry that selects nothing.
 bool EmptyRunOrCaret(uint32_t where);
 

@@ -481,7 +481,7 @@ void RedrawTable(Obj** t) {
 
 }  // namespace
 
-void ReSelectTable(Obj** t, int32_t field) {
+void ReSelectTable(DrawContext& dc, Obj** t, int32_t field) {
   RefreshTable(t);
   TableData* d = TableRec(t);
   d->selected = field;
@@ -491,11 +491,11 @@ void ReSelectTable(Obj** t, int32_t field) {
     FormatReal(FieldValue(t, field), buf, false, 0);
     SetEditorText(t, buf);
   }
-  PlaceTableEditor(t);
+  PlaceTableEditor(dc, t);
   RedrawTable(t);
 }
 
-void detailshandler(Obj** t) {
+void detailshandler(DrawContext& dc, Obj** t) {
   TableData* d = TableRec(t);
   d->flags ^= kTableDetails;
   if (d->selected != kFieldNone) {
@@ -505,22 +505,22 @@ void detailshandler(Obj** t) {
     d->flags &= static_cast<uint8_t>(~kTableEditPending);
     Unselect(HoldingNotebook(t), TableEditor(t));
   }
-  PlaceTableEditor(t);
+  PlaceTableEditor(dc, t);
   RedrawTable(t);
   Notebook& nb = HoldingNotebook(t);
   ChangeNotebook(nb);
   ScrollToSel(nb, OwnView(nb), t, kWhole);
 }
 
-bool ClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
-  const oZone tz = Metrics.tWhere;
-  const int32_t m = Metrics.dMainSize, l = TableLineHeight();
+bool ClickTable(DrawContext& dc, Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
+  const oZone tz = dc.tWhere;
+  const int32_t m = dc.dMainSize, l = TableLineHeight(dc);
   oZone button;
-  GetTableDetailsZone(t, &button);
+  GetTableDetailsZone(dc, t, &button);
   oOffsetZone(&button, tz.left, tz.top);
-  oInsetZone(&button, Metrics.dHalf, Metrics.dHalf);
+  oInsetZone(&button, dc.dHalf, dc.dHalf);
   if (oPtInZone(&button, anchor)) {
-    TrackRectButton(&button, [t] { detailshandler(t); });
+    TrackRectButton(&button, [&dc, t] { detailshandler(dc, t); });
     ZeroSel(entry);
     return true;
   }
@@ -528,7 +528,7 @@ bool ClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
   if (!(d.flags & kTableDetails)) return false;
   const int32_t tb = tz.top + d.stripHeight;
   if (anchor->v >= tb && anchor->v <= tb + m + 6) {
-    const int32_t bw = (tz.right - tz.left - Metrics.dDoubleSize[0]) / 4;
+    const int32_t bw = (tz.right - tz.left - dc.dDoubleSize[0]) / 4;
     const int32_t k = bw > 0 ? (anchor->h - tz.left - m) / bw : -1;
     ZeroSel(entry);
     if (k >= 0 && k <= 3 && anchor->h >= tz.left + m) {
@@ -539,19 +539,19 @@ bool ClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
     }
     return true;
   }
-  const int32_t h0 = tb + m + Metrics.dEight;
+  const int32_t h0 = tb + m + dc.dEight;
   if (anchor->v < h0) return false;
   int32_t field = kFieldNone;
   if (anchor->v <= h0 + 3 * l) {
     oZone s;
-    GetTableCellLocation(t, kFieldStart, &s);
+    GetTableCellLocation(dc, t, kFieldStart, &s);
     oOffsetZone(&s, tz.left, tz.top);
     const bool left = anchor->h < s.right;
     if (anchor->v > s.bottom) field = left ? kFieldCount : kFieldStep;
     else field = left ? kFieldStart : kFieldEnd;
   } else {
     oZone z;
-    GetTableCellLocation(t, 0, &z);
+    GetTableCellLocation(dc, t, 0, &z);
     oOffsetZone(&z, tz.left, tz.top);
     if (anchor->h < z.left) return false;
     if (d.count > 0) {
@@ -559,19 +559,19 @@ bool ClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
       field = (d.flags & kTableComplex) ? 2 * row + (anchor->h > z.right ? 1 : 0) : row;
     }
   }
-  if (field != d.selected) ReSelectTable(t, field);
+  if (field != d.selected) ReSelectTable(dc, t, field);
   Obj** editor = TableEditor(t);
   if (editor == nullptr || field == kFieldNone) return false;
   // A press in the cell beside the editor's text places the caret at the text's nearer end.
   oZone cell;
-  GetTableCellLocation(t, field, &cell);
+  GetTableCellLocation(dc, t, field, &cell);
   oOffsetZone(&cell, tz.left, tz.top);
   if (oPtInZone(&cell, anchor)) {
     oZone ez = (*editor)->zone;
     oOffsetZone(&ez, tz.left, tz.top);
     auto clamp = [&](oPoint* p) {
-      p->h = std::max(ez.left + Metrics.dOne, std::min(p->h, ez.right - Metrics.dOne));
-      p->v = std::max(ez.top, std::min(p->v, ez.bottom - Metrics.dOne));
+      p->h = std::max(ez.left + dc.dOne, std::min(p->h, ez.right - dc.dOne));
+      p->v = std::max(ez.top, std::min(p->v, ez.bottom - dc.dOne));
     };
     clamp(anchor);
     clamp(point);
@@ -579,7 +579,7 @@ bool ClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
   return ClickIsIn(editor, anchor, point, entry);
 }
 
-bool RClickTable(Obj** t, oPoint* anchor, oPoint* point, Sel* entry) { return ClickTable(t, anchor, point, entry); }
+bool RClickTable(DrawContext& dc, Obj** t, oPoint* anchor, oPoint* point, Sel* entry) { return ClickTable(dc, t, anchor, point, entry); }
 
 void TableKeystroke(Notebook& nb, int32_t code) {
   Sel entry{};
@@ -617,7 +617,7 @@ void TableKeystroke(Notebook& nb, int32_t code) {
         if (field >= TableRec(t)->count * TableStride(t) - 1) AppendEmptyRow(t);
         ++field;
       }
-      ReSelectTable(t, field);
+      ReSelectTable(Metrics, t, field);
       editor = TableEditor(t);
       SelectEditor(nb, t, 0, EditorLength(editor));
       return;
@@ -651,10 +651,10 @@ void TableBS(Notebook& nb) {
   ForeModify(t);
   const int32_t stride = TableStride(t);
   const int32_t row = field / stride;
-  ReSelectTable(t, kFieldNone);
+  ReSelectTable(Metrics, t, kFieldNone);
   DeleteTableRow(t, row);
   const int32_t k = row * stride;
-  ReSelectTable(t, k == 0 ? kFieldStep : k - 1);
+  ReSelectTable(Metrics, t, k == 0 ? kFieldStep : k - 1);
   editor = TableEditor(t);
   const int32_t n = EditorLength(editor);
   SelectEditor(nb, t, n, n);
@@ -672,7 +672,7 @@ namespace {
 // table keeps those it had.
 template <class Read>
 void ReadValuesInto(Obj** t, Read read) {
-  ReSelectTable(t, kFieldNone);
+  ReSelectTable(Metrics, t, kFieldNone);
   Owned scratch(DupObj(t));
   const TableReadResult result = read(scratch.h);
   const int32_t n = TableRec(scratch.h)->count;
@@ -798,8 +798,12 @@ void TablePaste(Obj** t) {
 // ---- start-up ----------------------------------------------------------------------------------
 
 void InstallTableCommands() {
-  NotebookHooks().ClickTable = ClickTable;
-  NotebookHooks().RClickTable = RClickTable;
+  NotebookHooks().ClickTable = [](Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
+    return ClickTable(Metrics, t, anchor, point, entry);
+  };
+  NotebookHooks().RClickTable = [](Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
+    return RClickTable(Metrics, t, anchor, point, entry);
+  };
   auto& sh = StatementHooks();
   sh.sizeTable = SizeTable;
   sh.drawTable = DrawTable;

@@ -9,6 +9,7 @@ struct Obj;
 struct Sel;
 struct oPoint;
 struct CommandContext;
+struct DrawContext;
 class Notebook;
 class oPane;
 
@@ -68,13 +69,13 @@ void PasteNewTable(Notebook& nb, oPane* view, const char* text, int32_t length);
 void RefreshTable(Obj** table);
 
 // Commits, then moves the cell editor to field (kFieldNone hides it).
-void ReSelectTable(Obj** table, int32_t field);
+void ReSelectTable(DrawContext& dc, Obj** table, int32_t field);
 // The details button's release: shows or hides the details panel.
-void detailshandler(Obj** table);
+void detailshandler(DrawContext& dc, Obj** table);
 // A press on a table whose zone is tWhere: the details button, the panel's buttons, a header
 // field or a value cell. True when handled.
-bool ClickTable(Obj** table, oPoint* anchor, oPoint* point, Sel* entry);
-bool RClickTable(Obj** table, oPoint* anchor, oPoint* point, Sel* entry);
+bool ClickTable(DrawContext& dc, Obj** table, oPoint* anchor, oPoint* point, Sel* entry);
+bool RClickTable(DrawContext& dc, Obj** table, oPoint* anchor, oPoint* point, Sel* entry);
 // A key the number editor passed on from a table's cell editor selected in nb.
 void TableKeystroke(Notebook& nb, int32_t code);
 // A backspace that would empty a table's cell editor selected in nb.

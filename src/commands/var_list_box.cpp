@@ -21,7 +21,7 @@ std::map<int32_t, std::string>& Labels() {
 
 }  // namespace
 
-int32_t VarListRowHeight() { return 3 * Metrics.dMainDescent + Metrics.dMainSize; }
+int32_t VarListRowHeight(const DrawContext& dc) { return 3 * dc.dMainDescent + dc.dMainSize; }
 
 void NewVarListBox(int32_t item, Obj** var, const char* label) {
   if (!VarListPrepared()) {
@@ -33,7 +33,7 @@ void NewVarListBox(int32_t item, Obj** var, const char* label) {
   } else {
     Labels().erase(item);
   }
-  oNewListBox(item, VarListRows(), VarListRowOf(var), VarListRowHeight(),
+  oNewListBox(item, VarListRows(), VarListRowOf(var), VarListRowHeight(Metrics),
               [](oListBox* box, int32_t row) { drawNameItem(box->item, row, box->portZone); });
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/geometry.h"
 
+struct DrawContext;
 struct Obj;
 
 // A list box on dialog item over the prepared variables, var's row selected (none when var is
@@ -17,4 +18,4 @@ void NewVarListBox(int32_t item, Obj** var, const char* label);
 // the dialog's tiny font over a rule, the others as their variable.
 void drawNameItem(int32_t item, int32_t row, const oZone& cell);
 // The height of a row: three descents and the size of the main text level.
-int32_t VarListRowHeight();
+int32_t VarListRowHeight(const DrawContext& dc);

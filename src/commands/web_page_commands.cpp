@@ -37,6 +37,7 @@
 #include "notebook/notebook.h"
 #include "platform/pasteboard.h"
 #include "typeset/color.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ std::string CommentText(Obj** comment) {
   CommentData* d = CommentOf(comment);
   eExpr* text = d && d->text ? d->text->get(0) : nullptr;
   if (!text) return {};
-  return FormatAsPlainUtf8(text, oColor{255, 255, 255, 255}, 1);
+  return FormatAsPlainUtf8(Metrics, text, oColor{255, 255, 255, 255}, 1);
 }
 
 // Mathematics as a person types it (UTF-8), on one line: names in their own letters, numbers as
@@ -172,10 +173,10 @@ class CommentMarkup {
 
  private:
   void word(eWord* w) {
-    const std::string text = FormatAsPlainUtf8(w, oColor{255, 255, 255, 255}, 1);
+    const std::string text = FormatAsPlainUtf8(Metrics, w, oColor{255, 255, 255, 255}, 1);
     if (text.empty()) return;
     const tsts saved = LocalTypeStyle;
-    SetLocalTypeStyle(w);
+    SetLocalTypeStyle(Metrics, w);
     tsts style{};
     w->effectiveStyle(&style);
     LocalTypeStyle = saved;
@@ -225,7 +226,7 @@ class CommentMarkup {
     close();
     // Without a folder for pictures (markup copied, not saved) the math is its text.
     auto& picture = folder_.empty() ? noPicture_ : WebPageHooks().mathPicture;
-    std::string alt = FormatAsPlainUtf8(e, oColor{255, 255, 255, 255}, 1);
+    std::string alt = FormatAsPlainUtf8(Metrics, e, oColor{255, 255, 255, 255}, 1);
     for (char& c : alt)
       if (c == '\r' || c == '\n') c = ' ';
     if (!picture) {
@@ -417,7 +418,9 @@ void DoCopyHTMLEmbedder(CommandContext& ctx) {
 }
 
 void InstallWebPageCommands() {
-  CommentCopy().formatAsText = FormatAsPlainUtf8;
+  CommentCopy().formatAsText = [](eExpr* root, oColor background, uint8_t transparent) {
+    return FormatAsPlainUtf8(Metrics, root, background, transparent);
+  };
   RegisterCommand("DoSaveAsHTML", DoSaveAsHTML);
   RegisterCommand("DoCopyHTMLEmbedder", DoCopyHTMLEmbedder);
   RegisterCommand("CopySelAsWebPageText", CopySelAsWebPageText);

@@ -93,12 +93,12 @@ static void SetDefaultFamily(tsts* s) {
 // that already is a family of a two-byte script. A command style that leaves fields open ("any")
 // would, once its family is set, read back from the word with those fields closed; resolved,
 // the style of a word and of the characters typed after it compare equal.
-static void TypedStyle(tsts* cmdStyle, tsts* resolved) {
+static void TypedStyle(DrawContext& dc, tsts* cmdStyle, tsts* resolved) {
   // A caret reports a style it found nothing for with size 0: no size of its own.
   if (cmdStyle->size == 0) cmdStyle->size = kSizeAny;
-  *resolved = Metrics.TheTypeStyles[0];
+  *resolved = dc.TheTypeStyles[0];
   ImposeTypeStyle(resolved, cmdStyle);
-  if (!ForeignFamily(eFamilyOf(resolved))) {
+  if (!ForeignFamily(eFamilyOf(dc, resolved))) {
     SetDefaultFamily(cmdStyle);
     SetDefaultFamily(resolved);
     ImposeTypeStyle(resolved, cmdStyle);
@@ -106,10 +106,11 @@ static void TypedStyle(tsts* cmdStyle, tsts* resolved) {
 }
 
 eAsian* TheAsianWord(uint16_t ch) {
+  DrawContext& dc = Metrics;
   tsts style, resolved;
   uint8_t color = 0;
   GetTheCommandFont(&style, &color);
-  TypedStyle(&style, &resolved);
+  TypedStyle(dc, &style, &resolved);
 
   return eNewAsian(&ch, 1, 4, &resolved, color);
 }
@@ -135,12 +136,13 @@ static eString* ParentOf(eExpr* e) {
 }
 
 void eAsian::asianKeystroke(uint16_t ch) {
+  DrawContext& dc = Metrics;
   PreModify(this);
   tsts cmdStyle, A, W, own;
   uint8_t cmdColor = 0;
   GetTheCommandFont(&cmdStyle, &cmdColor);
-  TypedStyle(&cmdStyle, &A);
-  W = Metrics.TheTypeStyles[0];
+  TypedStyle(dc, &cmdStyle, &A);
+  W = dc.TheTypeStyles[0];
   UnpackTypeStyle(&own, &style);
   ImposeTypeStyle(&W, &own);
   const bool same = SameTypeStyle(&A, &W);
@@ -304,51 +306,51 @@ eExpr* eAsian::extract(esel* sel) {
 
 // ---- layout and drawing ----------------------------------------------------------------------
 
-int32_t eAsian::prefixWidth(int32_t n) {
-  if (!Metrics.SizePort || fontIndex == kUnsizedFont || n <= 0) return 0;
+int32_t eAsian::prefixWidth(DrawContext& dc, int32_t n) {
+  if (!dc.SizePort || fontIndex == kUnsizedFont || n <= 0) return 0;
   uint16_t units[kMaxWordLength / 2 + 1];
   n = std::min(n, length) / 2;
   memcpy(units, text(), static_cast<size_t>(n) * 2);
-  return Metrics.SizePort->asianStringWidth(units, n, fontIndex);
+  return dc.SizePort->asianStringWidth(units, n, fontIndex);
 }
 
-void eAsian::size() {
-  eChar::size();
-  const oFontEntry* f = oGetMetrics(fontIndex, Metrics.SizePort->sixteenPoints);
+void eAsian::size(DrawContext& dc) {
+  eChar::size(dc);
+  const oFontEntry* f = oGetMetrics(fontIndex, dc.SizePort->sixteenPoints);
   const int32_t a = f ? f->metrics.ascent : 0, d = f ? f->metrics.descent : 0;
   em = f ? f->metrics.height : em;
   inkOffset = 0;
-  zone = {0, 0, prefixWidth(length), a + d, a - d, a};
+  zone = {0, 0, prefixWidth(dc, length), a + d, a - d, a};
 }
 
-void eAsian::draw() {
-  if (fontIndex == kUnsizedFont || !Metrics.DrawPort || length < 2) return;
+void eAsian::draw(DrawContext& dc) {
+  if (fontIndex == kUnsizedFont || !dc.DrawPort || length < 2) return;
   if (ColorFillMode) {
     oZone z = {eWhere[0] - 7, eWhere[1] - 7, eWhere[2] + 7, eWhere[3] + 7, 0, 0};
-    Metrics.DrawPort->eraseZone(&z);
+    dc.DrawPort->eraseZone(&z);
     return;
   }
   uint16_t units[kMaxWordLength / 2 + 1];
   const int32_t n = length / 2;
   memcpy(units, text(), static_cast<size_t>(n) * 2);
   units[n] = 0;
-  Metrics.DrawPort->drawAsianString(units, fontIndex, eWhere[0] + inkOffset, eWhere[1] + eWhere[5],
-                                    &Metrics.DrawPort->color, 1, 0);
+  dc.DrawPort->drawAsianString(units, fontIndex, eWhere[0] + inkOffset, eWhere[1] + eWhere[5],
+                                    &dc.DrawPort->color, 1, 0);
 }
 
 int32_t eAsian::getCaret(int32_t i) {
   if (i <= 0) return eWhere[0];
-  if (i < length) return eWhere[0] + inkOffset + prefixWidth(i);
+  if (i < length) return eWhere[0] + inkOffset + prefixWidth(Metrics, i);
   return eWhere[2];
 }
 
-void eAsian::getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) {
+void eAsian::getAccentLoc(DrawContext&, int32_t* start, int32_t* end, int32_t* skew) {
   *start = inkOffset;
   *end = zone.right;
   *skew = inkOffset;
 }
 
-int32_t eAsian::whereChar(uint8_t) { return kNoChar; }
+int32_t eAsian::whereChar(DrawContext&, uint8_t) { return kNoChar; }
 
 // ---- clicks and arrows -----------------------------------------------------------------------
 
@@ -366,7 +368,7 @@ static void AsianClick(eAsian* w, oPoint* anchor, oPoint* current, esel* sel) {
   auto offset = [w](int32_t x) {
     int32_t before = 0;
     for (int32_t i = 0; i < w->length; i += 2) {
-      const int32_t after = w->prefixWidth(i + 2);
+      const int32_t after = w->prefixWidth(Metrics, i + 2);
       if (x < (before + after + 1) / 2) return i;
       before = after;
     }

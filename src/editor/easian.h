@@ -11,9 +11,9 @@
 class eAsian : public eWord {
  public:
   eAsian* dupBytes() const override;
-  void size() override;
-  void draw() override;
-  void getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) override;
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override;
+  void getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew) override;
   void click(oPoint* anchor, oPoint* current, esel* s) override;
   void rclick(oPoint* anchor, oPoint* current, esel* s) override;
   eExpr* extract(esel* s) override;
@@ -22,7 +22,7 @@ class eAsian : public eWord {
   void asianKeystroke(uint16_t ch) override;
   bool alphabetic() override { return true; }
   bool isPunctuation() const override { return false; }
-  int32_t whereChar(uint8_t c) override;
+  int32_t whereChar(DrawContext& dc, uint8_t c) override;
   int32_t getCaret(int32_t i) override;
   // Odd positions or an odd count would split a character: they are reported and refused,
   // leaving the word as it was.
@@ -33,7 +33,7 @@ class eAsian : public eWord {
   // The character at byte position i (even).
   uint16_t unitAt(int32_t i) const;
   // Width of the first n bytes on the measuring port.
-  int32_t prefixWidth(int32_t n);
+  int32_t prefixWidth(DrawContext& dc, int32_t n);
 };
 
 // A two-byte word of count units in style (not null) and colour, with room for at least

@@ -43,18 +43,18 @@ void GetAbstractFont(esel* s, tsts* style) {
   eHooks().getAbstractFont(s, style);
 }
 
-const char* eFamilyOf(const tsts* s) {
-  return s->family[0] == '*' || s->family[0] == '?' ? Metrics.TheTypeStyles[0].family : s->family;
+const char* eFamilyOf(DrawContext& dc, const tsts* s) {
+  return s->family[0] == '*' || s->family[0] == '?' ? dc.TheTypeStyles[0].family : s->family;
 }
 
-int32_t eStyleFont(const tsts* s) {
+int32_t eStyleFont(DrawContext& dc, const tsts* s) {
   uint8_t bits = static_cast<uint8_t>(
       (s->bold == 1 ? kStyleBold : 0) | (s->italic == 1 ? kStyleItalic : 0) |
       (s->underline == 1 ? kStyleUnderline : 0) | (s->outline == 1 ? kStyleOutline : 0) |
       (s->shadow == 1 ? kStyleShadow : 0) | (s->condense == 1 ? kStyleCondense : 0) |
       (s->extend == 1 ? kStyleExtend : 0));
   int32_t size = s->size < 1 ? 1 : s->size > oMaximumSize ? oMaximumSize : s->size;
-  return TypesetFont(eFamilyOf(s), size, bits);
+  return TypesetFont(eFamilyOf(dc, s), size, bits);
 }
 
 static void PackOrZero(const tsts* style, eStyle* out) {
@@ -124,11 +124,11 @@ void eChar::effectiveStyle(tsts* b) {
   if (rule == 4 && (!alphabetic() || funcname())) b->italic = 0;
 }
 
-void eChar::size() {
+void eChar::size(DrawContext& dc) {
   tsts b;
   effectiveStyle(&b);
-  em = (b.size * Metrics.SizePort->sixteenPoints + 8) / 16;
-  fontIndex = eStyleFont(&b);
+  em = (b.size * dc.SizePort->sixteenPoints + 8) / 16;
+  fontIndex = eStyleFont(dc, &b);
   inkMode = FurtherOf(b.attributes);
   zone.left = 0;
   zone.top = 0;
@@ -181,7 +181,7 @@ void eChar::traverseExpr(uint8_t, uint8_t, exprFn ef, charFn cf) {
 void eChar::keystroke() { eAssertTag("CharK"); }
 void eChar::backspace(int32_t) { eAssertTag("CharBS"); }
 
-int32_t eChar::whereChar(uint8_t) {
+int32_t eChar::whereChar(DrawContext&, uint8_t) {
   eAssertTag("eChar::whereChar");
   return 0;
 }
@@ -194,9 +194,9 @@ static bool IsSymbolFamily(const char* family) {
   return strncmp(family, "Symbol", 6) == 0 || strncmp(family, "Qurfet", 6) == 0;
 }
 
-void ePseudo::size() {
-  eChar::size();
-  const oFontEntry* f = oGetMetrics(fontIndex, Metrics.SizePort->sixteenPoints);
+void ePseudo::size(DrawContext& dc) {
+  eChar::size(dc);
+  const oFontEntry* f = oGetMetrics(fontIndex, dc.SizePort->sixteenPoints);
   int32_t h = f ? f->metrics.height : 0, a = f ? f->metrics.ascent : 0;
   int32_t d = f ? f->metrics.descent : 0;
   em = h;
@@ -211,13 +211,13 @@ void ePseudo::size() {
       zone.right = em;
       return;
     case 'T':
-      zone.right = Metrics.SizePort->stringWidth("\t    ", fontIndex);
+      zone.right = dc.SizePort->stringWidth("\t    ", fontIndex);
       break;
     case 's':
-      zone.right = Metrics.SizePort->stringWidth(" ", fontIndex);
+      zone.right = dc.SizePort->stringWidth(" ", fontIndex);
       break;
     case 't': {
-      int32_t w = (Metrics.SizePort->stringWidth(" ", fontIndex) + 2) / 4;
+      int32_t w = (dc.SizePort->stringWidth(" ", fontIndex) + 2) / 4;
       zone.right = w < 1 ? 1 : w;
       break;
     }
@@ -225,18 +225,18 @@ void ePseudo::size() {
       tsts b;
       effectiveStyle(&b);
       // The bar is drawn over an ordinary h: a symbol family has none, so Times lends its own.
-      if (IsSymbolFamily(eFamilyOf(&b))) {
+      if (IsSymbolFamily(eFamilyOf(dc, &b))) {
         SetTypeStyleFamily(&b, "Times");
-        fontIndex = eStyleFont(&b);
+        fontIndex = eStyleFont(dc, &b);
       }
       if (inkMode) {
-        Metrics.SizePort->stringZone("h", fontIndex, &zone);
+        dc.SizePort->stringZone("h", fontIndex, &zone);
         if (zone.left < 0) {
           zone.right -= zone.left;
           zone.left = 0;
         }
       } else {
-        zone.right = Metrics.SizePort->stringWidth("h", fontIndex);
+        zone.right = dc.SizePort->stringWidth("h", fontIndex);
         zone.bottom = a;
       }
       return;
@@ -259,8 +259,8 @@ void ePseudo::size() {
   }
 }
 
-void ePseudo::draw() {
-  if (fontIndex == kUnsizedFont || !Metrics.DrawPort) return;
+void ePseudo::draw(DrawContext& dc) {
+  if (fontIndex == kUnsizedFont || !dc.DrawPort) return;
   int32_t L = eWhere[0], T = eWhere[1], R = eWhere[2], B = eWhere[3], K = eWhere[4];
   int32_t S = eWhere[5];
   int32_t dx = 0, dy = 0;
@@ -276,42 +276,42 @@ void ePseudo::draw() {
     int32_t il = L + r, it = T + r, ir = R - 2 * r, ib = B - 2 * r;
     int32_t sx = (ir - il) / 2 * dx, sy = (ib - it) / 2 * dy;
     int32_t cx = (il + ir) / 2, cy = (it + ib) / 2;
-    Metrics.DrawPort->startLine(r);
-    Metrics.DrawPort->dotAt(cx - sx, cy - sy);
-    Metrics.DrawPort->dotAt(cx, cy);
-    Metrics.DrawPort->dotAt(cx + sx, cy + sy);
-    Metrics.DrawPort->endLine();
+    dc.DrawPort->startLine(r);
+    dc.DrawPort->dotAt(cx - sx, cy - sy);
+    dc.DrawPort->dotAt(cx, cy);
+    dc.DrawPort->dotAt(cx + sx, cy + sy);
+    dc.DrawPort->endLine();
     return;
   }
   switch (code) {
     case 's':
     case 't': {
       if (!GuideMode && !RulerMode) return;
-      int32_t t = Metrics.SizePort->sixteenPoints / (code == 's' ? 16 : 32);
+      int32_t t = dc.SizePort->sixteenPoints / (code == 's' ? 16 : 32);
       if (t < 1) t = 1;
-      Metrics.DrawPort->startLine(t);
-      Metrics.DrawPort->dotAt((L + R - t) / 2, T + K);
-      Metrics.DrawPort->endLine();
+      dc.DrawPort->startLine(t);
+      dc.DrawPort->dotAt((L + R - t) / 2, T + K);
+      dc.DrawPort->endLine();
       return;
     }
     case 'T': {
       if (!GuideMode && !RulerMode) return;
-      int32_t p = Metrics.DrawPort->onePoint;
-      Metrics.DrawPort->startDeluxeLine(p, &oBlack, kLineDotted, 1);
-      Metrics.DrawPort->moveTo(L + p, T + K + Guide2);
-      Metrics.DrawPort->lineTo(R - 2 * p, T + K + Guide2);
-      Metrics.DrawPort->endLine();
+      int32_t p = dc.DrawPort->onePoint;
+      dc.DrawPort->startDeluxeLine(p, &oBlack, kLineDotted, 1);
+      dc.DrawPort->moveTo(L + p, T + K + Guide2);
+      dc.DrawPort->lineTo(R - 2 * p, T + K + Guide2);
+      dc.DrawPort->endLine();
       return;
     }
     case 'h': {
-      Metrics.DrawPort->drawString("h", fontIndex, L, T + S);
+      dc.DrawPort->drawString("h", fontIndex, L, T + S);
       int32_t a, b, k = 0;
-      getAccentLoc(&a, &b, &k);
+      getAccentLoc(dc, &a, &b, &k);
       int32_t pen = (em + 16) / 32;
-      Metrics.DrawPort->startLine(pen < 1 ? 1 : pen);
-      Metrics.DrawPort->moveTo(L + a / 4, T + K / 2);
-      Metrics.DrawPort->lineTo(L + (a + b) / 2, T + K / 4);
-      Metrics.DrawPort->endLine();
+      dc.DrawPort->startLine(pen < 1 ? 1 : pen);
+      dc.DrawPort->moveTo(L + a / 4, T + K / 2);
+      dc.DrawPort->lineTo(L + (a + b) / 2, T + K / 4);
+      dc.DrawPort->endLine();
       return;
     }
     case 'l': {
@@ -323,17 +323,17 @@ void ePseudo::draw() {
       if (bold) t *= 2;
       if (italic) R -= (B - T) / 4;
       int32_t w = R - t - L, h = B - t - T;
-      Metrics.DrawPort->startLine(t);
+      dc.DrawPort->startLine(t);
       for (int32_t i = 0; i < 32; i++) {
         int32_t x = elltab[i][0], y = elltab[i][1];
         int32_t X = L + (x * w + 32) / 64 + (italic ? (64 - y) * h / 256 : 0);
         int32_t Y = T + (y * h + 32) / 64;
         if (i == 0)
-          Metrics.DrawPort->moveTo(X, Y);
+          dc.DrawPort->moveTo(X, Y);
         else
-          Metrics.DrawPort->lineTo(X, Y);
+          dc.DrawPort->lineTo(X, Y);
       }
-      Metrics.DrawPort->endLine();
+      dc.DrawPort->endLine();
       return;
     }
     default:
@@ -341,16 +341,16 @@ void ePseudo::draw() {
   }
 }
 
-void ePseudo::getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) {
-  if ((code == 'h' || code == 'l') && fontIndex != kUnsizedFont && Metrics.SizePort) {
-    Metrics.SizePort->getAccentLoc(code == 'h' ? "h" : "l", fontIndex, start, end, skew);
+void ePseudo::getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew) {
+  if ((code == 'h' || code == 'l') && fontIndex != kUnsizedFont && dc.SizePort) {
+    dc.SizePort->getAccentLoc(code == 'h' ? "h" : "l", fontIndex, start, end, skew);
     return;
   }
   *start = 0;
   *end = zone.right;
 }
 
-int32_t ePseudo::whereChar(uint8_t c) {
+int32_t ePseudo::whereChar(DrawContext&, uint8_t c) {
   if ((code == 'h' || code == 'l') && c == static_cast<uint8_t>(code)) return 0;
   if ((code == 's' || code == 't') && c == ' ') return 0;
   return kNoChar;
@@ -375,13 +375,13 @@ eExpr* eUFO::dupExpr() const {
   return u;
 }
 
-void eUFO::size() {
-  eChar::size();
+void eUFO::size(DrawContext& dc) {
+  eChar::size(dc);
   if (!eUFOs().info) oMissingHook("eUFOs.info");
   int32_t w = 0, h = 0, descent = 0, scale = 16;
   eUFOs().info(ufo, &w, &h, &descent, &scale);
   int32_t base = h - descent;
-  double f = scale > 0 ? static_cast<double>(Metrics.SizePort->sixteenPoints) / scale : 1.0;
+  double f = scale > 0 ? static_cast<double>(dc.SizePort->sixteenPoints) / scale : 1.0;
   if (std::fabs(f - 1.0) > 0.0001) {
     w = oRealToInt32(w * f);
     h = oRealToInt32(h * f);
@@ -390,10 +390,10 @@ void eUFO::size() {
   zone = {0, 0, w, h, base - em / 4, base};
 }
 
-void eUFO::draw() {
-  if (fontIndex == kUnsizedFont || !Metrics.DrawPort) return;
+void eUFO::draw(DrawContext& dc) {
+  if (fontIndex == kUnsizedFont || !dc.DrawPort) return;
   if (!eUFOs().draw) oMissingHook("eUFOs.draw");
-  eUFOs().draw(ufo, Metrics.DrawPort, eWhere[0], eWhere[1]);
+  eUFOs().draw(ufo, dc.DrawPort, eWhere[0], eWhere[1]);
 }
 
 static void UFOModified(void*, eExpr* node) { PostModify(node); }

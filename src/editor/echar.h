@@ -22,8 +22,8 @@ class eChar : public eExpr {
   uint8_t inkMode;     // bits 4-6 of the effective attribute byte: non-zero sizes by ink box
 
   eChar* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
-  void draw() override {}
+  void size(DrawContext& dc) override;
+  void draw(DrawContext&) override {}
   void click(oPoint* anchor, oPoint* current, esel* s) override;
   void rclick(oPoint* anchor, oPoint* current, esel* s) override;
   void getHiliteArea(esel* s) override;
@@ -45,7 +45,7 @@ class eChar : public eExpr {
   // Return and the new-field command change nothing on a character.
   void newLine(int32_t) override;
   void newField(int32_t) override;
-  int32_t whereChar(uint8_t c) override;
+  int32_t whereChar(DrawContext& dc, uint8_t c) override;
   void asianKeystroke(uint16_t ch) override;
   virtual bool alphabetic() { return false; }
   virtual bool funcname() { return false; }
@@ -61,10 +61,10 @@ class ePseudo : public eChar {
   char code;  // 'T' tab, 's' blank, 't' thin blank, '-' '|' '/' '\' dots, 'h' h-bar, 'l' script l
 
   ePseudo* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
-  void draw() override;
-  void getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) override;
-  int32_t whereChar(uint8_t c) override;
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override;
+  void getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew) override;
+  int32_t whereChar(DrawContext& dc, uint8_t c) override;
   bool isTab() const override { return code == 'T'; }
   bool isSpace() const override { return code == 's' || code == 't'; }
   bool isPunctuation() const override { return false; }
@@ -79,10 +79,10 @@ class eUFO : public eChar {
   eUFO* dupBytes() const override { return oDupBytes(*this); }
   ~eUFO() override;
   eExpr* dupExpr() const override;
-  void size() override;
-  void draw() override;
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override;
   void click(oPoint* anchor, oPoint* current, esel* s) override;
-  int32_t whereChar(uint8_t) override { return kNoChar; }
+  int32_t whereChar(DrawContext&, uint8_t) override { return kNoChar; }
   bool isUFO() const override { return true; }
   bool isPunctuation() const override { return false; }
 };
@@ -121,6 +121,6 @@ eSimpString* eNewQuest(uint8_t color, uint8_t selectionFont);
 extern const int16_t elltab[32][2];
 
 // A font index for a fully resolved style.
-int32_t eStyleFont(const tsts* s);
+int32_t eStyleFont(DrawContext& dc, const tsts* s);
 // Family name of the first standard style when s's family is "any".
-const char* eFamilyOf(const tsts* s);
+const char* eFamilyOf(DrawContext& dc, const tsts* s);

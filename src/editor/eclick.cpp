@@ -24,7 +24,7 @@ void SquelchNextVariation() {
 void eInvertSel(esel* sel, uint8_t caretOn, uint8_t rangeOn) {
   oWidget* w = Widget();
   if (!sel || !sel->node || !w) return;
-  eSetWhere(sel->node);
+  eSetWhere(Metrics, sel->node);
   if (eWhere[1] > eWhere[3] || eWhere[0] > eWhere[2]) return;
   eUpperLeftExclusion[0] = eUpperLeftExclusion[1] = 0;
   eLowerRightExclusion[0] = eLowerRightExclusion[1] = 0;
@@ -54,28 +54,31 @@ void eInvertSel(esel* sel, uint8_t caretOn, uint8_t rangeOn) {
   }
 }
 
-static bool SetUpHilite() {
+static bool SetUpHilite(DrawContext& dc) {
   ExprContext* ctx = TheExprContext;
   if (!ctx || !ctx->root || !TheExprWidget || eSelCount(ctx->sels) == 0) return false;
-  Metrics.SizePort = TheExprWidget;
+  dc.SizePort = TheExprWidget;
   SetGuideVars(ctx->guideMode, ctx->magnifyMode, ctx->rulerMode, ctx->pdfPreviewMode);
   return true;
 }
 
 void eHiliteBlink() {
+  DrawContext& dc = Metrics;
   if (!TheExprContext || !TheExprContext->root) return;
-  if (SetUpHilite())
+  if (SetUpHilite(dc))
     for (esel* e = TheExprContext->sels; e->node; e++) eInvertSel(e, 1, 0);
   BlinkThere = !BlinkThere;
 }
 
 void eHiliteToggle() {
-  if (!SetUpHilite()) return;
+  DrawContext& dc = Metrics;
+  if (!SetUpHilite(dc)) return;
   for (esel* e = TheExprContext->sels; e->node; e++) eInvertSel(e, BlinkThere, 1);
 }
 
 void eHiliteStiff() {
-  if (!SetUpHilite()) return;
+  DrawContext& dc = Metrics;
+  if (!SetUpHilite(dc)) return;
   for (esel* e = TheExprContext->sels; e->node; e++) eInvertSel(e, 1, 1);
 }
 

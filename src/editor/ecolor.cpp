@@ -7,6 +7,7 @@
 #include "platform/pane.h"
 #include "platform/platform_services.h"
 #include "typeset/color.h"
+#include "typeset/display_metrics.h"
 
 static uint8_t setcbyte = 0;
 static uint8_t allisblack = 1;
@@ -17,6 +18,7 @@ static void setcolorproc(eExpr* node) {
 }
 
 void SetColor(esel* e, int32_t code) {
+  DrawContext& dc = Metrics;
   if (!e || !e->node) return;
   setcbyte = static_cast<uint8_t>(code & 255);
   e->node->traverseSel(e, 1, 1, setcolorproc, nullptr, nullptr);
@@ -24,7 +26,7 @@ void SetColor(esel* e, int32_t code) {
   eSelectSel(&visited);
   if (!visited.node) return;
   PostLazyModify(visited.node);
-  if (!kBulkMode && !fastermode) PostModifyPaint(visited.node);
+  if (!kBulkMode && !fastermode) PostModifyPaint(dc, visited.node);
 }
 
 static void BlackProc(eExpr* node) {

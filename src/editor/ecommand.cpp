@@ -39,7 +39,7 @@ static bool IsBuildingCode(int32_t code) { return (code & kCodesCommentStyle) ==
 
 #define EHOOK(slot) (eHooks().slot ? eHooks().slot : (oMissingHook("eHooks." #slot), eHooks().slot))
 
-bool oneShotCommand(int32_t code) {
+bool oneShotCommand(DrawContext& dc, int32_t code) {
   ExprContext* ctx = TheExprContext;
   switch (code) {
     case 0: return true;
@@ -63,7 +63,7 @@ bool oneShotCommand(int32_t code) {
     default: break;
   }
   if (CodeFamily(code) == kCodesCommentStyle) {
-    EHOOK(prepChangeFont)(&Metrics.TheTypeStyles[code & 31]);
+    EHOOK(prepChangeFont)(dc, &dc.TheTypeStyles[code & 31]);
     return false;
   }
   if (CodeFamily(code) == kCodesCommentColour && ctx) ctx->colorOverride = code & 255;
@@ -234,30 +234,30 @@ void DoEditingCommand() {
 
 // ---- back-select -----------------------------------------------------------------------------
 
-static bool IsNumberChar(uint8_t c, eWord* w) {
+static bool IsNumberChar(DrawContext& dc, uint8_t c, eWord* w) {
   if (c == oDecimalChar) return true;
   tsts own;
   UnpackTypeStyle(&own, &w->style);
-  return oGetCharType(c, eFamilyOf(&own)) == 1;
+  return oGetCharType(c, eFamilyOf(dc, &own)) == 1;
 }
 
-static bool AllNumberChars(eExpr* e) {
+static bool AllNumberChars(DrawContext& dc, eExpr* e) {
   if (!e || !e->isWord()) return false;
   eWord* w = static_cast<eWord*>(e);
   if (w->length == 0) return false;
   for (int32_t k = 0; k < w->length; k++)
-    if (!IsNumberChar(static_cast<uint8_t>(w->text()[k]), w)) return false;
+    if (!IsNumberChar(dc, static_cast<uint8_t>(w->text()[k]), w)) return false;
   return true;
 }
 
 // Widens a selection of items first..end-1 of string s back over the neighbouring words made
 // only of digits and decimal characters (a number is several words: "3", ".", "14").
-static void WidenOverNumberWords(esel* sel, eExpr* s, int32_t first, int32_t end) {
-  while (first > 0 && AllNumberChars(s->get(first - 1))) first--;
+static void WidenOverNumberWords(DrawContext& dc, esel* sel, eExpr* s, int32_t first, int32_t end) {
+  while (first > 0 && AllNumberChars(dc, s->get(first - 1))) first--;
   *sel = {s, first, end, 0, 0};
 }
 
-void HandleBackSelect() {
+void HandleBackSelect(DrawContext& dc) {
   if (!(TheCommand & 0x8000)) return;
   TheCommand &= ~0x8000;
   esel* s = TheSel;
@@ -266,11 +266,11 @@ void HandleBackSelect() {
   s->from -= 1;
   if (n->isWord()) {
     eWord* w = static_cast<eWord*>(n);
-    if (IsNumberChar(static_cast<uint8_t>(w->text()[s->from]), w)) {
-      while (s->from > 0 && IsNumberChar(static_cast<uint8_t>(w->text()[s->from - 1]), w)) s->from--;
+    if (IsNumberChar(dc, static_cast<uint8_t>(w->text()[s->from]), w)) {
+      while (s->from > 0 && IsNumberChar(dc, static_cast<uint8_t>(w->text()[s->from - 1]), w)) s->from--;
       if (s->from == 0 && s->to == w->length && w->parent && w->parent->isString() &&
-          AllNumberChars(w->parent->get(w->index - 1)))
-        WidenOverNumberWords(s, w->parent, w->index, w->index + 1);
+          AllNumberChars(dc, w->parent->get(w->index - 1)))
+        WidenOverNumberWords(dc, s, w->parent, w->index, w->index + 1);
     } else if (w->funcname()) {
       s->from = 0;
       s->to = w->length;
@@ -281,8 +281,8 @@ void HandleBackSelect() {
     eExpr* c = n->get(s->from);
     if (c && (c->isSpace() || c->isTab()))
       s->from += 1;
-    else if (AllNumberChars(c))
-      WidenOverNumberWords(s, n, s->from, s->to);
+    else if (AllNumberChars(dc, c))
+      WidenOverNumberWords(dc, s, n, s->from, s->to);
   }
 }
 
@@ -301,9 +301,9 @@ static void ColorAll(eExpr* node, uint8_t color) {
   }
 }
 
-static void ApplyToEntry(int32_t code) {
+static void ApplyToEntry(DrawContext& dc, int32_t code) {
   TheCommand = code;
-  HandleBackSelect();
+  HandleBackSelect(dc);
   if (!TheSel->node) return;
   if (!(TheCommand & kCodesFence)) {
     TheSel->node->keystroke();
@@ -334,12 +334,13 @@ static int32_t UndoKindOf(int32_t code, int32_t kind) {
 }
 
 void eUserCommand(int32_t code, int32_t kind) {
+  DrawContext& dc = Metrics;
   ExprContext* ctx = TheExprContext;
   if (!ctx || !ctx->root) return;
   PleaseSquelch = 0;
   // A family of building codes that nothing provides yet is refused before the edit opens.
   if (IsBuildingCode(code) && !gBuilders[FamilyOf(code)]) oError(kErrUnimplemented);
-  if (oneShotCommand(code)) return;
+  if (oneShotCommand(dc, code)) return;
   const int32_t base = code & ~0x8000;
   PrePreModify(UndoKindOf(code, kind));
   esel* saved = eSaveSel();
@@ -385,7 +386,7 @@ void eUserCommand(int32_t code, int32_t kind) {
     for (esel* e = StartSavedSel; e < EndSavedSel; e++) {
       if (!e->node) break;
       TheSel = e;
-      ApplyToEntry(code);
+      ApplyToEntry(dc, code);
       oTakeABreath();
     }
   });

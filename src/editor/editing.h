@@ -26,7 +26,7 @@ void PostBulkModify();
 void ePreModify(eExpr* node);
 void ePostModify(eExpr* node);
 // Paints one changed leaf right after its left neighbour (erase its box, draw it).
-void PostModifyPaint(eExpr* node);
+void PostModifyPaint(DrawContext& dc, eExpr* node);
 // Closes a command: re-size to show the selection, or only the highlight back on.
 void ClosePostModify();
 
@@ -52,9 +52,9 @@ void DoUnmark();
 extern uint8_t PleaseSquelch;
 // Applies one command code to the edited expression; undoKind says how it is undone.
 void eUserCommand(int32_t code, int32_t undoKind);
-bool oneShotCommand(int32_t code);
+bool oneShotCommand(DrawContext& dc, int32_t code);
 void DoEditingCommand();
-void HandleBackSelect();
+void HandleBackSelect(DrawContext& dc);
 // Building codes 0x4000-0x5FFF by high byte: a family registers a builder answering the new node
 // for a code, or null when the family has no entry for it.
 using eBuilder = eExpr* (*)(int32_t code);
@@ -108,5 +108,7 @@ uint8_t eColorByte(const oColor& c);
 
 void SectFont(esel* entry, tsts* style, uint8_t fresh, uint8_t abstract);
 void eGetAbstractFont(esel* entry, tsts* out);
+void eGetTheCommandFont(DrawContext& dc, tsts* out, uint8_t* color);
+// The same with the display globals' styles, for the hook the notebook fills.
 void eGetTheCommandFont(tsts* out, uint8_t* color);
 eExpr* eTheCommandWord();

@@ -56,9 +56,9 @@ void Fixup(int32_t n, bool own, bool tight, int32_t maxA, int32_t maxB, int32_t 
 }
 }  // namespace
 
-void eDxMatrix::size() {
+void eDxMatrix::size(DrawContext& dc) {
   for (int32_t i = 0; i < count; i++)
-    if (eExpr* cell = get(i)) SizeSubExpr(cell);
+    if (eExpr* cell = get(i)) SizeSubExpr(dc, cell);
   if (rows <= 0 || columns <= 0) {
     zone = {0, 0, 0, 0, 0, 0};
     em = 6 * Magnify2;
@@ -69,7 +69,7 @@ void eDxMatrix::size() {
   const bool byChar = colAlign > 2;
   auto split = [&](eExpr* cell) {
     const int32_t w = cell->zone.right - cell->zone.left;
-    return byChar ? WhereChar(cell, colAlign) : (colAlign * w) / 2;
+    return byChar ? WhereChar(dc, cell, colAlign) : (colAlign * w) / 2;
   };
   int32_t maxAbove = 0, maxBelow = 0, maxBefore = 0, maxAfter = 0, maxEm = 6 * Magnify2;
   for (int32_t r = 0; r < rows; r++)
@@ -116,25 +116,25 @@ void eDxMatrix::size() {
 }
 
 // One rule segment: style 0 none, 1 solid, 2 and 3 the styled line.
-static void RuleSegment(int32_t style, int32_t pen, int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
+static void RuleSegment(DrawContext& dc, int32_t style, int32_t pen, int32_t h1, int32_t v1, int32_t h2, int32_t v2) {
   if (style == 0) return;
-  oGraphPort* port = Metrics.DrawPort;
+  oGraphPort* port = dc.DrawPort;
   port->startDeluxeLine(pen, &port->color, style == 1 ? kLineSolid : kLineDotted, 1);
   port->moveTo(h1, v1);
   port->lineTo(h2, v2);
   port->endLine();
 }
 
-void eDxMatrix::draw() {
-  eExpr::draw();
-  if (!Metrics.DrawPort) return;
+void eDxMatrix::draw(DrawContext& dc) {
+  eExpr::draw(dc);
+  if (!dc.DrawPort) return;
   const int32_t pen = std::max(1, em / 32), L = eWhere[0], T = eWhere[1];
   const int32_t lastRow = std::min(rows + 1, kMatrixRuleWords), lastCol = std::min(columns + 1, kMatrixRuleWords);
   for (int32_t b = 0; b < lastRow; b++)
     for (int32_t c = 0; c < lastCol; c++) {
       const int32_t x = L + colBounds()[c], y = T + rowBounds()[b];
-      if (b < rows) RuleSegment((colRules[b] >> (2 * c)) & 3, pen, x, y, x, T + rowBounds()[b + 1]);
-      if (c < columns) RuleSegment((rowRules[b] >> (2 * c)) & 3, pen, x, y, L + colBounds()[c + 1], y);
+      if (b < rows) RuleSegment(dc, (colRules[b] >> (2 * c)) & 3, pen, x, y, x, T + rowBounds()[b + 1]);
+      if (c < columns) RuleSegment(dc, (rowRules[b] >> (2 * c)) & 3, pen, x, y, L + colBounds()[c + 1], y);
     }
 }
 

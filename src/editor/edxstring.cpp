@@ -27,7 +27,7 @@ int32_t eLowerRightExclusion[2];
 
 // ---- factory and slots -----------------------------------------------------------------------
 
-eDxString* eNewDxString(int32_t n, eDxString* model, int32_t room) {
+eDxString* eNewDxString(DrawContext& dc, int32_t n, eDxString* model, int32_t room) {
   room = std::max(room, n);
   mObjectExtraSize = room > 1 ? (room - 1) * static_cast<int32_t>(sizeof(eExpr*)) : 0;
   eDxString* d = new eDxString();
@@ -52,10 +52,14 @@ eDxString* eNewDxString(int32_t n, eDxString* model, int32_t room) {
   d->colWidth = 300;
   for (int32_t i = 0; i < kTabStops; i++) {
     // Every inch, or every 2.5 cm under metric rulers.
-    int32_t at = i >= 6 ? kNoTabStop : Metrics.MetricSystem == 1 ? (1063 * (i + 1) + 7) / 15 : 72 * (i + 1);
+    int32_t at = i >= 6 ? kNoTabStop : dc.MetricSystem == 1 ? (1063 * (i + 1) + 7) / 15 : 72 * (i + 1);
     d->tabs[i] = MakeTabStop(static_cast<uint16_t>(at), kTabLeft);
   }
   return d;
+}
+
+eDxString* eNewDxString(int32_t n, eDxString* model, int32_t room) {
+  return eNewDxString(Metrics, n, model, room);
 }
 
 void eDxString::init(int32_t n) {
@@ -198,11 +202,11 @@ static int32_t AlignOffset(uint8_t valign, eExpr* e) {
   }
 }
 
-static int32_t Points(int32_t points, bool round) {
-  return (points * Magnify2 * Metrics.SizePort->sixteenPoints + (round ? 8 : 0)) / 16;
+static int32_t Points(DrawContext& dc, int32_t points, bool round) {
+  return (points * Magnify2 * dc.SizePort->sixteenPoints + (round ? 8 : 0)) / 16;
 }
 
-int32_t eDxString::scanExpr(int32_t i, uint8_t force) {
+int32_t eDxString::scanExpr(DrawContext& dc, int32_t i, uint8_t force) {
   eExpr* e = get(i);
   if (!e) return 0;
   int32_t before = linewidth;
@@ -214,7 +218,7 @@ int32_t eDxString::scanExpr(int32_t i, uint8_t force) {
     lasttab = e;
     int32_t stop = -1;
     for (int32_t k = 0; k < kTabStops; k++)
-      if (Points(TabPosition(tabs[k]), true) > linewidth) {
+      if (Points(dc, TabPosition(tabs[k]), true) > linewidth) {
         stop = k;
         break;
       }
@@ -223,7 +227,7 @@ int32_t eDxString::scanExpr(int32_t i, uint8_t force) {
       if (i > startindex) return 1;
       thistabkind = kTabLeft;
     } else {
-      int32_t at = Points(TabPosition(tabs[stop]), true);
+      int32_t at = Points(dc, TabPosition(tabs[stop]), true);
       if (at > viscolwidth && i > startindex) return 1;
       e->zone.right = e->zone.left + (at - linewidth);
       added = at - linewidth;
@@ -239,11 +243,11 @@ int32_t eDxString::scanExpr(int32_t i, uint8_t force) {
       } else {
         int32_t x = kNoChar;
         if (thistabkind == kTabDecimal) {
-          x = e->whereChar(static_cast<uint8_t>(oDecimalChar));
+          x = e->whereChar(dc, static_cast<uint8_t>(oDecimalChar));
         } else {
           for (uint8_t c : {uint8_t('='), uint8_t('<'), uint8_t('>'), uint8_t(0xA3), uint8_t(0xB3),
                             uint8_t(0xB9)})
-            if ((x = e->whereChar(c)) >= 0) break;
+            if ((x = e->whereChar(dc, c)) >= 0) break;
         }
         if (x >= 0) {
           b = x;
@@ -286,19 +290,19 @@ int32_t eDxString::scanExpr(int32_t i, uint8_t force) {
   return 0;
 }
 
-void eDxString::scanLine() {
+void eDxString::scanLine(DrawContext& dc) {
   linewidth = maxascent = maxdescent = spacelinewidth = 0;
   maxsize = 6 * Magnify2;
   lasttab = nullptr;
   thistabkind = 0;
   int32_t i = startindex, end = count;
-  while (i < count && !scanExpr(i, 0)) i++;
+  while (i < count && !scanExpr(dc, i, 0)) i++;
   if (i < count) {
     // Spaces and punctuation after the break hang on this line.
     int32_t j = i;
     while (j < count && get(j) && (get(j)->isSpace() || get(j)->isPunctuation())) j++;
     if (j >= count) {
-      for (int32_t k = i; k < count; k++) scanExpr(k, 1);
+      for (int32_t k = i; k < count; k++) scanExpr(dc, k, 1);
       linewidth += spacelinewidth;
     } else {
       end = j;
@@ -343,9 +347,9 @@ static eDxStringInfo* NewInfo(int32_t room) {
   return info;
 }
 
-void eDxString::sizeZero() {
-  int32_t s = Metrics.SizePort->sixteenPoints;
-  viscolwidth = Points(colWidth, false);
+void eDxString::sizeZero(DrawContext& dc) {
+  int32_t s = dc.SizePort->sixteenPoints;
+  viscolwidth = Points(dc, colWidth, false);
   int32_t height = (LocalTypeStyle.size * s + 8) / 16;
   em = height;
   if (RulerMode) height += inherited ? 3 : 2 * s + 3;
@@ -365,7 +369,7 @@ void eDxString::sizeZero() {
   flags |= kSizeValid | kLaidOut;
 }
 
-void eDxString::size() {
+void eDxString::size(DrawContext& dc) {
   inherited = 0;
   if (rulerInherit && parent && parent->parent && parent->parent->isDxString()) {
     eDxString* p = static_cast<eDxString*>(parent->parent);
@@ -375,13 +379,13 @@ void eDxString::size() {
     inherited = 1;
   }
   if (count == 0) {
-    sizeZero();
+    sizeZero(dc);
     return;
   }
   for (int32_t i = 0; i < count; i++)
-    if (eExpr* e = get(i)) SizeSubExpr(e);
-  int32_t s = Metrics.SizePort->sixteenPoints;
-  viscolwidth = Points(colWidth, false);
+    if (eExpr* e = get(i)) SizeSubExpr(dc, e);
+  int32_t s = dc.SizePort->sixteenPoints;
+  viscolwidth = Points(dc, colWidth, false);
   totalheight = !RulerMode ? Guide3 : inherited ? 0 : 2 * s;
   totalwidth = viscolwidth;
   if (justification == 0 && (!RulerMode || (parent && parent->parent))) totalwidth = 0;
@@ -399,7 +403,7 @@ void eDxString::size() {
     }
     if (endindex >= count) break;
     startindex = endindex;
-    scanLine();
+    scanLine(dc);
     table->lines()[line] = {startindex, totalheight};
     positionLine();
     line++;
@@ -434,17 +438,15 @@ void eDxString::shrink() {
 
 // The ruler is drawn over the top of the paragraph's zone; without a ruler drawing (a test
 // that installs none) the comment draws without it and its room stays.
-static void DrawRuler(eDxString* d) {
-  if (eHooks().drawRuler) eHooks().drawRuler(d);
+static void DrawRuler(DrawContext& dc, eDxString* d) {
+  if (eHooks().drawRuler) eHooks().drawRuler(dc, d);
 }
 
-void eDxString::drawDirect() {
+void eDxString::drawDirect(DrawContext& dc) {
   oCheckStack();
-  oMeasurePort* savedSize = Metrics.SizePort;
-  Metrics.SizePort = Metrics.DrawPort;
-  eString::draw();
-  if (RulerMode && !inherited) DrawRuler(this);
-  Metrics.SizePort = savedSize;
+  ScopedValue<oMeasurePort*> measureOnDrawPort(dc.SizePort, dc.DrawPort);
+  eString::draw(dc);
+  if (RulerMode && !inherited) DrawRuler(dc, this);
 }
 
 static bool recursing = false;
@@ -460,10 +462,10 @@ static bool Printing() {
   return h && h();
 }
 
-void eDxString::draw() {
+void eDxString::draw(DrawContext& dc) {
   oCheckStack();
   if (recursing || ePrintDrawing) {
-    drawDirect();
+    drawDirect(dc);
     return;
   }
   oZone z = {eWhere[0], eWhere[1], eWhere[2], eWhere[3], 0, 0};
@@ -471,50 +473,49 @@ void eDxString::draw() {
       z.right - z.left > kMaxCachedCommentSide || z.bottom - z.top > kMaxCachedCommentSide) {
     delete picture;
     picture = nullptr;
-    drawDirect();
+    drawDirect(dc);
     return;
   }
   bool fresh = false;
   if (!picture) {
     picture = oTryPixMap(&z);
     if (!picture) {
-      drawDirect();
+      drawDirect(dc);
       return;
     }
     fresh = true;
   }
   if (!fresh && !picture->isPurged()) {
-    Metrics.DrawPort->restorePix(eWhere[0], eWhere[1], picture);
+    dc.DrawPort->restorePix(eWhere[0], eWhere[1], picture);
     picture->purgeable();
     return;
   }
   if (Printing() || (picture->isPurged() && !picture->realloc())) {
-    drawDirect();
+    drawDirect(dc);
     return;
   }
   picture->unpurgeable();
   recursing = true;
   picture->setOrigin(eWhere[0], eWhere[1]);
-  picture->setColors(&Metrics.DrawPort->color, &Metrics.DrawPort->backColor);
+  picture->setColors(&dc.DrawPort->color, &dc.DrawPort->backColor);
   picture->eraseZone(&z);
-  oGraphPort* savedDraw = Metrics.DrawPort;
-  oMeasurePort* savedSize = Metrics.SizePort;
-  Metrics.DrawPort = picture;
-  Metrics.SizePort = picture;
   // The cache is only worth keeping when the drawing got through whole.
-  int16_t err = oCatchError([&] {
-    eString::draw();
-    if (RulerMode && !inherited) DrawRuler(this);
-  });
-  Metrics.DrawPort = savedDraw;
-  Metrics.SizePort = savedSize;
+  int16_t err = 0;
+  {
+    ScopedValue<oGraphPort*> drawOnPicture(dc.DrawPort, picture);
+    ScopedValue<oMeasurePort*> measureOnPicture(dc.SizePort, picture);
+    err = oCatchError([&] {
+      eString::draw(dc);
+      if (RulerMode && !inherited) DrawRuler(dc, this);
+    });
+  }
   recursing = false;
   if (err) {
     delete picture;
     picture = nullptr;
     oError(err);
   }
-  Metrics.DrawPort->restorePix(eWhere[0], eWhere[1], picture);
+  dc.DrawPort->restorePix(eWhere[0], eWhere[1], picture);
   picture->purgeable();
 }
 
@@ -528,6 +529,7 @@ int32_t eDxString::lineOf(int32_t item) const {
 }
 
 void eDxString::clickAt(oPoint* anchor, oPoint* current, esel* sel, bool right) {
+  DrawContext& dc = Metrics;
   *sel = {this, 0, 0, 0, 1};
   if (!info) {
     // Never laid out: nothing to find the click in, so nothing is selected.
@@ -535,7 +537,7 @@ void eDxString::clickAt(oPoint* anchor, oPoint* current, esel* sel, bool right) 
     sel->node = nullptr;
     return;
   }
-  int32_t rulerHeight = inherited ? 0 : 2 * Metrics.SizePort->sixteenPoints;
+  int32_t rulerHeight = inherited ? 0 : 2 * dc.SizePort->sixteenPoints;
   if (TheExprContext && TheExprContext->rulerMode && anchor->v < eWhere[1] + rulerHeight) {
     sel->node = nullptr;
     if (inherited) return;
@@ -596,12 +598,13 @@ void eDxString::click(oPoint* a, oPoint* c, esel* s) { clickAt(a, c, s, false); 
 void eDxString::rclick(oPoint* a, oPoint* c, esel* s) { clickAt(a, c, s, true); }
 
 void eDxString::getHiliteArea(esel* s) {
+  DrawContext& dc = Metrics;
   int32_t L = eWhere[0], R = eWhere[2];
   if (count == 0 || !info) {
     int32_t l = GuideMode ? L + 3 : L, r = GuideMode ? R - 3 : R;
     int32_t x = ((2 - justification) * l + justification * r) / 2;
     eWhere[0] = eWhere[2] = x;
-    if (RulerMode) eWhere[1] += inherited ? 0 : 2 * Metrics.SizePort->sixteenPoints;
+    if (RulerMode) eWhere[1] += inherited ? 0 : 2 * dc.SizePort->sixteenPoints;
     if (!GuideMode && eWhere[3] - eWhere[1] < 6) {
       int32_t mid = (eWhere[1] + eWhere[3]) / 2;
       eWhere[1] = mid - 3;

@@ -54,9 +54,9 @@ class eDxString : public eString {
   eExpr* get(int32_t i) const override;
   eExpr* take(int32_t i) override;
   void set(int32_t i, eExpr* e) override;
-  void size() override;
+  void size(DrawContext& dc) override;
   void shrink() override;
-  void draw() override;
+  void draw(DrawContext& dc) override;
   void getHiliteArea(esel* s) override;
   void click(oPoint* anchor, oPoint* current, esel* s) override;
   void rclick(oPoint* anchor, oPoint* current, esel* s) override;
@@ -71,20 +71,22 @@ class eDxString : public eString {
 
   // The size pass: one line from the current start, one item offered to it, the line's items
   // placed, and an empty paragraph.
-  int32_t scanExpr(int32_t i, uint8_t force);
-  void scanLine();
+  int32_t scanExpr(DrawContext& dc, int32_t i, uint8_t force);
+  void scanLine(DrawContext& dc);
   void positionLine();
-  void sizeZero();
+  void sizeZero(DrawContext& dc);
   // The line (from 0) that holds item, by the line table of the last size pass.
   int32_t lineOf(int32_t item) const;
 
  private:
-  void drawDirect();
+  void drawDirect(DrawContext& dc);
   void clickAt(oPoint* anchor, oPoint* current, esel* s, bool right);
 };
 
 // A paragraph of n empty slots, modelled on model (and in its co-string ring) or new, in a block
 // with slots for room items (at least n).
+eDxString* eNewDxString(DrawContext& dc, int32_t n, eDxString* model, int32_t room = 0);
+// The same with the display globals' ruler units, for callers outside the editor.
 eDxString* eNewDxString(int32_t n, eDxString* model, int32_t room = 0);
 // s with slots from..to-1 replaced by the items of the paragraph r, as a new paragraph modelled
 // on r in s's place; r is consumed.

@@ -14,33 +14,33 @@ uint8_t SideVertical = 0;
 uint8_t InAIPS = 0;
 
 namespace {
-oGraphPort* Port() { return Metrics.DrawPort; }
+oGraphPort* Port(DrawContext& dc) { return dc.DrawPort; }
 int32_t S1(int32_t em) { return std::max(1, (4 * em + 32) / 64); }
 int32_t S2(int32_t em) { return std::max(1, (2 * em + 32) / 64); }
 int32_t S3(int32_t em) { return std::max(1, (12 * em + 128) / 256); }
 // On fine ports (printers) strokes keep at least half a point.
-int32_t Fine(int32_t s) {
-  const int32_t sixteen = Port()->sixteenPoints;
+int32_t Fine(DrawContext& dc, int32_t s) {
+  const int32_t sixteen = Port(dc)->sixteenPoints;
   return sixteen > 31 ? std::max(s, sixteen / 32) : s;
 }
 }  // namespace
 
 // ---- side pen operations -----------------------------------------------------------------------
 
-void SideMoveTo(int32_t x, int32_t y) { SideVertical ? Port()->moveTo(y, x) : Port()->moveTo(x, y); }
-void SideLineTo(int32_t x, int32_t y) { SideVertical ? Port()->lineTo(y, x) : Port()->lineTo(x, y); }
-void SideMove(int32_t dx, int32_t dy) { SideVertical ? Port()->move(dy, dx) : Port()->move(dx, dy); }
-void SideLine(int32_t dx, int32_t dy) { SideVertical ? Port()->line(dy, dx) : Port()->line(dx, dy); }
+void SideMoveTo(DrawContext& dc, int32_t x, int32_t y) { SideVertical ? Port(dc)->moveTo(y, x) : Port(dc)->moveTo(x, y); }
+void SideLineTo(DrawContext& dc, int32_t x, int32_t y) { SideVertical ? Port(dc)->lineTo(y, x) : Port(dc)->lineTo(x, y); }
+void SideMove(DrawContext& dc, int32_t dx, int32_t dy) { SideVertical ? Port(dc)->move(dy, dx) : Port(dc)->move(dx, dy); }
+void SideLine(DrawContext& dc, int32_t dx, int32_t dy) { SideVertical ? Port(dc)->line(dy, dx) : Port(dc)->line(dx, dy); }
 void SideFlip(int32_t* a, int32_t* b) {
   if (SideVertical) std::swap(*a, *b);
 }
-void SideHorn(const oZone* zone, int32_t w, int32_t quadrant) {
+void SideHorn(DrawContext& dc, const oZone* zone, int32_t w, int32_t quadrant) {
   if (!SideVertical) {
-    Port()->paintHorn(zone, w, quadrant, 0);
+    Port(dc)->paintHorn(zone, w, quadrant, 0);
     return;
   }
   const oZone t{zone->top, zone->left, zone->bottom, zone->right, zone->math, zone->base};
-  Port()->paintHorn(&t, w, quadrant, 1);
+  Port(dc)->paintHorn(&t, w, quadrant, 1);
 }
 
 // ---- bracket kinds -----------------------------------------------------------------------------
@@ -59,69 +59,69 @@ int32_t GoodFenceWidth(int32_t H, int32_t em, int32_t kind) {
 }
 
 namespace {
-void Segment(int32_t width, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  Port()->startLine(width);
-  SideMoveTo(x0, y0);
-  SideLineTo(x1, y1);
-  Port()->endLine();
+void Segment(DrawContext& dc, int32_t width, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  Port(dc)->startLine(width);
+  SideMoveTo(dc, x0, y0);
+  SideLineTo(dc, x1, y1);
+  Port(dc)->endLine();
 }
-void Horn(int32_t l, int32_t t, int32_t r, int32_t b, int32_t w, int32_t quadrant) {
+void Horn(DrawContext& dc, int32_t l, int32_t t, int32_t r, int32_t b, int32_t w, int32_t quadrant) {
   const oZone z{l, t, r, b, 0, 0};
-  Port()->startLine(w);
-  SideHorn(&z, w, quadrant);
-  Port()->endLine();
+  Port(dc)->startLine(w);
+  SideHorn(dc, &z, w, quadrant);
+  Port(dc)->endLine();
 }
 }  // namespace
 
-void fencedraw(const oZone* zone, int32_t em, int32_t kind, uint8_t side) {
+void fencedraw(DrawContext& dc, const oZone* zone, int32_t em, int32_t kind, uint8_t side) {
   const int32_t L = zone->left, T = zone->top, R = zone->right, B = zone->bottom, H = B - T;
   const int32_t s1 = S1(em), s2 = S2(em), s3 = S3(em);
   switch (kind) {
     case 1:
-      Horn(L, T, R, T + H / 2, s1, side ? 1 : 4);
-      Horn(L, T + H / 2, R, T + H, s1, side ? 2 : 3);
+      Horn(dc, L, T, R, T + H / 2, s1, side ? 1 : 4);
+      Horn(dc, L, T + H / 2, R, T + H, s1, side ? 2 : 3);
       break;
     case 2: {
       const int32_t dx = ((R - L) - s1) / 2, q = (H + 2) / 4;
       int32_t l = side ? R - s1 - 2 * dx : L + dx, r = side ? R - dx : L + s1 + 2 * dx, t = T;
       const int32_t steps[3] = {side ? dx : -dx, 0, side ? -dx : dx};
       const int32_t quads[4] = {side ? 1 : 4, side ? 3 : 2, side ? 4 : 1, side ? 2 : 3};
-      Horn(l, t, r, t + q, s1, quads[0]);
+      Horn(dc, l, t, r, t + q, s1, quads[0]);
       for (int32_t k = 0; k < 3; k++) {
         l += steps[k];
         r += steps[k];
         t += q;
-        Horn(l, t, r, t + q, s1, quads[k + 1]);
+        Horn(dc, l, t, r, t + q, s1, quads[k + 1]);
       }
       break;
     }
     case 3: {
       const int32_t Rp = R - s3, Bp = B - s3, x0 = side ? L : Rp, x1 = side ? Rp : L;
-      Port()->startLine(s3);
-      SideMoveTo(x0, T);
-      SideLineTo(x1, (T + Bp) / 2);
-      SideLineTo(x0, Bp);
-      Port()->endLine();
+      Port(dc)->startLine(s3);
+      SideMoveTo(dc, x0, T);
+      SideLineTo(dc, x1, (T + Bp) / 2);
+      SideLineTo(dc, x0, Bp);
+      Port(dc)->endLine();
       break;
     }
     case 4:
     case 10: {
-      const int32_t s = Fine(s3), Rp = R - s, Bp = B - s, x = side ? Rp : L;
-      Segment(s, x, T, x, Bp);
-      if (kind == 10) Segment(s, side ? x - 2 * s : x + 2 * s, T, side ? x - 2 * s : x + 2 * s, Bp);
+      const int32_t s = Fine(dc, s3), Rp = R - s, Bp = B - s, x = side ? Rp : L;
+      Segment(dc, s, x, T, x, Bp);
+      if (kind == 10) Segment(dc, s, side ? x - 2 * s : x + 2 * s, T, side ? x - 2 * s : x + 2 * s, Bp);
       break;
     }
     case 5:
     case 6:
     case 7:
     case 9: {
-      const int32_t v = Fine(s1), t = Fine(s2);
+      const int32_t v = Fine(dc, s1), t = Fine(dc, s2);
       const bool facesRight = kind == 9 ? side == 1 : side == 0;
       const bool head = kind != 5, foot = kind != 6;
       const int32_t stem = facesRight ? L : R - v;
-      if (head) Segment(t, facesRight ? L : R - t, T, facesRight ? R - t : L, T);
-      if (foot) Segment(t, facesRight ? L : R - t, B - t, facesRight ? R - t : L, B - t);
-      Segment(v, stem, T, stem, B - v);
+      if (head) Segment(dc, t, facesRight ? L : R - t, T, facesRight ? R - t : L, T);
+      if (foot) Segment(dc, t, facesRight ? L : R - t, B - t, facesRight ? R - t : L, B - t);
+      Segment(dc, v, stem, T, stem, B - v);
       break;
     }
     case 8: {
@@ -129,26 +129,22 @@ void fencedraw(const oZone* zone, int32_t em, int32_t kind, uint8_t side) {
       const int32_t Rp = R - v, Bp = B - t;
       const int32_t outer = side ? Rp : L, inner = side ? L : Rp, middle = (outer + inner) / 2;
       const int32_t length = (Bp - v + t) - T;
-      Segment(t, inner, T, outer, T);
-      Segment(v, outer, T, outer, T + length);
-      Segment(v, middle, T, middle, T + length);
-      Segment(t, outer, Bp, inner, Bp);
+      Segment(dc, t, inner, T, outer, T);
+      Segment(dc, v, outer, T, outer, T + length);
+      Segment(dc, v, middle, T, middle, T + length);
+      Segment(dc, t, outer, Bp, inner, Bp);
       break;
     }
     default: break;
   }
 }
 
-void DrawStatementFence(oGraphPort* port, const oZone* zone, int32_t code, int32_t size,
-                        bool rightSide) {
-  oGraphPort* saved = Metrics.DrawPort;
-  Metrics.DrawPort = port;
-  {
-    // Statements' brackets are upright whatever template was drawn last.
-    SideVerticalScope upright(false);
-    fencedraw(zone, size, code, rightSide ? 1 : 0);
-  }
-  Metrics.DrawPort = saved;
+void DrawStatementFence(oGraphPort* port, const oZone* zone, int32_t code, int32_t size, bool rightSide) {
+  DrawContext& dc = Metrics;
+  ScopedValue<oGraphPort*> drawOn(dc.DrawPort, port);
+  // Statements' brackets are upright whatever template was drawn last.
+  SideVerticalScope upright(false);
+  fencedraw(dc, zone, size, code, rightSide ? 1 : 0);
 }
 
 // ---- fences ------------------------------------------------------------------------------------
@@ -185,8 +181,8 @@ void eFence::arrowFromRight(esel* s) {
   eTemplate::arrowFromRight(s);
 }
 
-void eFence::size() {
-  eTemplate::size();
+void eFence::size(DrawContext& dc) {
+  eTemplate::size(dc);
   const bool vertical = variant & 256;
   SideVerticalScope scope(vertical);
   const eKid K = eKidOf(this, 0);
@@ -204,8 +200,8 @@ void eFence::size() {
   if (eExpr* c = get(0)) eOffsetSub(c, (H - K.w) / 2, Lw);
 }
 
-void eFence::draw() {
-  startdraw();
+void eFence::draw(DrawContext& dc) {
+  startdraw(dc);
   const bool vertical = variant & 256;
   SideVerticalScope scope(vertical);
   const int32_t open = (variant >> 4) & 15, close = variant & 15, m = S1(em);
@@ -216,12 +212,12 @@ void eFence::draw() {
   oZone z = whole;
   z.left += m;
   z.right = z.left + Lw;
-  fencedraw(&z, em, open, 0);
+  fencedraw(dc, &z, em, open, 0);
   z = whole;
   z.right -= m;
   z.left = z.right - Rw;
-  fencedraw(&z, em, close, 1);
-  finishdraw();
+  fencedraw(dc, &z, em, close, 1);
+  finishdraw(dc);
 }
 
 // ---- tree nodes --------------------------------------------------------------------------------
@@ -262,8 +258,8 @@ std::vector<bool> RowFlags(int32_t variant, int32_t n) {
 }
 }  // namespace
 
-void eTreeNode::size() {
-  eTemplate::size();
+void eTreeNode::size(DrawContext& dc) {
+  eTemplate::size(dc);
   const bool sideways = variant & 1;
   SideVerticalScope scope(sideways);
   const int32_t n = count, g = std::max(1, em / 32);
@@ -328,8 +324,8 @@ void eTreeNode::size() {
   }
 }
 
-void eTreeNode::draw() {
-  startdraw();
+void eTreeNode::draw(DrawContext& dc) {
+  startdraw(dc);
   const bool sideways = variant & 1;
   SideVerticalScope scope(sideways);
   const int32_t n = count, g = std::max(1, em / 32);
@@ -354,17 +350,17 @@ void eTreeNode::draw() {
   const int32_t y1 = G + py - 3 * g, farLevel = T + farTop - 2 * g, yMid = farLevel - G + 3 * g;
   int32_t prevRight = L;
   size_t pos = 1;
-  oGraphPort* p = Port();
+  oGraphPort* p = Port(dc);
   for (int32_t i = 1; i < n; i++) {
     if (!get(i)) continue;
     const Along b = AlongOf(this, i, sideways);
     const int32_t cl = L + b.left, ct = T + b.top, cr = cl + b.w;
     p->startLine(g);
-    SideMoveTo(px, py);
+    SideMoveTo(dc, px, py);
     if (nearRow[static_cast<size_t>(i)] || allClear) {
       const int32_t cx = n == 2 ? px : (cl + cr - g) / 2;
-      SideLineTo(cx, y1);
-      SideLineTo(cx, std::max(ct - 2 * g, y1));
+      SideLineTo(dc, cx, y1);
+      SideLineTo(dc, cx, std::max(ct - 2 * g, y1));
       p->endLine();
       prevRight = cr;
       if (nearRow[static_cast<size_t>(i)]) pos++;
@@ -374,16 +370,16 @@ void eTreeNode::draw() {
     const int32_t nextLeft = nxt == n || !get(nxt) ? R : L + AlongOf(this, nxt, sideways).left;
     // The line passes between the neighbouring near branches, spaced by slot position.
     const int32_t ix = (prevRight * (nxt - i) + nextLeft * (i - prv)) / (nxt - prv);
-    SideLineTo(ix, y1);
-    SideLineTo(ix, yMid);
+    SideLineTo(dc, ix, y1);
+    SideLineTo(dc, ix, yMid);
     p->endLine();
     p->startLine(g);
-    SideMoveTo(ix, yMid);
+    SideMoveTo(dc, ix, yMid);
     const int32_t cx = (cl + cr) / 2;
-    SideLineTo(cx, farLevel);
-    SideLineTo(cx, ct - 2 * g);
+    SideLineTo(dc, cx, farLevel);
+    SideLineTo(dc, cx, ct - 2 * g);
     p->endLine();
     prevRight += 3 * g;
   }
-  finishdraw();
+  finishdraw(dc);
 }

@@ -9,6 +9,7 @@
 #include "editor/enode.h"
 #include "typeset/type_styles.h"
 
+struct DisplayMetrics;
 struct oColor;
 class oGraphPort;
 
@@ -23,7 +24,7 @@ const tsts& TheAmbigTypeStyle();
 
 // Prepares applying s: it becomes the style applied and the typing style; standard style 0
 // itself removes the characters' own styles and leaves the typing style all-any.
-void PrepChangeFont(const tsts* s);
+void PrepChangeFont(DrawContext& dc, const tsts* s);
 // Applies the selected style to every character of the entry (mathematics in the text
 // included) as one bulk change, then selects what was changed again.
 void SetFont(esel* entry);
@@ -31,7 +32,7 @@ void SetFont(esel* entry);
 void eSelectionStyle(tsts* out);
 // FSSTypeStyle() = the common effective style of the editor selection (each entry's characters
 // imposed on the style its place gives); the ambiguous style when nothing is selected.
-void SetFSSTypeStyle();
+void SetFSSTypeStyle(DrawContext& dc);
 // The keyboard follows the family of FSSTypeStyle() unless onlyIfChanged and it is unchanged.
 void SetExprPaneFont(int32_t onlyIfChanged);
 // The style the keyboard was last set for.
@@ -51,8 +52,8 @@ std::string FormatStyleBits(const tsts* s, uint8_t value);
 // The whole style as text: family, size, switches on and off, the abstract mark.
 std::string FormatTypeStyle(const tsts* s);
 // The text of a palette's style box for FSSTypeStyle().
-std::string FSSBoxText();
+std::string FSSBoxText(const DisplayMetrics& dc);
 // Draws the palette's style box in z: nothing when z's left and right are both 0, else z is
 // erased and, unless the style's size is -1, the style's text is drawn clipped to z. Designs 3
 // and 4 are the large palettes.
-void DrawFSSBox(oGraphPort* port, const oZone* z, const oColor* colour, int32_t design);
+void DrawFSSBox(DisplayMetrics& dc, oGraphPort* port, const oZone* z, const oColor* colour, int32_t design);

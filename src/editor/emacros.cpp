@@ -12,13 +12,13 @@ namespace {
 
 constexpr int32_t kIconSize = 44, kOldIconSize = 16, kRowIcon = 20, kRowHeight = 22;
 
-eMacro* makeMacro(int32_t command, eExpr* expression, uint8_t flag, int32_t iconSize) {
+eMacro* makeMacro(const DisplayMetrics& display, int32_t command, eExpr* expression, uint8_t flag, int32_t iconSize) {
   auto* m = new eMacro;
   m->command = command;
   m->expression = expression;
   if (expression) InvalUnder(expression);
   oZone z{0, 0, iconSize, iconSize, 0, 0};
-  m->icon = oNewPixMap(&z, Metrics.oScreenSixteenPoints, kConfScreen);
+  m->icon = oNewPixMap(&z, display.oScreenSixteenPoints, kConfScreen);
   m->flag = flag;
   return m;
 }
@@ -39,11 +39,11 @@ eMacroList& Macros() {
 }
 
 eMacro* NewMacro(int32_t command, eExpr* expression, uint8_t flag) {
-  return makeMacro(command, expression, flag, kIconSize);
+  return makeMacro(Metrics, command, expression, flag, kIconSize);
 }
 
 eMacro* OLDNewMacro(int32_t command, eExpr* expression) {
-  return makeMacro(command, expression, 1, kOldIconSize);
+  return makeMacro(Metrics, command, expression, 1, kOldIconSize);
 }
 
 void DisposeMacro(eMacro* m) {
@@ -128,9 +128,9 @@ void drawmacroitem(oListBox* box, int32_t n) {
     box->restoreStretch(&icon, m->icon, oStretchMode{});
   }
   if (m->expression) {
-    SizeExpr(m->expression, box, 0, 0, 0, 0);
+    SizeExpr(Metrics, m->expression, box, 0, 0, 0, 0);
     const int32_t base = (row.top + row.bottom) / 2 - (m->expression->zone.bottom + m->expression->zone.top) / 2;
-    DrawExpr(m->expression, box, 0, 0, 0, 0, row.left + kRowIcon + 6, base);
+    DrawExpr(Metrics, m->expression, box, 0, 0, 0, 0, row.left + kRowIcon + 6, base);
   }
   m->drawn = 1;
 }

@@ -205,12 +205,12 @@ eExpr* eMatrix::extract(esel* s) {
 
 // ---- layout ----------------------------------------------------------------------------------
 
-void eMatrix::size() {
+void eMatrix::size(DrawContext& dc) {
   int32_t ac = 0, bc = 0, wc = 0, e = 6 * Magnify2;
   for (int32_t i = 0; i < count; i++) {
     eExpr* cell = get(i);
     if (!cell) continue;
-    SizeSubExpr(cell);
+    SizeSubExpr(dc, cell);
     const int32_t h = cell->zone.bottom - cell->zone.top;
     ac = std::max(ac, cell->zone.math);
     bc = std::max(bc, h - cell->zone.math);

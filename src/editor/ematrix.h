@@ -22,7 +22,7 @@ class eMatrix : public eExpr {
   eExpr* get(int32_t i) const override;
   eExpr* take(int32_t i) override;
   void set(int32_t i, eExpr* e) override;
-  void size() override;
+  void size(DrawContext& dc) override;
   void getHiliteArea(esel* s) override;
   void click(oPoint* anchor, oPoint* current, esel* s) override;
   void rclick(oPoint* anchor, oPoint* current, esel* s) override;
@@ -107,8 +107,8 @@ class eDxMatrix : public eMatrix {
 
   eDxMatrix* dupBytes() const override { return oDupBytes(*this); }
   ~eDxMatrix() override;
-  void size() override;
-  void draw() override;
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override;
   void shrink() override;
   bool isDxMatrix() const override { return true; }
   int32_t leftOffset(int32_t c) override;

@@ -49,15 +49,16 @@ void PostBulkModify() {
 void ePreModify(eExpr*) {}
 
 void ePostModify(eExpr* node) {
+  DrawContext& dc = Metrics;
   PostLazyModify(node);
-  if (!kBulkMode && !fastermode) PostModifyPaint(node);
+  if (!kBulkMode && !fastermode) PostModifyPaint(dc, node);
 }
 
 void ClosePostModify() {
   if (eHooks().postPostModify) eHooks().postPostModify();
 }
 
-void PostModifyPaint(eExpr* node) {
+void PostModifyPaint(DrawContext& dc, eExpr* node) {
   if (!node || node->count > 0 || !TheExprWidget || !TheExprContext) return;
   int32_t x, centre;
   if (node->flags & kLaidOut) {
@@ -82,12 +83,11 @@ void PostModifyPaint(eExpr* node) {
   ExprContext* ctx = TheExprContext;
   SetProperColors(TheExprWidget, ctx);
   TheExprWidget->eraseZone(&box);
-  oMeasurePort* savedSize = Metrics.SizePort;
-  oGraphPort* savedDraw = Metrics.DrawPort;
-  DrawExpr(node, TheExprWidget, ctx->guideMode, ctx->magnifyMode, ctx->rulerMode, ctx->pdfPreviewMode,
+  // The comment's own drawing leaves the ports as they were.
+  ScopedValue<oMeasurePort*> keepMeasuring(dc.SizePort);
+  ScopedValue<oGraphPort*> keepDrawing(dc.DrawPort);
+  DrawExpr(dc, node, TheExprWidget, ctx->guideMode, ctx->magnifyMode, ctx->rulerMode, ctx->pdfPreviewMode,
            box.left - node->zone.left, box.top - node->zone.top);
-  Metrics.SizePort = savedSize;
-  Metrics.DrawPort = savedDraw;
 }
 
 // ---- copies ----------------------------------------------------------------------------------
@@ -220,6 +220,7 @@ static eExpr* TakeOldMaterial() {
 }
 
 static void Insert(eExpr* x, bool carry, bool searchAfter) {
+  DrawContext& dc = Metrics;
   struct Owner {
     eExpr* e;
     ~Owner() { delete e; }
@@ -244,7 +245,7 @@ static void Insert(eExpr* x, bool carry, bool searchAfter) {
     eSelect(InsertedSel.node, InsertedSel.to, InsertedSel.to, 0, 0);
   }
   PostLazyModify(InsertedSel.node);
-  if (!kBulkMode && !fastermode) PostModifyPaint(InsertedSel.node);
+  if (!kBulkMode && !fastermode) PostModifyPaint(dc, InsertedSel.node);
 }
 
 void DoInsertion(eExpr* x, uint8_t carry) { Insert(x, carry != 0, true); }
@@ -278,6 +279,7 @@ bool After(const esel& a, const esel& b) {
 }  // namespace
 
 void DoUnmark() {
+  DrawContext& dc = Metrics;
   if (!TheExprContext) return;
   PrePreModify(0);
   esel* saved = eSaveSel();
@@ -335,7 +337,7 @@ void DoUnmark() {
     delete gone;
     eSelect(s, at, end);
     PostLazyModify(s);
-    if (!kBulkMode && !fastermode) PostModifyPaint(s);
+    if (!kBulkMode && !fastermode) PostModifyPaint(dc, s);
     i = j;
   }
   eDisposeSel(saved);

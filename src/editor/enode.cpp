@@ -108,7 +108,7 @@ void eExpr::set(int32_t, eExpr*) { eAssertTag("ExS"); }
 
 void eExpr::getHiliteArea(esel*) {}
 
-void eExpr::getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) {
+void eExpr::getAccentLoc(DrawContext&, int32_t* start, int32_t* end, int32_t* skew) {
   *start = 0;
   *end = zone.right;
   *skew = 0;
@@ -179,12 +179,12 @@ void eExpr::arrowFromRight(esel* s) {
 void eExpr::keystroke() { eAssertTag("eExpr::keystroke"); }
 void eExpr::backspace(int32_t) {}
 
-int32_t eExpr::whereChar(uint8_t c) {
+int32_t eExpr::whereChar(DrawContext& dc, uint8_t c) {
   oCheckStack();
   for (int32_t i = 0; i < count; i++) {
     eExpr* child = get(i);
     if (!child) continue;
-    int32_t r = child->whereChar(c);
+    int32_t r = child->whereChar(dc, c);
     if (r != kNoChar) return r + child->zone.left;
   }
   return kNoChar;
@@ -231,8 +231,8 @@ void eExpr::raiseLower(uint8_t up, int32_t) {
 bool eExpr::equal(eExpr*, int32_t) { return false; }
 void eExpr::asianKeystroke(uint16_t) { eAssertTag("eExprAK"); }
 
-int32_t WhereChar(eExpr* e, uint8_t c) {
-  int32_t r = e->whereChar(c);
+int32_t WhereChar(DrawContext& dc, eExpr* e, uint8_t c) {
+  int32_t r = e->whereChar(dc, c);
   if (r >= 0) return r;
   return (e->zone.right - e->zone.left) / 2;
 }

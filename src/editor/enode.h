@@ -13,6 +13,7 @@ class eChar;
 class eString;
 class eMatrix;
 class oGraphPort;
+struct DrawContext;
 struct ExprContext;
 struct tsts;
 struct Obj;
@@ -59,11 +60,11 @@ class eExpr : public oObject {
   virtual eExpr* get(int32_t i) const;
   virtual eExpr* take(int32_t i);
   virtual void set(int32_t i, eExpr* e);
-  virtual void size();
+  virtual void size(DrawContext& dc);
   virtual void shrink();
-  virtual void draw();
+  virtual void draw(DrawContext& dc);
   virtual void getHiliteArea(esel* s);
-  virtual void getAccentLoc(int32_t* start, int32_t* end, int32_t* skew);
+  virtual void getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew);
   virtual void click(oPoint* anchor, oPoint* current, esel* s);
   virtual void rclick(oPoint* anchor, oPoint* current, esel* s);
   virtual int32_t getSizeIndex(int32_t i);
@@ -100,7 +101,7 @@ class eExpr : public oObject {
   virtual bool isMatrix() const { return false; }
   virtual bool isTemplate() const { return false; }
   // x of the left edge of the first character c, in the node's own coordinates, or kNoChar.
-  virtual int32_t whereChar(uint8_t c);
+  virtual int32_t whereChar(DrawContext& dc, uint8_t c);
   virtual void selectIn(esel* s);
   virtual void selectOut(esel* s);
   virtual void selectFirst(esel* s);
@@ -117,7 +118,7 @@ class eExpr : public oObject {
 // Clears the layout state of a fresh node: laid out, left, top, centre line, nudges, colour.
 void InitExpr(eExpr* e);
 // e.whereChar(c) when that is 0 or more, else half the width of e's zone.
-int32_t WhereChar(eExpr* e, uint8_t c);
+int32_t WhereChar(DrawContext& dc, eExpr* e, uint8_t c);
 
 // Editor-wide state of the current pass or command (one editing thread).
 extern int32_t eWhere[6];
@@ -157,7 +158,7 @@ struct EditorHooks {
   // when none.
   Obj** (*commentTheory)() = nullptr;
   // A paragraph's ruler: drawn above its text, and a press on it.
-  void (*drawRuler)(eExpr* paragraph) = nullptr;
+  void (*drawRuler)(DrawContext& dc, eExpr* paragraph) = nullptr;
   void (*rulerClick)(eExpr* paragraph, oPoint* where) = nullptr;
   // Turns the highlight of the edited expression off or on.
   void (*hiliteToggle)() = nullptr;
@@ -201,7 +202,7 @@ struct EditorHooks {
   int32_t (*prepInsertIJ)() = nullptr;
   // Type styles of the selection (comment styles): prepare a style to apply, apply it to an
   // entry, the font, size and style dialog (0 when cancelled), the keyboard following the style.
-  void (*prepChangeFont)(const tsts* style) = nullptr;
+  void (*prepChangeFont)(DrawContext& dc, const tsts* style) = nullptr;
   void (*setFont)(esel* entry) = nullptr;
   int32_t (*fssPrep)() = nullptr;
   void (*setExprPaneFont)(int32_t onlyIfChanged) = nullptr;

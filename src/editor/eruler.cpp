@@ -180,9 +180,9 @@ int32_t DroppedTabPosition(int32_t x, int32_t left, int32_t s, bool magnified) {
   return std::clamp(points, 0, kMaxTabPosition);
 }
 
-void eDrawRuler(eExpr* paragraph) {
+void eDrawRuler(DrawContext& dc, eExpr* paragraph) {
   auto* d = static_cast<eDxString*>(paragraph);
-  oGraphPort* port = Metrics.DrawPort;
+  oGraphPort* port = dc.DrawPort;
   if (!d || !port) return;
   if (OurFont < 0) {
     oFontID id{HelveticaID, 9, 0};
@@ -198,7 +198,7 @@ void eDrawRuler(eExpr* paragraph) {
   const oZone savedClip = port->clipZone;
   port->clipToZone(&ruler);
   Line(port, left, y0, right - P, y0);
-  const int32_t unit = Metrics.MetricSystem;
+  const int32_t unit = dc.MetricSystem;
   const int32_t every = unit == 0 ? 8 : 5;
   for (int32_t i = 1; i < 32000; i++) {
     int32_t points;

@@ -7,7 +7,7 @@
 #include "editor/enode.h"
 
 // Draws the ruler of the paragraph whose absolute zone is in eWhere on the current drawing port.
-void eDrawRuler(eExpr* paragraph);
+void eDrawRuler(DrawContext& dc, eExpr* paragraph);
 // A press at where inside the paragraph's ruler; eWhere holds the paragraph's absolute zone.
 void DoRulerClick(eExpr* paragraph, oPoint* where);
 // Drags a tab-stop icon from the pointer position until release (drag state already set).

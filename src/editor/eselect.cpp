@@ -11,6 +11,7 @@
 #include "editor/estring.h"
 #include "editor/eword.h"
 #include "typeset/graph_port.h"
+#include "typeset/display_metrics.h"
 #include "platform/graphics.h"
 
 esel* eTheSelection = nullptr;
@@ -197,7 +198,7 @@ void eArrowSel(eExpr* node, int32_t pos, int32_t pos2, esel* old) {
   }
   eSelectInContext(TheExprContext, &s);
   if (!TheExprWidget || !node) return;
-  eSetWhere(node);
+  eSetWhere(Metrics, node);
   node->getHiliteArea(&s);
   const oZone& v = TheExprWidget->portZone;
   if (eWhere[0] >= v.left && eWhere[2] <= v.right && eWhere[1] >= v.top && eWhere[3] <= v.bottom)

@@ -100,27 +100,27 @@ void eExpr::shrink() {
   eWhere[3] = Y2;
 }
 
-void SetLocalTypeStyle(eExpr* e) {
+void SetLocalTypeStyle(DrawContext& dc, eExpr* e) {
   int32_t steps = 0;
   for (eExpr* x = e; x->parent; x = x->parent) steps += x->parent->getSizeIndex(x->index);
-  LocalTypeStyle = Metrics.TheTypeStyles[0];
+  LocalTypeStyle = dc.TheTypeStyles[0];
   StepSize(&LocalTypeStyle, steps);
 }
 
-void SizeExpr(eExpr* e, oMeasurePort* port, uint8_t guide, uint8_t magnify, uint8_t ruler,
+void SizeExpr(DrawContext& dc, eExpr* e, oMeasurePort* port, uint8_t guide, uint8_t magnify, uint8_t ruler,
               uint8_t pdf) {
-  Metrics.SizePort = port;
+  dc.SizePort = port;
   SetGuideVars(guide, magnify, ruler, pdf);
-  SetLocalTypeStyle(e);
-  e->size();
+  SetLocalTypeStyle(dc, e);
+  e->size(dc);
 }
 
-void RetroSizeExpr(eExpr* e, oMeasurePort* port) {
+void RetroSizeExpr(DrawContext& dc, eExpr* e, oMeasurePort* port) {
   InvalUnder(e);
-  SizeExpr(e, port, 0, 0, 0, 0);
+  SizeExpr(dc, e, port, 0, 0, 0, 0);
 }
 
-void SizeSubExpr(eExpr* e) {
+void SizeSubExpr(DrawContext& dc, eExpr* e) {
   oCheckStack();
   if (e->flags & kSizeValid) {
     e->zone.bottom -= e->zone.top;
@@ -131,14 +131,14 @@ void SizeSubExpr(eExpr* e) {
   }
   int32_t saved = LocalTypeStyle.size;
   if (e->parent) StepSize(&LocalTypeStyle, e->parent->getSizeIndex(e->index));
-  e->size();
+  e->size(dc);
   LocalTypeStyle.size = saved;
 }
 
-void eExpr::size() {
+void eExpr::size(DrawContext& dc) {
   oCheckStack();
   for (int32_t i = 0; i < count; i++)
-    if (eExpr* c = get(i)) SizeSubExpr(c);
+    if (eExpr* c = get(i)) SizeSubExpr(dc, c);
   zone.left = 0;
   zone.top = 0;
   flags |= kSizeValid | kLaidOut;
@@ -156,11 +156,11 @@ void eOffsetSub(eExpr* e, int32_t x, int32_t y) {
   e->zone.bottom += y;
 }
 
-void eSetWhere(eExpr* e) {
-  if (!(e->flags & kSizeValid)) e->size();
+void eSetWhere(DrawContext& dc, eExpr* e) {
+  if (!(e->flags & kSizeValid)) e->size(dc);
   int32_t x = eOrigin[0], y = eOrigin[1];
   for (eExpr* a = e; a; a = a->parent) {
-    if (!(a->flags & kSizeValid)) a->size();
+    if (!(a->flags & kSizeValid)) a->size(dc);
     x += a->zone.left;
     y += a->zone.top;
   }
@@ -171,18 +171,18 @@ void eSetWhere(eExpr* e) {
   eWhere[4] = e->zone.math;
 }
 
-static void SetPortColor(uint8_t byte) {
+static void SetPortColor(DrawContext& dc, uint8_t byte) {
   oColor c;
   ByteToColor(byte, &c);
-  Metrics.DrawPort->setColors(&c, ColorFillMode ? &c : &Metrics.DrawPort->backColor);
+  dc.DrawPort->setColors(&c, ColorFillMode ? &c : &dc.DrawPort->backColor);
 }
 
-void DrawSubExpr(eExpr* e) {
+void DrawSubExpr(DrawContext& dc, eExpr* e) {
   oCheckStack();
   bool recolor = !GuideMode && !ColorUniMode && e->color != LastColorByte;
   uint8_t remembered = LastColorByte;
   if (recolor) {
-    SetPortColor(e->color);
+    SetPortColor(dc, e->color);
     LastColorByte = e->color;
   }
   int32_t saved[6] = {eWhere[0], eWhere[1], eWhere[2], eWhere[3], eWhere[4], eWhere[5]};
@@ -193,41 +193,41 @@ void DrawSubExpr(eExpr* e) {
   eWhere[3] = e->zone.bottom + saved[1];
   eWhere[4] = e->zone.math;
   eWhere[5] = e->zone.base;
-  const oZone& pz = Metrics.DrawPort->portZone;
+  const oZone& pz = dc.DrawPort->portZone;
   if (eWhere[0] < pz.right && eWhere[2] > pz.left && eWhere[1] < pz.bottom &&
       eWhere[3] > pz.top && eWhere[1] < eWhere[3] && eWhere[0] < eWhere[2]) {
     eHeight = eWhere[3] - eWhere[1];
     eWidth = eWhere[2] - eWhere[0];
-    e->draw();
+    e->draw(dc);
   }
   for (int32_t i = 0; i < 6; i++) eWhere[i] = saved[i];
   eHeight = savedH;
   eWidth = savedW;
   if (recolor) {
-    SetPortColor(remembered);
+    SetPortColor(dc, remembered);
     LastColorByte = remembered;
   }
 }
 
-void eExpr::draw() {
+void eExpr::draw(DrawContext& dc) {
   oCheckStack();
   for (int32_t i = 0; i < count; i++) {
-    if (eExpr* c = get(i)) DrawSubExpr(c);
+    if (eExpr* c = get(i)) DrawSubExpr(dc, c);
     if (Interruptable && oUserAnxious()) break;
   }
 }
 
-void DrawExpr(eExpr* e, oGraphPort* port, uint8_t guide, uint8_t magnify, uint8_t ruler,
+void DrawExpr(DrawContext& dc, eExpr* e, oGraphPort* port, uint8_t guide, uint8_t magnify, uint8_t ruler,
               uint8_t pdf, int32_t x, int32_t y) {
-  Metrics.PrimeHack = 1;
-  Metrics.DrawPort = port;
-  Metrics.SizePort = port;
+  dc.PrimeHack = 1;
+  dc.DrawPort = port;
+  dc.SizePort = port;
   LastColorByte = 0;
   SetGuideVars(guide, magnify, ruler, pdf);
   eWhere[0] = x;
   eWhere[1] = y;
-  DrawSubExpr(e);
-  Metrics.PrimeHack = 0;
+  DrawSubExpr(dc, e);
+  dc.PrimeHack = 0;
 }
 
 void CollectDocFonts(eExpr* node) {

@@ -37,17 +37,27 @@ void eInvalOver(eExpr* e);
 void SetProperColors(oGraphPort* port, ExprContext* ctx);
 void SetGuideColors();
 // Re-sizes e's subtree outside any display mode.
-void RetroSizeExpr(eExpr* e, oMeasurePort* port);
-void SizeExpr(eExpr* e, oMeasurePort* port, uint8_t guide, uint8_t magnify, uint8_t ruler,
+void RetroSizeExpr(DrawContext& dc, eExpr* e, oMeasurePort* port);
+void SizeExpr(DrawContext& dc, eExpr* e, oMeasurePort* port, uint8_t guide, uint8_t magnify, uint8_t ruler,
               uint8_t pdf);
 // Sizes one child inside a size pass; a valid child is only moved back to the origin.
-void SizeSubExpr(eExpr* e);
-void SetLocalTypeStyle(eExpr* e);
-void eSetWhere(eExpr* e);
+void SizeSubExpr(DrawContext& dc, eExpr* e);
+void SetLocalTypeStyle(DrawContext& dc, eExpr* e);
+void eSetWhere(DrawContext& dc, eExpr* e);
 // Moves e's zone by (x, y) plus its nudges (64ths of em, truncated toward zero).
 void eOffsetSub(eExpr* e, int32_t x, int32_t y);
-void DrawExpr(eExpr* e, oGraphPort* port, uint8_t guide, uint8_t magnify, uint8_t ruler,
+void DrawExpr(DrawContext& dc, eExpr* e, oGraphPort* port, uint8_t guide, uint8_t magnify, uint8_t ruler,
               uint8_t pdf, int32_t x, int32_t y);
-void DrawSubExpr(eExpr* e);
+void DrawSubExpr(DrawContext& dc, eExpr* e);
 void SetGuideVars(uint8_t guide, uint8_t magnify, uint8_t ruler, uint8_t pdf);
 void SetColorMode(uint8_t uni, uint8_t fill);
+
+// The same on the display globals, for callers outside the editor that have no context yet
+// (comments, pictures, PostScript, graph tags, the text generator).
+void RetroSizeExpr(eExpr* e, oMeasurePort* port);
+void SizeExpr(eExpr* e, oMeasurePort* port, uint8_t guide, uint8_t magnify, uint8_t ruler, uint8_t pdf);
+void DrawExpr(eExpr* e, oGraphPort* port, uint8_t guide, uint8_t magnify, uint8_t ruler, uint8_t pdf,
+              int32_t x, int32_t y);
+void eSetWhere(eExpr* e);
+void SizeSubExpr(eExpr* e);
+void DrawSubExpr(eExpr* e);

@@ -266,12 +266,12 @@ void eExpr::firstPosBackspace(int32_t i) {
 
 // ---- layout, drawing and clicks --------------------------------------------------------------
 
-void eSimpString::size() {
+void eSimpString::size(DrawContext& dc) {
   int32_t e = 6 * Magnify2, up = 0, down = 0, width = 0;
   for (int32_t i = 0; i < count; i++) {
     eExpr* item = get(i);
     if (!item) continue;
-    SizeSubExpr(item);
+    SizeSubExpr(dc, item);
     width += item->zone.right;
     if (item->em > e) e = item->em;
     if (item->zone.math > up) up = item->zone.math;
@@ -281,7 +281,7 @@ void eSimpString::size() {
     for (int32_t i = 0; i < c->count; i++) {
       eExpr* item = c->get(i);
       if (!item) continue;
-      if (!(item->flags & kSizeValid)) SizeSubExpr(item);
+      if (!(item->flags & kSizeValid)) SizeSubExpr(dc, item);
       if (item->em > e) e = item->em;
       if (item->zone.math > up) up = item->zone.math;
       int32_t d = item->zone.bottom - item->zone.top - item->zone.math;
@@ -303,11 +303,11 @@ void eSimpString::size() {
   flags |= kSizeValid | kLaidOut;
 }
 
-void eString::draw() {
-  eExpr::draw();
-  if (!GuideMode || !Metrics.DrawPort) return;
+void eString::draw(DrawContext& dc) {
+  eExpr::draw(dc);
+  if (!GuideMode || !dc.DrawPort) return;
   oZone g = {eWhere[0] + Guide1, eWhere[1] + Guide1, eWhere[2] - Guide2, eWhere[3] - Guide2, 0, 0};
-  if (Metrics.DrawPort->forPostScript) {
+  if (dc.DrawPort->forPostScript) {
     g.left -= Guide3;
     g.top -= Guide3;
     g.right += Guide3;
@@ -316,16 +316,16 @@ void eString::draw() {
   bool cohorts = coNext != this;
   const oColor* dark = cohorts ? &GuideLightBevel : &GuideDarkBevel;
   const oColor* light = cohorts ? &GuideDarkBevel : &GuideLightBevel;
-  Metrics.DrawPort->startDeluxeLine(Guide1, dark, kLineSolid, 1);
-  Metrics.DrawPort->moveTo(g.left, g.bottom);
-  Metrics.DrawPort->lineTo(g.left, g.top);
-  Metrics.DrawPort->lineTo(g.right, g.top);
-  Metrics.DrawPort->endLine();
-  Metrics.DrawPort->startDeluxeLine(Guide1, light, kLineSolid, 1);
-  Metrics.DrawPort->moveTo(g.left, g.bottom);
-  Metrics.DrawPort->lineTo(g.right, g.bottom);
-  Metrics.DrawPort->lineTo(g.right, g.top);
-  Metrics.DrawPort->endLine();
+  dc.DrawPort->startDeluxeLine(Guide1, dark, kLineSolid, 1);
+  dc.DrawPort->moveTo(g.left, g.bottom);
+  dc.DrawPort->lineTo(g.left, g.top);
+  dc.DrawPort->lineTo(g.right, g.top);
+  dc.DrawPort->endLine();
+  dc.DrawPort->startDeluxeLine(Guide1, light, kLineSolid, 1);
+  dc.DrawPort->moveTo(g.left, g.bottom);
+  dc.DrawPort->lineTo(g.right, g.bottom);
+  dc.DrawPort->lineTo(g.right, g.top);
+  dc.DrawPort->endLine();
 }
 
 bool eLocateClick(eExpr* e, oPoint* anchor, oPoint* current, esel* s, bool right) {
@@ -403,11 +403,11 @@ void eSimpString::getHiliteArea(esel* sel) {
   }
 }
 
-void eString::getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) {
+void eString::getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew) {
   oCheckStack();
   if (count == 1 && get(0)) {
     eExpr* item = get(0);
-    item->getAccentLoc(start, end, skew);
+    item->getAccentLoc(dc, start, end, skew);
     *start += item->zone.left - Guide3;
     *end += item->zone.left + Guide3;
     return;
@@ -521,10 +521,10 @@ void eString::arrowRight(esel* s) {
 
 
 
-void eHeader::size() {
+void eHeader::size(DrawContext& dc) {
   eExpr* s = get(0);
   if (s) {
-    SizeSubExpr(s);
+    SizeSubExpr(dc, s);
     oZone measured = s->zone;
     eOffsetSub(s, 0, 0);
     zone = measured;

@@ -29,8 +29,8 @@ class eString : public eExpr {
   void asianKeystroke(uint16_t ch) override;
   void backspace(int32_t dir) override;
   void firstPosBackspace(int32_t i) override;
-  void draw() override;
-  void getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) override;
+  void draw(DrawContext& dc) override;
+  void getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew) override;
   void escape(esel* s) override;
   void selectNext(esel* s) override;
   void selectIn(esel* s) override;
@@ -64,7 +64,7 @@ class eSimpString : public eString {
   eExpr* get(int32_t i) const override;
   eExpr* take(int32_t i) override;
   void set(int32_t i, eExpr* e) override;
-  void size() override;
+  void size(DrawContext& dc) override;
   void click(oPoint* anchor, oPoint* current, esel* s) override;
   void rclick(oPoint* anchor, oPoint* current, esel* s) override;
   void getHiliteArea(esel* s) override;
@@ -91,7 +91,7 @@ class eTemplate : public eExpr {
   eExpr* take(int32_t i) override;
   void set(int32_t i, eExpr* e) override;
   // Sizes every slot, each left at the origin; the template takes its first slot's em.
-  void size() override;
+  void size(DrawContext& dc) override;
   void click(oPoint* anchor, oPoint* current, esel* s) override;
   void rclick(oPoint* anchor, oPoint* current, esel* s) override;
   bool equal(eExpr* other, int32_t flag) override;
@@ -99,11 +99,11 @@ class eTemplate : public eExpr {
   // Writes the template code; the bare base has none (logged, code left as it was).
   virtual int32_t getTCode(int32_t* code);
   // Puts the port's colours back after the template's own strokes.
-  virtual void finishdraw();
+  virtual void finishdraw(DrawContext& dc);
 
  protected:
   // Draws the slots, then sets the port's colours to the node's for its own strokes.
-  void startdraw();
+  void startdraw(DrawContext& dc);
   void clickAt(oPoint* anchor, oPoint* current, esel* s, bool right);
 };
 
@@ -113,8 +113,8 @@ class eHeader : public eTemplate {
   Obj** owner;
 
   eHeader* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
-  void draw() override { eExpr::draw(); }
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override { eExpr::draw(dc); }
   void change() override;
   // Offers a press to the text it holds.
   void click(oPoint* anchor, oPoint* current, esel* s) override;

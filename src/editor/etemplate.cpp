@@ -51,9 +51,9 @@ eExpr* eTemplate::get(int32_t i) const { return getSlot(slots(), count, i); }
 eExpr* eTemplate::take(int32_t i) { return takeSlot(slots(), count, i); }
 void eTemplate::set(int32_t i, eExpr* e) { setSlot(this, slots(), count, i, e, "TmpS"); }
 
-void eTemplate::size() {
+void eTemplate::size(DrawContext& dc) {
   for (int32_t i = 0; i < count; i++)
-    if (eExpr* c = get(i)) SizeSubExpr(c);
+    if (eExpr* c = get(i)) SizeSubExpr(dc, c);
   flags |= kSizeValid | kLaidOut;
   zone.left = 0;
   zone.top = 0;
@@ -66,10 +66,10 @@ int32_t eTemplate::getTCode(int32_t*) {
   return 0;
 }
 
-void eTemplate::startdraw() {
-  eExpr::draw();
+void eTemplate::startdraw(DrawContext& dc) {
+  eExpr::draw(dc);
   if (ColorUniMode) return;
-  oGraphPort* port = Metrics.DrawPort;
+  oGraphPort* port = dc.DrawPort;
   oColor own;
   ByteToColor(color, &own);
   savedFore = port->color;
@@ -78,10 +78,10 @@ void eTemplate::startdraw() {
   port->setColors(&own, &back);
 }
 
-void eTemplate::finishdraw() {
+void eTemplate::finishdraw(DrawContext& dc) {
   if (ColorUniMode) return;
   const oColor fore = savedFore, back = savedBack;
-  Metrics.DrawPort->setColors(&fore, &back);
+  dc.DrawPort->setColors(&fore, &back);
 }
 
 void eTemplate::clickAt(oPoint* anchor, oPoint* current, esel* s, bool right) {

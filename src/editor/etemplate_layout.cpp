@@ -25,17 +25,17 @@ void Place(eExpr* t, int32_t i, int32_t x, int32_t y) {
 bool Has(const eExpr* t, int32_t i) { return i >= 0 && i < t->count && t->get(i); }
 
 
-oGraphPort* Port() { return Metrics.DrawPort; }
+oGraphPort* Port(DrawContext& dc) { return dc.DrawPort; }
 
 // About em / 32: the rule of roots and fractions.
 int32_t RuleOf(int32_t em) { return std::max(1, (4 * em + 64) / 128); }
 int32_t EighthOf(int32_t em) { return std::max(1, (8 * em + 32) / 64); }
 
-void Stroke(int32_t width, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-  Port()->startLine(width);
-  Port()->moveTo(x0, y0);
-  Port()->lineTo(x1, y1);
-  Port()->endLine();
+void Stroke(DrawContext& dc, int32_t width, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+  Port(dc)->startLine(width);
+  Port(dc)->moveTo(x0, y0);
+  Port(dc)->lineTo(x1, y1);
+  Port(dc)->endLine();
 }
 
 // The script lines of a base (measured from its top): a script's centre line goes there.
@@ -57,13 +57,13 @@ void SetTemplateZone(eExpr* t, int32_t right, int32_t bottom, int32_t centre, in
 
 int32_t eFraction::getSizeIndex(int32_t) { return variant == 2 ? -3 : 0; }
 
-void eFraction::size() {
+void eFraction::size(DrawContext& dc) {
   oCheckStack();
   if (variant != 1) {
-    sizeDiagonal();
+    sizeDiagonal(dc);
     return;
   }
-  eTemplate::size();
+  eTemplate::size(dc);
   const eKid N = eKidOf(this, 0), D = eKidOf(this, 1);
   const int32_t r = RuleOf(em), g8 = EighthOf(em);
   const int32_t bottom = r + N.h + D.h + 2 * g8, right = em / 8 + std::max(N.w, D.w) + 2 * r;
@@ -72,23 +72,23 @@ void eFraction::size() {
   Place(this, 1, (right - D.w) / 2, bottom - D.h);
 }
 
-void eFraction::draw() {
+void eFraction::draw(DrawContext& dc) {
   if (variant != 1) {
-    drawDiagonal();
+    drawDiagonal(dc);
     return;
   }
-  startdraw();
+  startdraw(dc);
   const int32_t r = RuleOf(em), y = eWhere[1] + zone.math - r / 2;
-  Port()->startLine(r);
-  Port()->moveTo(eWhere[0] + r, y);
-  Port()->line(eWidth - 3 * r, 0);
-  Port()->endLine();
-  finishdraw();
+  Port(dc)->startLine(r);
+  Port(dc)->moveTo(eWhere[0] + r, y);
+  Port(dc)->line(eWidth - 3 * r, 0);
+  Port(dc)->endLine();
+  finishdraw(dc);
 }
 
-void eFraction::sizeDiagonal() {
+void eFraction::sizeDiagonal(DrawContext& dc) {
   oCheckStack();
-  eTemplate::size();
+  eTemplate::size(dc);
   const eKid N = eKidOf(this, 0), D = eKidOf(this, 1);
   const int32_t r = RuleOf(em);
   const int32_t H0 = N.h + D.h + 3 * r, W0 = 3 * r + N.w + D.w;
@@ -123,8 +123,8 @@ void eFraction::sizeDiagonal() {
   Place(this, 1, right - D.w, bottom - D.h);
 }
 
-void eFraction::drawDiagonal() {
-  startdraw();
+void eFraction::drawDiagonal(DrawContext& dc) {
+  startdraw(dc);
   const eKid N = eKidOf(this, 0), D = eKidOf(this, 1);
   const int32_t r = RuleOf(em);
   const int32_t L = eWhere[0], T = eWhere[1], R = eWhere[2], Bt = eWhere[3];
@@ -160,17 +160,17 @@ void eFraction::drawDiagonal() {
       x1 = R, y1 = T;
       break;
   }
-  Stroke(r, x0, y0, x1, y1);
-  finishdraw();
+  Stroke(dc, r, x0, y0, x1, y1);
+  finishdraw(dc);
 }
 
 // ---- roots -------------------------------------------------------------------------------------
 
 int32_t eRoot::getSizeIndex(int32_t i) { return i == 1 ? -4 : 0; }
 
-void eRoot::size() {
+void eRoot::size(DrawContext& dc) {
   oCheckStack();
-  eTemplate::size();
+  eTemplate::size(dc);
   const eKid X = eKidOf(this, 0), I = eKidOf(this, 1);
   const int32_t r = RuleOf(em);
   const int32_t h = std::max(2 * r + I.h, 2 * r + (X.h + 1) / 2), H = 2 * h;
@@ -181,13 +181,13 @@ void eRoot::size() {
   Place(this, 1, (iw - I.w) / 2 + H / 8, (h - I.h) / 2);
 }
 
-void eRoot::draw() {
-  startdraw();
+void eRoot::draw(DrawContext& dc) {
+  startdraw(dc);
   const eKid X = eKidOf(this, 0);
   const int32_t r = RuleOf(em), t = (3 * r) / 4, a = (18 * r) / 4;
   const int32_t T = eWhere[1], R = eWhere[2], Bt = eWhere[3], Hn = eHeight;
   const int32_t x0 = eWhere[0] + X.left;
-  Stroke(r, R - r, T, x0, T);
+  Stroke(dc, r, R - r, T, x0, T);
   const int32_t xm = x0 - Hn / 3 - Hn / 6;
   oPoint p[9];
   p[0] = {x0 - std::max(1, t), T};
@@ -206,16 +206,16 @@ void eRoot::draw() {
   p[6] = {x0 - Hn / 3, Bt};
   p[7] = {x0, T + r};
   p[8] = {x0, T};
-  const oColor ink = Port()->color;
-  Port()->paintPolygon(9, p, &ink, 1, 0, 0);
-  finishdraw();
+  const oColor ink = Port(dc)->color;
+  Port(dc)->paintPolygon(9, p, &ink, 1, 0, 0);
+  finishdraw(dc);
 }
 
 // ---- long division -----------------------------------------------------------------------------
 
-void eLongDivision::size() {
+void eLongDivision::size(DrawContext& dc) {
   oCheckStack();
-  eTemplate::size();
+  eTemplate::size(dc);
   const eKid K0 = eKidOf(this, 0), K1 = eKidOf(this, 1), K2 = eKidOf(this, 2), K3 = eKidOf(this, 3);
   const int32_t A = std::max(K0.c, K1.c), D = std::max(K0.h - K0.c, K1.h - K1.c);
   const int32_t br = em / 4 + (A + D) / 8;
@@ -229,29 +229,29 @@ void eLongDivision::size() {
   Place(this, 3, br + K1.w, bottom - K3.h);
 }
 
-void eLongDivision::draw() {
-  startdraw();
+void eLongDivision::draw(DrawContext& dc) {
+  startdraw(dc);
   const eKid K0 = eKidOf(this, 0), K1 = eKidOf(this, 1), K2 = eKidOf(this, 2);
   const int32_t w = std::max(1, em / 16), L = eWhere[0], T = eWhere[1], R = eWhere[2];
   const int32_t yTop = T + K2.h + 2 * w, yBot = T + std::max(K0.bottom, K1.bottom) + w;
   const int32_t xa = L + K1.right, xb = L + K0.left;
   oZone z{(3 * xa + xb) / 4, yTop, (3 * xb + xa) / 4, yBot, 0, 0};
-  Stroke(w, R - w, yTop, z.left, yTop);
+  Stroke(dc, w, R - w, yTop, z.left, yTop);
   z.bottom = (yTop + yBot) / 2;
-  Port()->paintHorn(&z, w, 3, 1);
-  Port()->paintHorn(&z, w, 1, 0);
+  Port(dc)->paintHorn(&z, w, 3, 1);
+  Port(dc)->paintHorn(&z, w, 1, 0);
   const int32_t hz = z.bottom - z.top;
   z.top += hz;
   z.bottom += hz;
-  Port()->paintHorn(&z, w, 2, 0);
-  finishdraw();
+  Port(dc)->paintHorn(&z, w, 2, 0);
+  finishdraw(dc);
 }
 
 // ---- overstrikes -------------------------------------------------------------------------------
 
-void eOverstrike::size() {
+void eOverstrike::size(DrawContext& dc) {
   oCheckStack();
-  eTemplate::size();
+  eTemplate::size(dc);
   const eKid A = eKidOf(this, 0), B = eKidOf(this, 1);
   const int32_t centre = std::max(A.c, B.c);
   int32_t bottom = centre + std::max(A.h - A.c, B.h - B.c), right = std::max(A.w, B.w);
@@ -269,14 +269,14 @@ void eOverstrike::size() {
   Place(this, 1, (right - B.w) / 2, centre - B.c);
 }
 
-void eOverstrike::getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) {
+void eOverstrike::getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew) {
   oCheckStack();
   bool any = false;
   for (int32_t i = 0; i < 2; i++) {
     eExpr* c = get(i);
     if (!c) continue;
     int32_t s, e, k;
-    c->getAccentLoc(&s, &e, &k);
+    c->getAccentLoc(dc, &s, &e, &k);
     s += c->zone.left;
     e += c->zone.left;
     if (!any) {
@@ -286,7 +286,7 @@ void eOverstrike::getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) {
       *start = std::min(*start, s), *end = std::max(*end, e), *skew = std::min(*skew, k);
     }
   }
-  if (!any) eExpr::getAccentLoc(start, end, skew);
+  if (!any) eExpr::getAccentLoc(dc, start, end, skew);
 }
 
 // ---- marks -------------------------------------------------------------------------------------
@@ -316,9 +316,9 @@ constexpr int32_t kMarkMinWidth[16] = {6, 1, 2, 4, 4, 6, 2, 3, 6, 3, 4, 2, 6, 6,
 constexpr char kMarkNominal[] = "x12446236742xxxx";
 }  // namespace
 
-void eMark::size() {
+void eMark::size(DrawContext& dc) {
   oCheckStack();
-  eTemplate::size();
+  eTemplate::size(dc);
   const eKid B = eKidOf(this, 0);
   const MarkUnits u(em);
   const int32_t kind = variant & 15, h = u.height(kind);
@@ -329,20 +329,20 @@ void eMark::size() {
   Place(this, 0, ((right - B.w) + 1) / 2, above ? extra : 0);
 }
 
-void eMark::getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) {
+void eMark::getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew) {
   oCheckStack();
   eExpr* c = get(0);
   if (!c) {
-    eExpr::getAccentLoc(start, end, skew);
+    eExpr::getAccentLoc(dc, start, end, skew);
     return;
   }
-  c->getAccentLoc(start, end, skew);
+  c->getAccentLoc(dc, start, end, skew);
   *start += c->zone.left;
   *end += c->zone.left;
 }
 
-void eMark::draw() {
-  startdraw();
+void eMark::draw(DrawContext& dc) {
+  startdraw(dc);
   const eKid B = eKidOf(this, 0);
   const MarkUnits u(em);
   const int32_t a = u.a, b = u.b, d = u.d, kind = variant & 15;
@@ -350,7 +350,7 @@ void eMark::draw() {
   const int32_t L = eWhere[0], R = eWhere[2], Bt = eWhere[3];
   const int32_t y0 = !above ? Bt : (variant & 16) ? Bt - B.h - u.gp : Bt - B.h + em / 5 - u.gp;
   int32_t start = 0, end = 0, skew = 0;
-  if (eExpr* c = get(0)) c->getAccentLoc(&start, &end, &skew);
+  if (eExpr* c = get(0)) c->getAccentLoc(dc, &start, &end, &skew);
   int32_t W = (end - start) + ((R - L) - B.w);
   int32_t xL = above ? L + start : L;
   if (variant & 64) {
@@ -361,7 +361,7 @@ void eMark::draw() {
     }
   }
   const int32_t hw = W / 2, q = hw / 2, e = q / 2;
-  oGraphPort* p = Port();
+  oGraphPort* p = Port(dc);
   auto dot = [&](int32_t left) {
     oZone z{left, y0 - d, left + d, y0, 0, 0};
     p->paintCircle(&z);
@@ -462,25 +462,25 @@ void eMark::draw() {
       break;
     default: break;
   }
-  finishdraw();
+  finishdraw(dc);
 }
 
 // ---- boxes -------------------------------------------------------------------------------------
 
 namespace {
 constexpr int32_t kBoxQuarterPoints[16] = {1, 2, 3, 4, 6, 8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48};
-int32_t BoxStroke(int32_t variant) {
+int32_t BoxStroke(DrawContext& dc, int32_t variant) {
   const int32_t q = kBoxQuarterPoints[variant & 15] * (MagnifyMode ? 2 : 1);
-  const int32_t sixteen = Metrics.SizePort ? Metrics.SizePort->sixteenPoints : 16;
+  const int32_t sixteen = dc.SizePort ? dc.SizePort->sixteenPoints : 16;
   return std::max(1, (q * sixteen + 32) / 64);
 }
 }  // namespace
 
-void eBox::size() {
+void eBox::size(DrawContext& dc) {
   oCheckStack();
-  eTemplate::size();
+  eTemplate::size(dc);
   const eKid K = eKidOf(this, 0);
-  const int32_t unit = (9 * em) / 8 + 2, tk = BoxStroke(variant);
+  const int32_t unit = (9 * em) / 8 + 2, tk = BoxStroke(dc, variant);
   int32_t right = (variant & 128) ? ((unit + K.w) / unit) * unit : em / 4 + K.w;
   int32_t bottom, centre;
   if (variant & 64) {
@@ -503,11 +503,11 @@ void eBox::size() {
   SetTemplateZone(this, right, bottom, centre, centre - K.c + K.b);
 }
 
-void eBox::draw() {
-  startdraw();
-  const int32_t tk = BoxStroke(variant);
+void eBox::draw(DrawContext& dc) {
+  startdraw(dc);
+  const int32_t tk = BoxStroke(dc, variant);
   oZone z{eWhere[0] + tk, eWhere[1] + tk, eWhere[2] - tk, eWhere[3] - tk, 0, 0};
-  oGraphPort* p = Port();
+  oGraphPort* p = Port(dc);
   if (variant & 16) {
     z.bottom -= 2 * tk;
     p->startLine(2 * tk);
@@ -526,16 +526,16 @@ void eBox::draw() {
   }
   const oColor ink = p->color;
   p->frameZone(&z, tk, &ink, kLineSolid, 1);
-  finishdraw();
+  finishdraw(dc);
 }
 
 // ---- integrals ---------------------------------------------------------------------------------
 
 int32_t eIntegral::getSizeIndex(int32_t i) { return i == 0 ? 0 : -2; }
 
-void eIntegral::size() {
+void eIntegral::size(DrawContext& dc) {
   oCheckStack();
-  eTemplate::size();
+  eTemplate::size(dc);
   const eKid I = eKidOf(this, 0), Lo = eKidOf(this, 1), U = eKidOf(this, 2);
   const int32_t g1 = std::max(1, em / 16), g2 = std::max(1, em / 32), q = em / 4;
   const int32_t Hmin = (variant & 64) ? em : 2 * em;
@@ -589,8 +589,8 @@ void eIntegral::size() {
   SetTemplateZone(this, right, bottom, centre, centre - I.c + I.b);
 }
 
-void eIntegral::draw() {
-  startdraw();
+void eIntegral::draw(DrawContext& dc) {
+  startdraw(dc);
   const eKid I = eKidOf(this, 0);
   const int32_t Hmin = (variant & 64) ? em : 2 * em;
   // The drawn sign follows the integrand only: tall limits widen the layout, not the sign.
@@ -598,17 +598,17 @@ void eIntegral::draw() {
   const int32_t top = eWhere[1] + zone.math - Hd / 2, bottom = top + Hd;
   if (variant & 8) {
     const int32_t p = std::max(1, em / 32);
-    Port()->startLine(p);
-    Port()->moveTo(eWhere[0] + I.right + em / 4, top);
-    Port()->line(0, Hd - p);
-    Port()->endLine();
+    Port(dc)->startLine(p);
+    Port(dc)->moveTo(eWhere[0] + I.right + em / 4, top);
+    Port(dc)->line(0, Hd - p);
+    Port(dc)->endLine();
   } else {
     const int32_t w = (em / 2 + Hd / 16 + 1) & ~1, g2 = std::max(1, em / 32);
     const oZone z{eWhere[0] + g2, top, eWhere[0] + g2 + w, bottom, 0, 0};
     const int32_t flags = ((variant & 16) ? 1 : 0) + ((variant & 128) ? 2 : 0);
-    Port()->integralSign(&z, w, (variant & 7) + 1, flags, std::max(1, (4 * em + 16) / 32), 0);
+    Port(dc)->integralSign(&z, w, (variant & 7) + 1, flags, std::max(1, (4 * em + 16) / 32), 0);
   }
-  finishdraw();
+  finishdraw(dc);
 }
 
 // ---- scripts -----------------------------------------------------------------------------------
@@ -619,9 +619,9 @@ int32_t eSSScript::getSizeIndex(int32_t i) {
   return -3;
 }
 
-void eSSScript::size() {
+void eSSScript::size(DrawContext& dc) {
   oCheckStack();
-  eTemplate::size();
+  eTemplate::size(dc);
   // The slots the variant promises, in order; one at or past the count is missing.
   int32_t next = 0;
   const int32_t O = (variant & 4) ? next++ : -1;
@@ -683,7 +683,7 @@ void eSSScript::size() {
     int32_t skew = 0;
     if (!GuideMode) {
       int32_t s, e;
-      get(Bi)->getAccentLoc(&s, &e, &skew);
+      get(Bi)->getAccentLoc(dc, &s, &e, &skew);
     }
     const int32_t x = right;
     Place(this, RS, x + kRS.em / 8 - skew, hR + sub + above - kRS.c);
@@ -705,9 +705,9 @@ void eSSScript::size() {
 
 int32_t eTensor::getSizeIndex(int32_t i) { return i == 0 ? 0 : -3; }
 
-void eTensor::size() {
+void eTensor::size(DrawContext& dc) {
   oCheckStack();
-  eTemplate::size();
+  eTemplate::size(dc);
   const eKid B = eKidOf(this, 0);
   const int32_t sup = SupLine(B), sub = SubLine(B);
   int32_t supMax = 0, subMax = 0;

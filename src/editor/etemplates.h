@@ -21,19 +21,19 @@ eKid eKidOf(const eExpr* t, int32_t i);
 class eFraction : public eTemplate {
  public:
   eFraction* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
-  void draw() override;
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override;
   int32_t getSizeIndex(int32_t i) override;
   int32_t getTCode(int32_t* code) override;
-  virtual void sizeDiagonal();
-  virtual void drawDiagonal();
+  virtual void sizeDiagonal(DrawContext& dc);
+  virtual void drawDiagonal(DrawContext& dc);
 };
 
 class eRoot : public eTemplate {
  public:
   eRoot* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
-  void draw() override;
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override;
   int32_t getSizeIndex(int32_t i) override;
   int32_t getTCode(int32_t* code) override;
 };
@@ -41,24 +41,24 @@ class eRoot : public eTemplate {
 class eOverstrike : public eTemplate {
  public:
   eOverstrike* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
-  void getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) override;
+  void size(DrawContext& dc) override;
+  void getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew) override;
   int32_t getTCode(int32_t* code) override;
 };
 
 class eLongDivision : public eTemplate {
  public:
   eLongDivision* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
-  void draw() override;
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override;
   int32_t getTCode(int32_t* code) override;
 };
 
 class eFence : public eTemplate {
  public:
   eFence* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
-  void draw() override;
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override;
   int32_t getTCode(int32_t* code) override;
   // Brackets round a matrix alone are entered straight into its first or last cell.
   void arrowFromLeft(esel* s) override;
@@ -77,8 +77,8 @@ eExpr* eLeftByCaret(eExpr* owner);
 class eIntegral : public eTemplate {
  public:
   eIntegral* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
-  void draw() override;
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override;
   int32_t getSizeIndex(int32_t i) override;
   int32_t getTCode(int32_t* code) override;
 };
@@ -86,16 +86,16 @@ class eIntegral : public eTemplate {
 class eMark : public eTemplate {
  public:
   eMark* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
-  void draw() override;
-  void getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) override;
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override;
+  void getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew) override;
   int32_t getTCode(int32_t* code) override;
 };
 
 class eSSScript : public eTemplate {
  public:
   eSSScript* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
+  void size(DrawContext& dc) override;
   int32_t getSizeIndex(int32_t i) override;
   int32_t getTCode(int32_t* code) override;
 };
@@ -103,8 +103,8 @@ class eSSScript : public eTemplate {
 class eBox : public eTemplate {
  public:
   eBox* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
-  void draw() override;
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override;
   int32_t getTCode(int32_t* code) override;
 };
 
@@ -126,7 +126,7 @@ class eExpandable : public eTemplate {
 class eTensor : public eExpandable {
  public:
   eTensor* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
+  void size(DrawContext& dc) override;
   int32_t getSizeIndex(int32_t i) override;
   int32_t getTCode(int32_t* code) override;
   eExpandable* makenew(eExpr* first, int32_t n) override;
@@ -135,8 +135,8 @@ class eTensor : public eExpandable {
 class eTreeNode : public eExpandable {
  public:
   eTreeNode* dupBytes() const override { return oDupBytes(*this); }
-  void size() override;
-  void draw() override;
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override;
   int32_t getTCode(int32_t* code) override;
   eExpandable* makenew(eExpr* first, int32_t n) override;
 };
@@ -166,10 +166,11 @@ eTreeNode* eNewTreeNode(eExpr* node, int32_t n);
 // Width of one bracket of a kind (0-15) for a bracket length H at em size em.
 int32_t GoodFenceWidth(int32_t H, int32_t em, int32_t kind);
 // Draws one bracket inside zone (absolute) on the draw port; side 0 opening, 1 closing.
-void fencedraw(const oZone* zone, int32_t em, int32_t kind, uint8_t side);
+void fencedraw(DrawContext& dc, const oZone* zone, int32_t em, int32_t kind, uint8_t side);
 // Draws a statement's tall parenthesis on port: fence code 1 round, 7 square, 2 curly.
-void DrawStatementFence(oGraphPort* port, const oZone* zone, int32_t code, int32_t size,
-                        bool rightSide);
+// It is the typesetter's fence hook, which passes no context yet: it draws with the display
+// globals.
+void DrawStatementFence(oGraphPort* port, const oZone* zone, int32_t code, int32_t size, bool rightSide);
 
 // Set while a vertical fence or a sideways tree node is sized or drawn: the side pen
 // operations then exchange x and y.
@@ -181,12 +182,12 @@ struct SideVerticalScope {
   SideVerticalScope(const SideVerticalScope&) = delete;
   SideVerticalScope& operator=(const SideVerticalScope&) = delete;
 };
-void SideMoveTo(int32_t x, int32_t y);
-void SideLineTo(int32_t x, int32_t y);
-void SideMove(int32_t dx, int32_t dy);
-void SideLine(int32_t dx, int32_t dy);
+void SideMoveTo(DrawContext& dc, int32_t x, int32_t y);
+void SideLineTo(DrawContext& dc, int32_t x, int32_t y);
+void SideMove(DrawContext& dc, int32_t dx, int32_t dy);
+void SideLine(DrawContext& dc, int32_t dx, int32_t dy);
 void SideFlip(int32_t* a, int32_t* b);
-void SideHorn(const oZone* zone, int32_t w, int32_t quadrant);
+void SideHorn(DrawContext& dc, const oZone* zone, int32_t w, int32_t quadrant);
 
 // True while the PostScript port writes its illustration form (double-struck strokes full).
 extern uint8_t InAIPS;

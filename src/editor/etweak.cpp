@@ -63,7 +63,7 @@ void AllTweakGhosts(const oPoint* delta) {
   oWidget* w = dynamic_cast<oWidget*>(TheExprWidget);
   if (!w || !TheExprContext || !TheExprContext->sels) return;
   for (esel* e = TheExprContext->sels; e->node; e++) {
-    eSetWhere(e->node);
+    eSetWhere(Metrics, e->node);
     esel s = *e;
     e->node->getHiliteArea(&s);
     oZone z = {eWhere[0], eWhere[1], eWhere[2], eWhere[3], 0, 0};
@@ -77,7 +77,8 @@ void AllTweakGhosts(const oPoint* delta) {
 }
 
 static void twdrag(oPoint* p) {
-  const int32_t S = Metrics.oScreenSixteenPoints > 0 ? Metrics.oScreenSixteenPoints : 16;
+  const DisplayMetrics& display = Metrics;
+  const int32_t S = display.oScreenSixteenPoints > 0 ? display.oScreenSixteenPoints : 16;
   oPoint d = {(p->h - dragOrigin.h) / S, (p->v - dragOrigin.v) / S};
   if (d.h == twdist.h && d.v == twdist.v) return;
   AllTweakGhosts(nullptr);
@@ -87,9 +88,9 @@ static void twdrag(oPoint* p) {
 }
 
 // Applies the drag or the removal to every selection entry as one edit.
-static void ApplyToSelection(bool remove, uint8_t deep) {
+static void ApplyToSelection(const DisplayMetrics& display, bool remove, uint8_t deep) {
   PrePreModify(0);
-  const int32_t S = Metrics.oScreenSixteenPoints > 0 ? Metrics.oScreenSixteenPoints : 16;
+  const int32_t S = display.oScreenSixteenPoints > 0 ? display.oScreenSixteenPoints : 16;
   esel* saved = eSaveSel();
   for (esel* e = StartSavedSel; e < EndSavedSel && e->node; e++) {
     pleaseremove = remove ? 1 : 0;
@@ -108,7 +109,7 @@ static void ApplyToSelection(bool remove, uint8_t deep) {
 
 static int32_t twrelease(oPoint*) {
   AllTweakGhosts(nullptr);
-  ApplyToSelection(false, 0);
+  ApplyToSelection(Metrics, false, 0);
   return 0;
 }
 
@@ -117,7 +118,7 @@ static void utwdrag(oPoint*) { AllTweakGhosts(nullptr); }
 static int32_t utwrelease(oPoint*) {
   AllTweakGhosts(nullptr);
   dosuper = mCommandModifier && mShiftModifier && mOptionModifier ? 1 : 0;
-  ApplyToSelection(true, dosuper);
+  ApplyToSelection(Metrics, true, dosuper);
   return 0;
 }
 

@@ -23,20 +23,21 @@ static void Collect(const tsts& own) {
 }
 
 // In abstract mode the standard styles the collected style includes are taken out of it.
-static void RemoveAbstract() {
+static void RemoveAbstract(DrawContext& dc) {
   if (!doingslippery) return;
   for (int32_t i = 1; i < kTypeStyleCount; i++) {
-    const tsts& s = Metrics.TheTypeStyles[i];
+    const tsts& s = dc.TheTypeStyles[i];
     if (s.abstractStyle && IncludesTypeStyle(&styletocheck, &s)) DiffStyle(&styletocheck, &s);
   }
 }
 
 static void sectfontproc(eChar* c) {
+  DrawContext& dc = Metrics;
   if (emptysel) return;
   tsts own;
   UnpackTypeStyle(&own, &c->style);
   Collect(own);
-  RemoveAbstract();
+  RemoveAbstract(dc);
 }
 
 static void CollectPlace(eExpr* node, int32_t pos);
@@ -86,9 +87,10 @@ static void CollectPlace(eExpr* node, int32_t pos) {
 }
 
 static void sectemptyproc(esel* place) {
+  DrawContext& dc = Metrics;
   if (!place || !place->node) return;
   CollectPlace(place->node, place->from);
-  RemoveAbstract();
+  RemoveAbstract(dc);
   if (TheExprContext) ImposeTypeStyle(&styletocheck, &TheExprContext->defaultStyle);
 }
 
@@ -118,7 +120,7 @@ static esel* CurrentEntry() {
   return nullptr;
 }
 
-void eGetTheCommandFont(tsts* out, uint8_t* color) {
+void eGetTheCommandFont(DrawContext& dc, tsts* out, uint8_t* color) {
   esel* e = CurrentEntry();
   SectFont(e, out, 1, 1);
   CertifyTypeStyle(out);
@@ -129,14 +131,17 @@ void eGetTheCommandFont(tsts* out, uint8_t* color) {
     if (n == 0)
       ZeroTypeStyle(out);
     else
-      ImposeTypeStyle(out, &Metrics.TheTypeStyles[n]);
+      ImposeTypeStyle(out, &dc.TheTypeStyles[n]);
   }
   if (color) *color = GetSelColor(e);
 }
 
+void eGetTheCommandFont(tsts* out, uint8_t* color) { eGetTheCommandFont(Metrics, out, color); }
+
 eExpr* eTheCommandWord() {
+  DrawContext& dc = Metrics;
   tsts style;
   uint8_t color = 0;
-  eGetTheCommandFont(&style, &color);
+  eGetTheCommandFont(dc, &style, &color);
   return eNewChar(static_cast<uint8_t>(TheCommand & 0xFF), &style, color);
 }

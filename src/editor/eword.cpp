@@ -158,7 +158,7 @@ void eWord::insert(esel* sel, eExpr* e) {
 
 // ---- typing and deleting ---------------------------------------------------------------------
 
-static int32_t CharClass(uint8_t c, const tsts* style) { return oGetCharType(c, eFamilyOf(style)); }
+static int32_t CharClass(DrawContext& dc, uint8_t c, const tsts* style) { return oGetCharType(c, eFamilyOf(dc, style)); }
 
 // A style as a character keeps it: packing settles the fields that have more than one spelling.
 static void Canonical(tsts* s) {
@@ -168,6 +168,7 @@ static void Canonical(tsts* s) {
 }
 
 void eWord::keystroke() {
+  DrawContext& dc = Metrics;
   PreModify(this);
   tsts cmdStyle, wordStyle;
   uint8_t cmdColor = 0;
@@ -175,11 +176,11 @@ void eWord::keystroke() {
   Canonical(&cmdStyle);
   UnpackTypeStyle(&wordStyle, &style);
   uint8_t ch = static_cast<uint8_t>(TheCommand & 0xFF);
-  int32_t typedClass = CharClass(ch, &cmdStyle);
-  bool classChanged = typedClass != CharClass(static_cast<uint8_t>(text()[0]), &wordStyle);
+  int32_t typedClass = CharClass(dc, ch, &cmdStyle);
+  bool classChanged = typedClass != CharClass(dc, static_cast<uint8_t>(text()[0]), &wordStyle);
   bool isSpace = typedClass == 3;
   bool styleChanged = !SameTypeStyle(&cmdStyle, &wordStyle);
-  bool spacing = AutoSpacing && IsMathTypeSituation(this, &wordStyle, ch);
+  bool spacing = AutoSpacing && IsMathTypeSituation(dc, this, &wordStyle, ch);
   int32_t from = std::clamp(TheSel->from, 0, length), to = std::clamp(TheSel->to, from, length);
   char typed[2] = {static_cast<char>(ch), 0};
 
@@ -288,9 +289,10 @@ bool eWord::isPunctuation() const {
 }
 
 bool eWord::alphabetic() {
+  DrawContext& dc = Metrics;
   tsts own;
   UnpackTypeStyle(&own, &style);
-  return length > 0 && CharClass(static_cast<uint8_t>(text()[0]), &own) == 0;
+  return length > 0 && CharClass(dc, static_cast<uint8_t>(text()[0]), &own) == 0;
 }
 
 bool eWord::funcname() {
@@ -301,57 +303,57 @@ bool eWord::funcname() {
 
 // ---- layout and drawing ----------------------------------------------------------------------
 
-void eWord::size() {
-  eChar::size();
+void eWord::size(DrawContext& dc) {
+  eChar::size(dc);
   if (inkMode) {
-    Metrics.SizePort->stringZone(text(), fontIndex, &zone);
+    dc.SizePort->stringZone(text(), fontIndex, &zone);
     inkOffset = zone.left < 0 ? -zone.left : 0;
     zone.left = 0;
     zone.right += inkOffset;
   } else {
-    const oFontEntry* f = oGetMetrics(fontIndex, Metrics.SizePort->sixteenPoints);
+    const oFontEntry* f = oGetMetrics(fontIndex, dc.SizePort->sixteenPoints);
     int32_t a = f ? f->metrics.ascent : 0, d = f ? f->metrics.descent : 0;
     em = f ? f->metrics.height : em;
-    zone = {0, 0, Metrics.SizePort->stringWidth(text(), fontIndex), a + d, a - d, a};
+    zone = {0, 0, dc.SizePort->stringWidth(text(), fontIndex), a + d, a - d, a};
     inkOffset = 0;
   }
   // A prime after f would touch the f's overhang: it moves right by its own width.
   if (text()[0] == '\'' && prevtext[0] == 'f') {
-    int32_t w = Metrics.SizePort->stringWidth("'", fontIndex);
+    int32_t w = dc.SizePort->stringWidth("'", fontIndex);
     inkOffset += w;
     zone.right += w;
   }
   memcpy(prevtext, text(), static_cast<size_t>(length) + 1);
 }
 
-void eWord::draw() {
-  if (fontIndex == kUnsizedFont || !Metrics.DrawPort) return;
+void eWord::draw(DrawContext& dc) {
+  if (fontIndex == kUnsizedFont || !dc.DrawPort) return;
   if (ColorFillMode) {
     oZone z = {eWhere[0] - 7, eWhere[1] - 7, eWhere[2] + 7, eWhere[3] + 7, 0, 0};
-    Metrics.DrawPort->eraseZone(&z);
+    dc.DrawPort->eraseZone(&z);
     return;
   }
-  Metrics.DrawPort->drawString(text(), fontIndex, eWhere[0] + inkOffset, eWhere[1] + eWhere[5]);
+  dc.DrawPort->drawString(text(), fontIndex, eWhere[0] + inkOffset, eWhere[1] + eWhere[5]);
 }
 
-static int32_t PrefixWidth(eWord* w, int32_t i) {
-  if (!Metrics.SizePort || w->fontIndex == kUnsizedFont) return 0;
+static int32_t PrefixWidth(DrawContext& dc, eWord* w, int32_t i) {
+  if (!dc.SizePort || w->fontIndex == kUnsizedFont) return 0;
   char buffer[kMaxWordLength + 1];
   memcpy(buffer, w->text(), static_cast<size_t>(i));
   buffer[i] = 0;
-  return Metrics.SizePort->stringWidth(buffer, w->fontIndex);
+  return dc.SizePort->stringWidth(buffer, w->fontIndex);
 }
 
 int32_t eWord::getCaret(int32_t i) {
   if (i <= 0) return eWhere[0];
-  if (i < length) return eWhere[0] + inkOffset + PrefixWidth(this, i);
+  if (i < length) return eWhere[0] + inkOffset + PrefixWidth(Metrics, this, i);
   return eWhere[2];
 }
 
 int32_t eWord::charOffset(int32_t x) {
   int32_t before = 0;
   for (int32_t i = 0; i < length; i++) {
-    int32_t after = PrefixWidth(this, i + 1);
+    int32_t after = PrefixWidth(Metrics, this, i + 1);
     if (x < (before + after + 1) / 2) return i;
     before = after;
   }
@@ -364,11 +366,11 @@ void eWord::getHiliteArea(esel* s) {
   eWhere[2] = std::max(a, b);
 }
 
-void eWord::getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) {
+void eWord::getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew) {
   *start = 0;
   *end = zone.right;
   *skew = 0;
-  if (Metrics.SizePort && fontIndex != kUnsizedFont) Metrics.SizePort->getAccentLoc(text(), fontIndex, start, end, skew);
+  if (dc.SizePort && fontIndex != kUnsizedFont) dc.SizePort->getAccentLoc(text(), fontIndex, start, end, skew);
   *start += inkOffset;
   *end += inkOffset;
   *skew += inkOffset;
@@ -391,10 +393,10 @@ static void WordClick(eWord* w, oPoint* anchor, oPoint* current, esel* sel) {
 void eWord::click(oPoint* a, oPoint* c, esel* s) { WordClick(this, a, c, s); }
 void eWord::rclick(oPoint* a, oPoint* c, esel* s) { WordClick(this, a, c, s); }
 
-int32_t eWord::whereChar(uint8_t c) {
+int32_t eWord::whereChar(DrawContext& dc, uint8_t c) {
   for (int32_t k = 0; k < length; k++)
     if (static_cast<uint8_t>(text()[k]) == c) {
-      int32_t tail = Metrics.SizePort && fontIndex != kUnsizedFont ? Metrics.SizePort->stringWidth(text() + k, fontIndex) : 0;
+      int32_t tail = dc.SizePort && fontIndex != kUnsizedFont ? dc.SizePort->stringWidth(text() + k, fontIndex) : 0;
       return zone.right - zone.left - tail;
     }
   return kNoChar;
@@ -496,22 +498,22 @@ void eWord::arrowFromRight(esel* s) { eArrowSel(this, length - charBytes(), 0, s
 
 // ---- merging ---------------------------------------------------------------------------------
 
-static bool Mergeable(eWord* left, eWord* right) {
+static bool Mergeable(DrawContext& dc, eWord* left, eWord* right) {
   if (left->nudgeX != right->nudgeX || left->nudgeY != right->nudgeY) return false;
   if (left->color != right->color || left->isAsian() != right->isAsian()) return false;
   if (left->length + right->length > 15 || left->length == 0 || right->length == 0) return false;
   tsts a, b, own;
-  a = Metrics.TheTypeStyles[0];
+  a = dc.TheTypeStyles[0];
   UnpackTypeStyle(&own, &left->style);
   ImposeTypeStyle(&a, &own);
-  b = Metrics.TheTypeStyles[0];
+  b = dc.TheTypeStyles[0];
   UnpackTypeStyle(&own, &right->style);
   ImposeTypeStyle(&b, &own);
   if (!SameTypeStyle(&a, &b)) return false;
   // Two-byte characters have no classes.
   if (left->isAsian()) return true;
-  return CharClass(static_cast<uint8_t>(left->text()[0]), &a) ==
-         CharClass(static_cast<uint8_t>(right->text()[0]), &b);
+  return CharClass(dc, static_cast<uint8_t>(left->text()[0]), &a) ==
+         CharClass(dc, static_cast<uint8_t>(right->text()[0]), &b);
 }
 
 static int32_t MapBoundary(int32_t p, int32_t k, int32_t leftLength, int32_t merged) {
@@ -519,6 +521,7 @@ static int32_t MapBoundary(int32_t p, int32_t k, int32_t leftLength, int32_t mer
 }
 
 void UnifyWords() {
+  DrawContext& dc = Metrics;
   if (!TheExprContext) return;
   esel* saved = eSaveSel();
   for (esel* e = StartSavedSel; e < EndSavedSel; e++) {
@@ -532,7 +535,7 @@ void UnifyWords() {
       if (!l || !r || !l->isWord() || !r->isWord()) continue;
       eWord* left = static_cast<eWord*>(l);
       eWord* right = static_cast<eWord*>(r);
-      if (!Mergeable(left, right)) continue;
+      if (!Mergeable(dc, left, right)) continue;
       int32_t leftLength = left->length;
       bool leftNamed = false, rightNamed = false;
       eWord* w = left->replaceBytes(left->length, left->length, right->text(), right->length);
@@ -651,23 +654,23 @@ static bool IsSymbolFamily(const char* f) {
   return strncmp(f, "Symbol", 6) == 0 || strncmp(f, "Qurfet", 6) == 0;
 }
 
-bool IsMathTypeOperator(int32_t code) {
+bool IsMathTypeOperator(DrawContext& dc, int32_t code) {
   uint8_t c = static_cast<uint8_t>(code & 0xFF);
   if (IsOperatorByte(c)) return true;
   if (((code >> 12) & 0xF) != 1) return false;
-  const tsts& s = Metrics.TheTypeStyles[(code >> 8) & 0xF];
-  return IsSymbolFamily(eFamilyOf(&s)) && InSymops(c);
+  const tsts& s = dc.TheTypeStyles[(code >> 8) & 0xF];
+  return IsSymbolFamily(eFamilyOf(dc, &s)) && InSymops(c);
 }
 
-bool IsMathTypeSituation(eWord* w, const tsts* wordStyle, int32_t typed) {
+bool IsMathTypeSituation(DrawContext& dc, eWord* w, const tsts* wordStyle, int32_t typed) {
   if (w->isAsian()) return false;
-  if (IsMathTypeOperator(TheCommand)) return true;
+  if (IsMathTypeOperator(dc, TheCommand)) return true;
   uint8_t ch = static_cast<uint8_t>(typed);
   int32_t at = TheSel ? TheSel->from : w->length;
   if (at > 0 && at <= w->length && ch != ' ' && ch != '\t') {
     uint8_t before = static_cast<uint8_t>(w->text()[at - 1]);
     if (IsOperatorByte(before)) return true;
-    if (InSymops(before) && IsSymbolFamily(eFamilyOf(wordStyle))) return true;
+    if (InSymops(before) && IsSymbolFamily(eFamilyOf(dc, wordStyle))) return true;
   }
   if (!oCheckForMathSpeakFunction(w->text())) return false;
   char longer[kMaxWordLength + 2];

@@ -20,10 +20,10 @@ class eWord : public eChar {
 
   eWord* dupBytes() const override;
   ~eWord() override;
-  void size() override;
-  void draw() override;
+  void size(DrawContext& dc) override;
+  void draw(DrawContext& dc) override;
   void getHiliteArea(esel* s) override;
-  void getAccentLoc(int32_t* start, int32_t* end, int32_t* skew) override;
+  void getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew) override;
   void click(oPoint* anchor, oPoint* current, esel* s) override;
   void rclick(oPoint* anchor, oPoint* current, esel* s) override;
   void getEndSel(esel* s) override;
@@ -49,7 +49,7 @@ class eWord : public eChar {
   bool isPunctuation() const override;
   // Same text and the same kind (two-byte or not); style, colour and nudges do not count.
   bool equal(eExpr* other, int32_t flag) override;
-  int32_t whereChar(uint8_t c) override;
+  int32_t whereChar(DrawContext& dc, uint8_t c) override;
   bool alphabetic() override;
   bool funcname() override;
   // Left edge of character i, absolute, from eWhere.
@@ -92,5 +92,5 @@ int32_t oCheckForMathSpeakFunction(const char* name);
 // Position of name in the function-name list as loaded (not sorted), or -1.
 int32_t eFuncListPosition(const char* name);
 int32_t MathTypeFuncLen(eWord* w, int32_t pos);
-bool IsMathTypeOperator(int32_t code);
-bool IsMathTypeSituation(eWord* w, const tsts* wordStyle, int32_t typed);
+bool IsMathTypeOperator(DrawContext& dc, int32_t code);
+bool IsMathTypeSituation(DrawContext& dc, eWord* w, const tsts* wordStyle, int32_t typed);

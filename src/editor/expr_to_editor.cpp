@@ -435,16 +435,16 @@ void exStatement(Obj**) { oError(kErrStatementNotExpression); }
 
 }  // namespace
 
-eSimpString* VornToExpr(Obj** expression, const VornOptions& options) {
+eSimpString* VornToExpr(DrawContext& dc, Obj** expression, const VornOptions& options) {
   InstallExprConversion();
   State state;
   state.options = options;
   ZeroTypeStyle(&state.zero);
-  state.symbol = Metrics.TheTypeStyles[2];
+  state.symbol = dc.TheTypeStyles[2];
   // Symbol words are measured by their glyphs' ink rather than by the font's metrics.
   state.symbol.attributes = static_cast<tsf>((state.symbol.attributes & 0x8F) | 0x10);
-  state.wild = Metrics.TheTypeStyles[13];
-  state.main = Metrics.TheTypeStyles[0];
+  state.wild = dc.TheTypeStyles[13];
+  state.main = dc.TheTypeStyles[0];
   State* saved = st;
   st = &state;
   struct Restore {
@@ -452,6 +452,10 @@ eSimpString* VornToExpr(Obj** expression, const VornOptions& options) {
     ~Restore() { st = saved; }
   } restore{saved};
   return Collect([&] { Convert(StripParens(expression)); });
+}
+
+eSimpString* VornToExpr(Obj** expression, const VornOptions& options) {
+  return VornToExpr(Metrics, expression, options);
 }
 
 void InstallExprConversion() {

@@ -57,8 +57,8 @@ void CheckBalance(const char* t, int32_t n) {
 
 class CellReader {
  public:
-  CellReader(const char* text, int32_t length) : t_(text), n_(length) {
-    regular_ = Metrics.TheTypeStyles[0];
+  CellReader(DisplayMetrics& display, const char* text, int32_t length) : dc(display), t_(text), n_(length) {
+    regular_ = dc.TheTypeStyles[0];
     smaller_ = regular_;
     smaller_.size = eGetSmallerSize(regular_.size);
     smallest_ = smaller_;
@@ -88,6 +88,7 @@ class CellReader {
  private:
   enum class Want { None, Parens, Braces, Differential, Operand };
 
+  DisplayMetrics& dc;  // the styles and screen resolution the cell is read with
   const char* t_;
   int32_t n_;
   std::vector<std::unique_ptr<eSimpString>> rows_;
@@ -570,7 +571,7 @@ class CellReader {
       tsts s = SymbolStyle(true);
       s.bold = 1;
       eWord* w = word("\xA2", s, color_);
-      w->nudgeX = Metrics.oScreenSixteenPoints;
+      w->nudgeX = dc.oScreenSixteenPoints;
       add(w);
       addPseudo('t');
       foundPrime_ = true;
@@ -710,6 +711,6 @@ bool LooksLikeCell(const char* text, int32_t length) {
 
 eDxMatrix* MmaCellToTree(const char* text, int32_t length) {
   if (!text || length < 0) oError(kErrBadCellText);
-  CellReader reader(text, length);
+  CellReader reader(Metrics, text, length);
   return reader.run();
 }

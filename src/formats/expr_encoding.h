@@ -10,6 +10,7 @@
 #include "typeset/type_styles.h"
 
 class eExpr;
+struct DrawContext;
 class eString;
 class oIStream;
 class oOStream;
@@ -69,6 +70,9 @@ extern uint8_t Version2Encoding;
 // '|' + breakString + '|' (an empty string writes none). Pictures carry a PNG record and their
 // native records as the two flags say; explicit writes the default family, relative sizes and
 // partial styles resolved against the first standard style. Raises 13161 for a 51st family.
+void WriteEncoding(const DrawContext& dc, oOStream* stream, eExpr* root, const char* breakString,
+                   oColor background, uint8_t transparent, uint8_t png, uint8_t native, uint8_t explicitMode);
+// The same with the display globals' styles, for callers that have no context yet.
 void WriteEncoding(oOStream* stream, eExpr* root, const char* breakString, oColor background,
                    uint8_t transparent, uint8_t png, uint8_t native, uint8_t explicitMode);
 // The item of one node (its prefixes and body), inside WriteEncoding.
@@ -81,6 +85,8 @@ void writecocode(eExpr* root, eExpr* node);
 
 // Reads one encoding from the stream's position through its end marker; the caller owns the
 // tree. Damaged text raises 13136 and frees what was read.
+eExpr* ReadEncoding(const DrawContext& dc, oIStream* stream);
+// The same with the display globals' styles, for callers that have no context yet.
 eExpr* ReadEncoding(oIStream* stream);
 eExpr* EncodingToTree(const char* text, int32_t length);
 // The first encoding found in text (plain, Base64 or inside a web page), or null when there is

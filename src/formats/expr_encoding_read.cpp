@@ -44,6 +44,9 @@ char curFontMap = '?';
 uint8_t curcolorbyte = 0;
 int32_t curtweakX = 0, curtweakY = 0;
 int32_t depth = 0;
+// The family of the first standard style of the context the read was asked with: a family
+// entry naming it reads as the default family.
+std::string mainFamily;
 
 using Node = std::unique_ptr<eExpr>;
 
@@ -145,7 +148,7 @@ eExpr* readRuled(uint8_t color, int32_t nx, int32_t ny) {
   getInt();
   getInt();
   skipTo('}');
-  eDxString* s = eNewDxString(static_cast<int32_t>(kids.items.size()), nullptr);
+  eDxString* s = eNewDxString(Metrics, static_cast<int32_t>(kids.items.size()), nullptr);
   stamp(s, color, nx, ny);
   s->valign = valign;
   s->justification = justification;
@@ -297,7 +300,7 @@ void selectFamily() {
   }
   const std::string& name = enc::famtab[i];
   SetTypeStyleFamily(&enc::curtypestyle,
-                     name == Metrics.TheTypeStyles[0].family ? "*" : name.c_str());
+                     name == mainFamily ? "*" : name.c_str());
   curFontMap = enc::famMap[i];
 }
 
@@ -512,7 +515,8 @@ void resetReader() {
 }
 }  // namespace
 
-eExpr* ReadEncoding(oIStream* stream) {
+eExpr* ReadEncoding(const DrawContext& dc, oIStream* stream) {
+  mainFamily = dc.TheTypeStyles[0].family;
   inStr = stream;
   resetReader();
   expect("]|Expr|[");
@@ -536,6 +540,8 @@ eExpr* ReadEncoding(oIStream* stream) {
   expect("]|[");
   return root.release();
 }
+
+eExpr* ReadEncoding(oIStream* stream) { return ReadEncoding(Metrics, stream); }
 
 eExpr* EncodingToTree(const char* text, int32_t length) {
   std::unique_ptr<oIMemoryStream> in(oNewIMemoryStream(text, length));

@@ -43,6 +43,9 @@ int32_t StartOfThisLine = 0;
 int32_t curtweakX = 0, curtweakY = 0;
 uint8_t curcolorbyte = 0;
 int32_t curstyle = -1;
+// The first standard style of the context the write was asked with; explicit writes resolve
+// against it.
+tsts mainStyle{};
 
 void put(char c) { encTextStream->putChar(c); }
 void putInt(int32_t v) { encTextStream->putInt(v); }
@@ -109,7 +112,7 @@ void commonPrefix(eExpr* e) {
 void stylePrefix(eChar* c) {
   tsts t;
   UnpackTypeStyle(&t, &c->style);
-  const tsts& main = Metrics.TheTypeStyles[0];
+  const tsts& main = mainStyle;
   const bool explicitMode = MakeDefaultExplicit != 0;
   if (std::strcmp(t.family, enc::curtypestyle.family) != 0) {
     const bool any = t.family[0] == '*';
@@ -326,8 +329,9 @@ void WriteCohorts(eExpr* root, eExpr* node) {
   }
 }
 
-void WriteEncoding(oOStream* stream, eExpr* root, const char* breakString, oColor background,
-                   uint8_t transparent, uint8_t png, uint8_t native, uint8_t explicitMode) {
+void WriteEncoding(const DrawContext& dc, oOStream* stream, eExpr* root, const char* breakString,
+                   oColor background, uint8_t transparent, uint8_t png, uint8_t native, uint8_t explicitMode) {
+  mainStyle = dc.TheTypeStyles[0];
   if (stream) encTextStream = stream;
   oufoWritePNG = png != 0;
   oufoWriteNative = native != 0;
@@ -357,4 +361,9 @@ void WriteEncoding(oOStream* stream, eExpr* root, const char* breakString, oColo
   EncodeItem(root);
   WriteCohorts(root, root);
   encTextStream->putString("]|[");
+}
+
+void WriteEncoding(oOStream* stream, eExpr* root, const char* breakString, oColor background,
+                   uint8_t transparent, uint8_t png, uint8_t native, uint8_t explicitMode) {
+  WriteEncoding(Metrics, stream, root, breakString, background, transparent, png, native, explicitMode);
 }

@@ -23,7 +23,10 @@ namespace {
 
 class EquationReader {
  public:
-  EquationReader(const uint8_t* data, int32_t length) : d_(data), n_(length) { ZeroTypeStyle(&zero_); }
+  EquationReader(const DisplayMetrics& display, const uint8_t* data, int32_t length)
+      : d_(data), n_(length), useQurfet_(display.oUseQurfet != 0) {
+    ZeroTypeStyle(&zero_);
+  }
 
   eSimpString* run() {
     eSimpString* result = nullptr;
@@ -54,6 +57,7 @@ class EquationReader {
   int32_t curFont_ = 255;
   bool minor_ = false;
   tsts zero_{};
+  bool useQurfet_;  // symbols in the program's own symbol font
 
   uint8_t peek() const {
     if (here_ >= n_) Fault();
@@ -105,7 +109,7 @@ class EquationReader {
   eWord* question() { return word("?", &zero_); }
   tsts symbol() const {
     tsts s = zero_;
-    SetTypeStyleFamily(&s, Metrics.oUseQurfet ? "Qurfet" : "Symbol");
+    SetTypeStyleFamily(&s, useQurfet_ ? "Qurfet" : "Symbol");
     s.italic = 0;
     s.attributes = static_cast<tsf>(s.attributes & 0xF0);
     return s;
@@ -484,7 +488,7 @@ class EquationReader {
 
 eSimpString* ReadMathType(const uint8_t* data, int32_t length) {
   if (!data || length <= 0) oError(kErrBadEquation);
-  EquationReader reader(data, length);
+  EquationReader reader(Metrics, data, length);
   return reader.run();
 }
 

@@ -35,6 +35,9 @@ namespace {
 // stack's storage stays for the next one.
 struct Generator {
   oOStream* out = nullptr;
+  // The first standard style of the context the generation was asked with: a character's
+  // style is resolved against it.
+  tsts main{};
   tsts current{};
   std::vector<tsts> stack;
   int32_t fontno = 1;
@@ -291,7 +294,7 @@ bool SameFamily(const tsts& a, const tsts& b) { return std::strcmp(a.family, b.f
 void CharSwitches(eChar* c) {
   tsts own{};
   UnpackTypeStyle(&own, &c->style);
-  tsts e = Metrics.TheTypeStyles[0];
+  tsts e = G.main;
   ImposeTypeStyle(&e, &own);
   const CatDescription* cat = Cat();
   if (!SameFamily(e, G.current))
@@ -372,12 +375,12 @@ void WebEncoding(eExpr* node) {
 }
 
 void EmbedAttributes(eExpr* node) {
-  struct PortGuard {
-    oMeasurePort* saved = Metrics.SizePort;
-    std::unique_ptr<oMeasurePort> port{oNewMeasurePort(16, 0)};
-    ~PortGuard() { Metrics.SizePort = saved; }
-  } guard;
-  RetroSizeExpr(node, guard.port.get());
+  // Entered through the template callbacks, which carry no context: the node is measured with
+  // the display globals, on a port of its own.
+  DrawContext& dc = Metrics;
+  std::unique_ptr<oMeasurePort> port{oNewMeasurePort(16, 0)};
+  ScopedValue<oMeasurePort*> keepMeasuring(dc.SizePort);
+  RetroSizeExpr(dc, node, port.get());
   const std::string v = oNameAndVersion();
   const char* host = oGetString(634);
   const std::string h = host ? host : "";
@@ -445,14 +448,15 @@ void WriteBandString(int32_t band, int32_t number, TextCallback fu, eExpr* node)
   }
 }
 
-char* FormatAsText(eExpr* root, oColor background, uint8_t transparent, int32_t* length,
+char* FormatAsText(const DrawContext& dc, eExpr* root, oColor background, uint8_t transparent, int32_t* length,
                    std::vector<TwoByteRun>* twoByteRuns) {
   *length = 0;
   if (twoByteRuns) twoByteRuns->clear();
   G.twoByteRuns = twoByteRuns;
   G.back = background;
   G.transparent = transparent;
-  G.current = Metrics.TheTypeStyles[0];
+  G.main = dc.TheTypeStyles[0];
+  G.current = G.main;
   G.stack.clear();
   if (G.stack.capacity() < 2) G.stack.reserve(2);
   G.fontno = 1;
@@ -510,13 +514,13 @@ TextGenerationHooks& TextGeneration() {
 
 void InstallTextGeneration() { eHooks().putText = PutNodeText; }
 
-char* FormatAsPlainText(eExpr* root, oColor background, uint8_t transparent, int32_t* length,
+char* FormatAsPlainText(const DrawContext& dc, eExpr* root, oColor background, uint8_t transparent, int32_t* length,
                         std::vector<TwoByteRun>* twoByteRuns) {
   if (!CurrentCAT) oError(kErrUnimplemented);
   oFilename name;
   oGetVornTextCat(name);
   CurrentCAT->loadCATFile(oNewIFileStream(name));
-  return FormatAsText(root, background, transparent, length, twoByteRuns);
+  return FormatAsText(dc, root, background, transparent, length, twoByteRuns);
 }
 
 std::string GeneratedTextToUtf8(const char* text, int32_t length, const std::vector<TwoByteRun>& runs) {
@@ -546,10 +550,10 @@ std::string GeneratedTextToUtf8(const char* text, int32_t length, const std::vec
   return out;
 }
 
-std::string FormatAsPlainUtf8(eExpr* root, oColor background, uint8_t transparent) {
+std::string FormatAsPlainUtf8(const DrawContext& dc, eExpr* root, oColor background, uint8_t transparent) {
   std::vector<TwoByteRun> runs;
   int32_t length = 0;
-  char* text = FormatAsPlainText(root, background, transparent, &length, &runs);
+  char* text = FormatAsPlainText(dc, root, background, transparent, &length, &runs);
   struct Block {
     char* p;
     ~Block() {

@@ -11,6 +11,7 @@
 #include "typeset/color.h"
 
 class eExpr;
+struct DrawContext;
 class oOStream;
 
 // "?}" with no style pushed.
@@ -35,7 +36,7 @@ struct TwoByteRun {
 // with _oDisposeMem) with its length. Line feeds come out as carriage returns, as all text in
 // memory. Errors end the generation and reach the caller; nothing is handed over then. With
 // twoByteRuns, it receives where the two-byte words went, in order.
-char* FormatAsText(eExpr* root, oColor background, uint8_t transparent, int32_t* length,
+char* FormatAsText(const DrawContext& dc, eExpr* root, oColor background, uint8_t transparent, int32_t* length,
                    std::vector<TwoByteRun>* twoByteRuns = nullptr);
 
 // The top-level template's callback: a the node's text, b its expression encoding, c its
@@ -59,11 +60,11 @@ void InstallTextGeneration();
 
 // Loads the shipped "VornText.cat" into the current description, then FormatAsText: the plain
 // text of a comment's content.
-char* FormatAsPlainText(eExpr* root, oColor background, uint8_t transparent, int32_t* length,
+char* FormatAsPlainText(const DrawContext& dc, eExpr* root, oColor background, uint8_t transparent, int32_t* length,
                         std::vector<TwoByteRun>* twoByteRuns = nullptr);
 // Generated text in UTF-8: the program's characters converted, each two-byte run as the
 // characters its units hold (a unit that is half of a surrogate pair as U+FFFD).
 std::string GeneratedTextToUtf8(const char* text, int32_t length, const std::vector<TwoByteRun>& runs);
 // The plain text of FormatAsPlainText in UTF-8, as other programs read it; line ends stay
 // carriage returns.
-std::string FormatAsPlainUtf8(eExpr* root, oColor background, uint8_t transparent);
+std::string FormatAsPlainUtf8(const DrawContext& dc, eExpr* root, oColor background, uint8_t transparent);

@@ -37,8 +37,9 @@ int32_t lastMonitor = 0;
 oGraphicsHooks& oGraphics() { return hooks; }
 
 void mInitGraphics() {
-  Metrics.oScreenSixteenPoints = 16;
-  Metrics.oScreenOnePoint = 1;
+  DisplayMetrics& display = Metrics;
+  display.oScreenSixteenPoints = 16;
+  display.oScreenOnePoint = 1;
   oScreenDepth = 24;
   lastMonitor = hooks.monitorId ? hooks.monitorId() : 0;
   if (hooks.breath) hooks.breath();

@@ -247,8 +247,9 @@ oListBox* oListFamilies(int32_t item, const char* name) {
       row = static_cast<int32_t>(i);
       break;
     }
+  const DisplayMetrics& display = Metrics;
   return oNewListBox(item, static_cast<int32_t>(names.size()), row,
-                     mSystemFontDSize * Metrics.oScreenSixteenPoints / 12, drawfontitem);
+                     mSystemFontDSize * display.oScreenSixteenPoints / 12, drawfontitem);
 }
 
 void drawfontitem(oListBox* box, int32_t row) {

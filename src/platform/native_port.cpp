@@ -101,7 +101,8 @@ oNativePort::oNativePort(cairo_surface_t* surface, const oZone& zone, int32_t sp
 }
 
 oNativePort::~oNativePort() {
-  if (Metrics.currentport == this) Metrics.currentport = nullptr;
+  DrawContext& dc = Metrics;
+  if (dc.currentport == this) dc.currentport = nullptr;
   cairo_surface_destroy(surface());
 }
 
@@ -109,7 +110,8 @@ oNativePort::~oNativePort() {
 void oNativePort::setPort() { mSetBack(&backColor); }
 
 void oNativePort::unsetPort() {
-  if (Metrics.currentport == this) Metrics.currentport = nullptr;
+  DrawContext& dc = Metrics;
+  if (dc.currentport == this) dc.currentport = nullptr;
 }
 
 void oNativePort::setColors(const oColor* fore, const oColor* back) {

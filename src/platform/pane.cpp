@@ -162,7 +162,8 @@ void oPane::resize(oPoint d) {
     clipZone.right += d.h;
     location.right += d.h;
   }
-  if (Metrics.currentport == this) mResetThePort();
+  const DrawContext& dc = Metrics;
+  if (dc.currentport == this) mResetThePort();
   for (oPane* c = firstChild; c; c = c->next) c->resize(d);
 }
 
@@ -203,8 +204,9 @@ void oInitWindows() {
   d->parent = d;
   d->edgeFlags = static_cast<uint8_t>(d->edgeFlags & ~(16 | 32));
   d->originH = d->originV = 0;
-  d->sixteenPoints = Metrics.oScreenSixteenPoints;
-  d->onePoint = Metrics.oScreenOnePoint;
+  const DisplayMetrics& display = Metrics;
+  d->sixteenPoints = display.oScreenSixteenPoints;
+  d->onePoint = display.oScreenOnePoint;
   oDesktop = d;
   if (oGraphics().breath) oGraphics().breath();
 }

@@ -87,7 +87,8 @@ oPixMap* oNewPixMap(oZone* zone, int32_t sp, oColorConf conf) {
 
 oPixMap* oTryPixMap(oZone* zone) {
   oPixMap* pm = nullptr;
-  if (oCatchError([&] { pm = oNewPixMap(zone, Metrics.oScreenSixteenPoints, kConfScreen); }) != 0) {
+  const DisplayMetrics& display = Metrics;
+  if (oCatchError([&] { pm = oNewPixMap(zone, display.oScreenSixteenPoints, kConfScreen); }) != 0) {
     oDropError();
     return nullptr;
   }
@@ -102,7 +103,8 @@ bool oPixMap::saveIsOK(int32_t h, int32_t v, const oPoint* size) {
 }
 
 void oPixMap::setOrigin(int32_t h, int32_t v) {
-  if (Metrics.currentport == this) mResetThePort();
+  const DrawContext& dc = Metrics;
+  if (dc.currentport == this) mResetThePort();
   oOffsetZone(&clipZone, h - portZone.left, v - portZone.top);
   portZone.left = h;
   portZone.top = v;
@@ -272,10 +274,11 @@ void oPixMap::purgeable() {
     return;
   purgeables.push_back(this);
   purgeableBytes += bytes();
+  const DrawContext& dc = Metrics;
   while (purgeableBytes > budget && !purgeables.empty()) {
     oPixMap* victim = purgeables.front();
     forget(victim);
-    if (Metrics.currentport == victim) mResetThePort();
+    if (dc.currentport == victim) mResetThePort();
     cairo_surface_destroy(victim->surface());
     // An empty surface keeps drawing on a purged pixmap harmless.
     victim->platformPort = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 0, 0);

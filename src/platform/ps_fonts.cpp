@@ -45,7 +45,8 @@ void oGetPostScriptName(int32_t index, std::string* name, int32_t* size, uint8_t
   // Underline is never carried by a face.
   *underline = (e->id.style & kStyleUnderline) ? 1 : 0;
   const int16_t f = e->id.family;
-  *mapping = (f == Metrics.oSymbolID || f == Metrics.oQurfetID || GetFontMapping(f) == 's') ? 's' : 'm';
+  const DisplayMetrics& display = Metrics;
+  *mapping = (f == display.oSymbolID || f == display.oQurfetID || GetFontMapping(f) == 's') ? 's' : 'm';
 }
 
 char oGetFontMapping(const char* familyName) {

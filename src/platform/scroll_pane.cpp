@@ -117,7 +117,8 @@ void oScrollPane::setPanorama(int32_t width, int32_t height, const oPoint* posit
       hi = edge + view;
       clipZone = portZone;
       resetOffset();
-      if (Metrics.currentport == this) mResetThePort();
+      const DrawContext& dc = Metrics;
+      if (dc.currentport == this) mResetThePort();
       invalidate(nullptr);
     }
     hi = lo + view;

@@ -25,8 +25,13 @@ oInk ghostInk(oWidget* w, const uint8_t* pattern) {
 
 oTrackHooks& oTracking() { return trackHooks; }
 
+namespace {
+// A widget is made at the screen's resolution.
+int32_t ScreenResolution(const DisplayMetrics& display) { return display.oScreenSixteenPoints; }
+}  // namespace
+
 oWidget::oWidget(oHostWindow* win, const oZone& zone, int32_t oh, int32_t ov)
-    : oNativePort(win ? win->surface : nullptr, zone, Metrics.oScreenSixteenPoints, oh, ov), window(win) {}
+    : oNativePort(win ? win->surface : nullptr, zone, ScreenResolution(Metrics), oh, ov), window(win) {}
 
 void oWidget::initWidget(const oZone& zone) {
   portZone = clipZone = zone;
@@ -34,7 +39,8 @@ void oWidget::initWidget(const oZone& zone) {
   portHeight = zone.bottom - zone.top;
   color = oBlack;
   backColor = oWhite;
-  sixteenPoints = Metrics.oScreenSixteenPoints;
+  const DisplayMetrics& display = Metrics;
+  sixteenPoints = display.oScreenSixteenPoints;
   onePoint = (sixteenPoints + 8) / 16;
 }
 
@@ -43,7 +49,8 @@ oWidget::~oWidget() = default;
 void oWidget::followSurface() {
   cairo_surface_t* s = window ? window->surface : nullptr;
   if (platformPort == s) return;
-  if (Metrics.currentport == this) mResetThePort();
+  const DrawContext& dc = Metrics;
+  if (dc.currentport == this) mResetThePort();
   cairo_surface_destroy(surface());
   platformPort = s ? cairo_surface_reference(s) : nullptr;
 }

@@ -34,6 +34,7 @@
 #include "notebook_fixture.h"
 #include "platform/host/headless/headless_host.h"
 #include "platform/pixmap.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ TEST_F(PaletteFaces, AFormulaIsDrawnFromItsTreeInTheMiddleOfTheFace) {
       std::unique_ptr<oPixMap> picture(oNewPixMap(&whole, 16, oNativeRGB24Layout()));
       ASSERT_TRUE(picture);
       picture->eraseZone(&whole);
-      ASSERT_TRUE(DrawPaletteFace(picture.get(), code, z, oBlack));
+      ASSERT_TRUE(DrawPaletteFace(Metrics, picture.get(), code, z, oBlack));
       const oZone ink = Ink(picture.get(), whole);
       ASSERT_LT(ink.left, ink.right);
       const bool inside = ink.left >= z.left + inset && ink.top >= z.top + inset &&
@@ -253,10 +254,10 @@ TEST_F(PaletteFaces, AFormulaIsDrawnFromItsTreeInTheMiddleOfTheFace) {
     }
     ClosePaletteWindow();
   }
-  EXPECT_FALSE(DrawPaletteFace(nullptr, 0x4004, oZone{0, 0, 24, 24, 0, 0}, oBlack));
+  EXPECT_FALSE(DrawPaletteFace(Metrics, nullptr, 0x4004, oZone{0, 0, 24, 24, 0, 0}, oBlack));
   oZone z{0, 0, 24, 24, 0, 0};
   std::unique_ptr<oPixMap> picture(oNewPixMap(&z, 16, oNativeRGB24Layout()));
-  EXPECT_FALSE(DrawPaletteFace(picture.get(), 0x7001, z, oBlack));
+  EXPECT_FALSE(DrawPaletteFace(Metrics, picture.get(), 0x7001, z, oBlack));
 }
 
 }  // namespace

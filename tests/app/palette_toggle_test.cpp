@@ -25,6 +25,7 @@
 #include "platform/event_script.h"
 #include "platform/host/headless/headless_host.h"
 #include "typeset/prefs.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -141,7 +142,7 @@ TEST_F(PaletteWindow, AnOpenPopupsFontBoxShowsTheSelectedTextsStyle) {
   Palette().ThePalettePane->click(oPoint{(button.left + button.right) / 2, (button.top + button.bottom) / 2});
   TheExprContext = nullptr;
   oActiveWindow = wasActive;
-  EXPECT_NE(FSSBoxText().find("18"), std::string::npos) << FSSBoxText();
+  EXPECT_NE(FSSBoxText(Metrics).find("18"), std::string::npos) << FSSBoxText(Metrics);
   const paldes* popup = PalettePopup(0x07);
   ASSERT_NE(popup, nullptr);
   const oZone& pb = Palette().popupbounds;
@@ -172,7 +173,7 @@ TEST_F(PaletteWindow, AnOpenPopupsFontBoxShowsTheSelectedTextsStyle) {
   PackTypeStyle(&small, &word->style);
   context.sels = sels;
   TheExprContext = &context;
-  SetFSSTypeStyle();
+  SetFSSTypeStyle(Metrics);
   TheExprContext = nullptr;
   EXPECT_NE(drawn(), expected);
   delete text;

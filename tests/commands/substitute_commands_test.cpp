@@ -374,10 +374,10 @@ TEST_F(SubstituteCommands, TakeFillsABlank) {
   ZeroTheSel();
   Select(At(part, {1}), kWhole);
   Session.sCanTake = 0;
-  EXPECT_FALSE(TryTake(*WorkingNotebook(), WorkingView(), &p, 0));
+  EXPECT_FALSE(TryTake(Metrics, *WorkingNotebook(), WorkingView(), &p, 0));
   Session.sCanTake = 1;
-  ASSERT_TRUE(TryTake(*WorkingNotebook(), WorkingView(), &p, 0));
-  ASSERT_TRUE(TryTake(*WorkingNotebook(), WorkingView(), &p, 1));
+  ASSERT_TRUE(TryTake(Metrics, *WorkingNotebook(), WorkingView(), &p, 0));
+  ASSERT_TRUE(TryTake(Metrics, *WorkingNotebook(), WorkingView(), &p, 1));
   Obj** c = Props()[2];
   ASSERT_EQ((*c)->type, 'C');
   EXPECT_EQ(Expr(c), "z = (x^2 + 1) + a");
@@ -410,9 +410,9 @@ TEST_F(SubstituteCommands, DroppedDefinitions) {
   ZeroTheSel();
   Select(SubObj(def, 0), kWhole);
   oPoint onB = Centre(At(target, {0, 0}));
-  ASSERT_TRUE(TrySubstitute(*WorkingNotebook(), WorkingView(), &onB, 0));
+  ASSERT_TRUE(TrySubstitute(Metrics, *WorkingNotebook(), WorkingView(), &onB, 0));
   EXPECT_EQ(Session.ManHiliteRegion.size(), 1u);
-  ASSERT_TRUE(TrySubstitute(*WorkingNotebook(), WorkingView(), &onB, 1));
+  ASSERT_TRUE(TrySubstitute(Metrics, *WorkingNotebook(), WorkingView(), &onB, 1));
   Obj** c = SubObj(MainTheory, (*target)->index + 1);
   ASSERT_EQ((*c)->type, 'C');
   EXPECT_EQ(Expr(c), "a + 1 = y");
@@ -425,11 +425,11 @@ TEST_F(SubstituteCommands, DroppedDefinitions) {
   Select(SubObj(xdef, 0), kWhole);
   // On a z: no match under the point, but the side holds 300.
   oPoint onZ = Centre(At(many, {1, 0, 1}));
-  ASSERT_TRUE(TrySubstitute(*WorkingNotebook(), WorkingView(), &onZ, 0));
+  ASSERT_TRUE(TrySubstitute(Metrics, *WorkingNotebook(), WorkingView(), &onZ, 0));
   size_t zones = Session.ManHiliteRegion.size();
   EXPECT_GT(zones, 2u + 256u + 1u);
   EXPECT_LT(zones, 2u + 300u + 1u);
-  ASSERT_TRUE(TrySubstitute(*WorkingNotebook(), WorkingView(), &onZ, 1));
+  ASSERT_TRUE(TrySubstitute(Metrics, *WorkingNotebook(), WorkingView(), &onZ, 1));
   Obj** d = SubObj(MainTheory, (*many)->index + 1);
   ASSERT_EQ((*d)->type, 'C');
   std::string text = Expr(d);
@@ -439,7 +439,7 @@ TEST_F(SubstituteCommands, DroppedDefinitions) {
   ZeroTheSel();
   Select(SubObj(xdef, 0), kWhole);
   oPoint onOwn = Centre(At(xdef, {0}));
-  EXPECT_FALSE(TrySubstitute(*WorkingNotebook(), WorkingView(), &onOwn, 0));
+  EXPECT_FALSE(TrySubstitute(Metrics, *WorkingNotebook(), WorkingView(), &onOwn, 0));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ class TableEditing : public NotebookTest {
   // Moves the cell editor to a field with its whole text selected, as a Tab leaves it.
   static void Edit(Obj** t, int32_t field) {
     ZeroTheSel();
-    ReSelectTable(t, field);
+    ReSelectTable(Metrics, t, field);
     Obj** editor = TableEditor(t);
     SelectStr(editor, 0, static_cast<int32_t>(strlen(LeafText(editor))));
   }
@@ -129,7 +129,7 @@ TEST_F(TableEditing, HeaderFieldsCommitOnTab) {
     EXPECT_EQ(Selected(t), c.wantSelected) << c.typed;
     // Tab leaves the next field's whole text selected, so typing replaces it.
     EXPECT_EQ(EditorRun(t), "0-" + std::to_string(EditorText(t).size())) << c.typed;
-    ReSelectTable(t, kFieldNone);
+    ReSelectTable(Metrics, t, kFieldNone);
     ZeroTheSel();
   }
   EXPECT_TRUE(alerts.empty());

@@ -10,7 +10,7 @@ class TLeaf : public eExpr {
  public:
   uint8_t ch = 0;
   TLeaf* dupBytes() const override { return oDupBytes(*this); }
-  int32_t whereChar(uint8_t c) override { return c == ch ? 0 : kNoChar; }
+  int32_t whereChar(DrawContext&, uint8_t c) override { return c == ch ? 0 : kNoChar; }
 };
 
 // A row with inline slots, as the string and template classes keep them.

@@ -19,7 +19,7 @@ namespace {
 // Items: " " a blank, "\t" a tab, "..." an ellipsis, anything else a word. With TPort and the
 // standard style a word is 5 units a character and 13 high (centre line 7).
 eDxString* Para(std::vector<const char*> items, int32_t colWidth = 300) {
-  eDxString* d = eNewDxString(static_cast<int32_t>(items.size()), nullptr);
+  eDxString* d = eNewDxString(Metrics, static_cast<int32_t>(items.size()), nullptr);
   d->colWidth = colWidth;
   tsts any;
   ZeroTypeStyle(&any);
@@ -134,9 +134,9 @@ TEST_F(Paragraphs, CentreLineOfAnEvenNumberOfLinesIsBetweenTheMiddleTwo) {
 }
 
 TEST_F(Paragraphs, NewParagraphsStopEveryInchOrEveryTwoAndAHalfCentimetres) {
-  eDxString* inches = eNewDxString(0, nullptr);
+  eDxString* inches = eNewDxString(Metrics, 0, nullptr);
   Metrics.MetricSystem = 1;
-  eDxString* metric = eNewDxString(0, nullptr);
+  eDxString* metric = eNewDxString(Metrics, 0, nullptr);
   EXPECT_EQ(TabPosition(inches->tabs[0]), 72);
   EXPECT_EQ(TabPosition(inches->tabs[5]), 432);
   EXPECT_EQ(TabPosition(metric->tabs[0]), 71);

@@ -118,12 +118,12 @@ class StyleBox : public ::testing::Test {
 TEST_F(StyleBox, AnEmptyZoneDrawsNothingAndSizeMinusOneOnlyErases) {
   Show("Times", 12);
   const oZone none{0, 10, 0, 30, 0, 0};
-  DrawFSSBox(&port, &none, &oBlack, 1);
+  DrawFSSBox(Metrics, &port, &none, &oBlack, 1);
   EXPECT_EQ(port.log, "");
   EXPECT_EQ(port.drawn, "");
   Show("Times", -1);
   const oZone z{10, 20, 200, 40, 0, 0};
-  DrawFSSBox(&port, &z, &oBlack, 1);
+  DrawFSSBox(Metrics, &port, &z, &oBlack, 1);
   EXPECT_EQ(port.log, "erase(10,20) ");
   EXPECT_EQ(port.drawn, "");
 }
@@ -131,7 +131,7 @@ TEST_F(StyleBox, AnEmptyZoneDrawsNothingAndSizeMinusOneOnlyErases) {
 TEST_F(StyleBox, TheTextStandsFourPointsInAtThreeQuartersDown) {
   Show("Times", 12);
   const oZone z{10, 20, 200, 40, 0, 0};
-  DrawFSSBox(&port, &z, &oBlack, 1);
+  DrawFSSBox(Metrics, &port, &z, &oBlack, 1);
   const std::string at = "Times 12 @" + std::to_string(10 + 4 * 2) + "," + std::to_string((3 * 40 + 20) / 4);
   EXPECT_EQ(port.drawn.substr(0, at.size()), at) << port.drawn;
   EXPECT_NE(port.drawn.find("mode 1"), std::string::npos);
@@ -141,9 +141,9 @@ TEST_F(StyleBox, TheTextStandsFourPointsInAtThreeQuartersDown) {
 
 TEST_F(StyleBox, TheSymbolFamilyIsNamedAfterTheProgramsOwnSymbolFont) {
   Show("Symbol", 12);
-  EXPECT_EQ(FSSBoxText(), "Symbol 12 ");
+  EXPECT_EQ(FSSBoxText(Metrics), "Symbol 12 ");
   Metrics.oUseQurfet = 1;
-  EXPECT_EQ(FSSBoxText(), "Qurfet 12 ");
+  EXPECT_EQ(FSSBoxText(Metrics), "Qurfet 12 ");
 }
 
 TEST(SelectionStyle, AnEmptySelectionIsAmbiguous) {
@@ -151,7 +151,7 @@ TEST(SelectionStyle, AnEmptySelectionIsAmbiguous) {
   SetUpContext(&ctx, eNewBlank(), 0, 0, 0, 0);
   TheExprContext = &ctx;
   ZeroTypeStyle(&FSSTypeStyle());
-  SetFSSTypeStyle();
+  SetFSSTypeStyle(Metrics);
   const tsts& ambig = TheAmbigTypeStyle();
   EXPECT_TRUE(SameTypeStyle(&FSSTypeStyle(), &ambig));
   EXPECT_EQ(ambig.size, kSizeMixed);

@@ -23,12 +23,12 @@ class TBox : public eExpr {
   int32_t w = 0, h = 0, cc = 0, e = 0, at = 0;
   uint8_t ch = 0;
   TBox* dupBytes() const override { return oDupBytes(*this); }
-  void size() override {
+  void size(DrawContext&) override {
     zone = {0, 0, w, h, cc, h};
     em = e;
     flags |= kSizeValid | kLaidOut;
   }
-  int32_t whereChar(uint8_t c) override { return c == ch && ch ? at : kNoChar; }
+  int32_t whereChar(DrawContext&, uint8_t c) override { return c == ch && ch ? at : kNoChar; }
 };
 
 TBox* Box(int32_t w, int32_t h = 12, int32_t cc = 8, int32_t e = 16, uint8_t ch = 0, int32_t at = 0) {
@@ -53,7 +53,7 @@ M* Fill(M* m, int32_t w = 10) {
 void Size(eExpr* e) {
   InvalUnder(e);
   SetGuideVars(0, 0, 0, 0);
-  e->size();
+  e->size(Metrics);
 }
 
 int32_t Lines(const std::string& log) {

@@ -10,6 +10,7 @@
 #include "editor/echar.h"
 #include "editor/enode.h"
 #include "editor_fixture.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -76,14 +77,14 @@ TEST(EditorNodes, WhereCharFindsTheFirstOccurrenceInChildCoordinates) {
   TRow* row = NewRow("x+y=z");
   row->get(1)->zone.left += 3;  // a nudged item before '=' does not move '='
   row->get(3)->zone.left += 2;
-  EXPECT_EQ(row->whereChar('='), 32);
-  EXPECT_EQ(WhereChar(row, '='), 32);
-  EXPECT_EQ(row->whereChar('q'), kNoChar);
-  EXPECT_EQ(WhereChar(row, 'q'), 25);
+  EXPECT_EQ(row->whereChar(Metrics, '='), 32);
+  EXPECT_EQ(WhereChar(Metrics, row, '='), 32);
+  EXPECT_EQ(row->whereChar(Metrics, 'q'), kNoChar);
+  EXPECT_EQ(WhereChar(Metrics, row, 'q'), 25);
   TRow* outer = NewRow("a");
   outer->set(0, row);
   row->zone.left = 7;
-  EXPECT_EQ(outer->whereChar('='), 39);
+  EXPECT_EQ(outer->whereChar(Metrics, '='), 39);
   delete outer;
 }
 

@@ -51,7 +51,7 @@ class Ruler : public ::testing::Test {
   RulerPort port;
   eDxString* d = nullptr;
   void SetUp() override {
-    d = eNewDxString(0, nullptr);
+    d = eNewDxString(Metrics, 0, nullptr);
     SetGuideVars(0, 0, 1, 0);
     Metrics.DrawPort = &port;
   }
@@ -67,7 +67,7 @@ class Ruler : public ::testing::Test {
     eWhere[1] = 50;
     eWhere[2] = 500;
     eWhere[3] = 90;
-    eDrawRuler(d);
+    eDrawRuler(Metrics, d);
   }
   std::vector<int32_t> TickXs(size_t n) {
     std::vector<int32_t> xs;

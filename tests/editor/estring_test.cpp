@@ -9,6 +9,7 @@
 #include "editor/esize.h"
 #include "editor/estring.h"
 #include "editor_fixture.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -184,13 +185,13 @@ TEST_F(Rows, ArrowsAtTheEdgesOfTheText) {
 TEST(RowLayout, EmptySlotInGuideModeIsATwelveSquare) {
   eSimpString* s = eNewBlank();
   SetGuideVars(1, 0, 0, 0);
-  s->size();
+  s->size(Metrics);
   EXPECT_EQ(s->zone.right, 12);
   EXPECT_EQ(s->zone.bottom, 12);
   EXPECT_EQ(s->zone.math, 6);
   SetGuideVars(0, 0, 0, 0);
   s->desize();
-  s->size();
+  s->size(Metrics);
   EXPECT_EQ(s->zone.right, 0);
   delete s;
 }
@@ -214,7 +215,7 @@ int32_t measured = 0;
 class TCounted : public TLeaf {
  public:
   TCounted* dupBytes() const override { return oDupBytes(*this); }
-  void size() override {
+  void size(DrawContext&) override {
     measured++;
     zone = {0, 0, 10, 10, 5, 8};
     flags |= kSizeValid | kLaidOut;
@@ -231,11 +232,11 @@ TEST(RowLayout, OnlyTheChangedItemAndItsAncestorsAreMeasuredAgain) {
   }
   eSimpString* outer = eNewStr1(inner);
   SetGuideVars(0, 0, 0, 0);
-  outer->size();
+  outer->size(Metrics);
   EXPECT_EQ(measured, 2);
   EXPECT_EQ(outer->zone.right, 20);
   eInvalAbove(inner->get(1));
-  outer->size();
+  outer->size(Metrics);
   EXPECT_EQ(measured, 3);
   EXPECT_EQ(inner->get(1)->zone.left, 10);
   delete outer;

@@ -22,12 +22,12 @@ class TBox : public eExpr {
  public:
   int32_t w = 0, h = 0, cc = 0, e = 16, skew = 0;
   TBox* dupBytes() const override { return oDupBytes(*this); }
-  void size() override {
+  void size(DrawContext&) override {
     zone = {0, 0, w, h, cc, h};
     em = e;
     flags |= kSizeValid | kLaidOut;
   }
-  void getAccentLoc(int32_t* s, int32_t* en, int32_t* k) override {
+  void getAccentLoc(DrawContext&, int32_t* s, int32_t* en, int32_t* k) override {
     *s = 0;
     *en = w;
     *k = skew;
@@ -106,7 +106,7 @@ class Templates : public ::testing::Test {
   }
   static void Size(eExpr* e) {
     InvalUnder(e);
-    e->size();
+    e->size(Metrics);
   }
   // Draws e with its top-left corner at the origin.
   void Draw(eExpr* e) {
@@ -114,7 +114,7 @@ class Templates : public ::testing::Test {
     eWhere[0] = 0, eWhere[1] = 0, eWhere[2] = e->zone.right, eWhere[3] = e->zone.bottom;
     eHeight = e->zone.bottom;
     eWidth = e->zone.right;
-    e->draw();
+    e->draw(Metrics);
   }
   static int32_t W(eExpr* e) { return e->zone.right - e->zone.left; }
   static int32_t H(eExpr* e) { return e->zone.bottom - e->zone.top; }
@@ -346,15 +346,15 @@ TEST_F(Templates, BracketStrokes) {
   const oZone z{100, 0, 110, 32, 0, 0};
   // Kind 9 on the left opens leftward: its stem is on the right.
   port.clear();
-  fencedraw(&z, 16, 9, 0);
+  fencedraw(Metrics, &z, 16, 9, 0);
   EXPECT_NE(port.log.find("moveTo(109,0) lineTo(109,31)"), std::string::npos) << port.log;
   port.clear();
-  fencedraw(&z, 16, 7, 0);
+  fencedraw(Metrics, &z, 16, 7, 0);
   EXPECT_NE(port.log.find("moveTo(100,0) lineTo(100,31)"), std::string::npos) << port.log;
   // On a port of sixteenPoints 267 a bar is at least 267 / 32 units wide.
   RecPort fine(267);
   Metrics.DrawPort = &fine;
-  fencedraw(&z, 16, 4, 0);
+  fencedraw(Metrics, &z, 16, 4, 0);
   EXPECT_EQ(fine.log.substr(0, 7), "pen(8) ");
   Metrics.DrawPort = &port;
 }

@@ -338,7 +338,7 @@ TEST_F(Sizing, PseudoCharacters) {
   ePseudo* hbar = eNewPseudo('h', &symbol, 0);
   Sized(hbar);
   tsts times = Metrics.TheTypeStyles[0];
-  EXPECT_EQ(hbar->fontIndex, eStyleFont(&times));  // a symbol font has no h of its own
+  EXPECT_EQ(hbar->fontIndex, eStyleFont(Metrics, &times));  // a symbol font has no h of its own
   ePseudo* thin = eNewPseudo('t', nullptr, 0);
   Sized(thin);
   EXPECT_EQ(thin->zone.right, 1);  // a quarter of a 5-unit blank

@@ -110,7 +110,7 @@ class ExprToEditor : public AlgebraTest {
     ObjHolder e(X(text));
     VornOptions o;
     o.parensByPrecedence = parens;
-    std::unique_ptr<eSimpString> s(VornToExpr(e.get(), o));
+    std::unique_ptr<eSimpString> s(VornToExpr(Metrics, e.get(), o));
     return Render(s.get());
   }
 };
@@ -162,12 +162,12 @@ TEST_F(ExprToEditor, BracketsCycleRoundSquareBraces) {
 
 TEST_F(ExprToEditor, NamesSplitAtSymbolCharacters) {
   ObjHolder sym(NewSym("a\xB9" "b"));
-  std::unique_ptr<eSimpString> s(VornToExpr(sym.get()));
+  std::unique_ptr<eSimpString> s(VornToExpr(Metrics, sym.get()));
   EXPECT_EQ(Render(s.get()), "a|$p|b");
   // The last run of letters is italic when names are set in italics.
   VornOptions italic;
   italic.italicNames = true;
-  s.reset(VornToExpr(sym.get(), italic));
+  s.reset(VornToExpr(Metrics, sym.get(), italic));
   EXPECT_NE(SlantOf(static_cast<eChar*>(s->get(0))->style.attributes), 1);
   EXPECT_EQ(SlantOf(static_cast<eChar*>(s->get(2))->style.attributes), 1);
 }
@@ -177,9 +177,9 @@ TEST_F(ExprToEditor, StatementsRaiseAndChangeNoStyle) {
   std::memcpy(before, Metrics.TheTypeStyles, sizeof before);
   ObjHolder sum(X("a + b"));
   SetObj(sum.get(), 1, NewTestStatement('Q', 0));
-  EXPECT_EQ(oCatchError([&] { delete VornToExpr(sum.get()); }), kErrStatementNotExpression);
+  EXPECT_EQ(oCatchError([&] { delete VornToExpr(Metrics, sum.get()); }), kErrStatementNotExpression);
   ObjHolder statement(NewTestStatement('A', 0));
-  EXPECT_EQ(oCatchError([&] { delete VornToExpr(statement.get()); }), kErrStatementNotExpression);
+  EXPECT_EQ(oCatchError([&] { delete VornToExpr(Metrics, statement.get()); }), kErrStatementNotExpression);
   EXPECT_EQ(std::memcmp(before, Metrics.TheTypeStyles, sizeof before), 0);
 }
 
@@ -196,7 +196,7 @@ TEST_F(ExprToEditor, RoundTripThroughInfixWithBracketsByPrecedence) {
     ObjHolder e(X(text));
     VornOptions o;
     o.parensByPrecedence = true;
-    std::unique_ptr<eSimpString> s(VornToExpr(e.get(), o));
+    std::unique_ptr<eSimpString> s(VornToExpr(Metrics, e.get(), o));
     const std::string back = Infix(s.get());
     Obj** read = nullptr;
     EXPECT_EQ(oCatchError([&] { read = X(back); }), 0) << text << " came back as " << back;

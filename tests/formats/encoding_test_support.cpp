@@ -4,6 +4,7 @@
 
 #include "core/picture_records.h"
 #include "expr/handlers.h"
+#include "typeset/display_metrics.h"
 
 std::string ci(int32_t v) {
   StringStream s;
@@ -45,7 +46,7 @@ TMatrix* NewMatrix(int32_t rows, int32_t columns, std::vector<eExpr*> cells,
 
 eDxString* NewRuled(std::vector<eExpr*> kids, std::vector<std::pair<int, int>> stops) {
   const int32_t n = static_cast<int32_t>(kids.size());
-  eDxString* r = eNewDxString(n, nullptr);
+  eDxString* r = eNewDxString(Metrics, n, nullptr);
   r->valign = 3;
   r->justification = 0;
   r->rulerInherit = 0;

@@ -79,7 +79,7 @@ class TextGeneration : public ::testing::Test {
   std::string Gen(eExpr* root, int16_t* error = nullptr) {
     char* text = nullptr;
     int32_t n = 0;
-    const int16_t e = oCatchError([&] { text = FormatAsText(root, oColor{255, 255, 255, 255}, 1, &n); });
+    const int16_t e = oCatchError([&] { text = FormatAsText(Metrics, root, oColor{255, 255, 255, 255}, 1, &n); });
     delete root;
     if (error) *error = e;
     if (e) return {};
@@ -116,7 +116,7 @@ TEST_F(TextGeneration, TwoByteWordsComeOutAsTheirCharactersInUtf8) {
   eExpr* root = S({W("a\x8E"), eNewAsian(units, 3, 0, &plain, 0), W("c")});
   char* text = nullptr;
   int32_t n = 0;
-  ASSERT_EQ(oCatchError([&] { text = FormatAsText(root, oColor{255, 255, 255, 255}, 1, &n, &runs); }), 0);
+  ASSERT_EQ(oCatchError([&] { text = FormatAsText(Metrics, root, oColor{255, 255, 255, 255}, 1, &n, &runs); }), 0);
   delete root;
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].start, 7);  // after "[<98>a\x8E"
@@ -288,7 +288,7 @@ TEST_F(TextGeneration, WebEncodingIsEscaped) {
 class Sized : public eExpr {
  public:
   Sized* dupBytes() const override { return oDupBytes(*this); }
-  void size() override {
+  void size(DrawContext&) override {
     zone = oZone{0, 0, 40, 30, 10, 20};
     em = 12;
     flags |= kSizeValid;

@@ -431,7 +431,7 @@ TEST_F(CommentEditing, ColouringCharactersInsideAWordSplitsIt) {
 TEST_F(CommentEditing, ACopiedTreeHasOnlyRingsOfOne) {
   NewText("ab");
   eDxString* text = Text();
-  eDxString* other = eNewDxString(0, text);  // shares text's ring
+  eDxString* other = eNewDxString(Metrics, 0, text);  // shares text's ring
   ASSERT_EQ(text->coNext, other);
   eExpr* copy = eDuplicate(text);
   EXPECT_EQ(static_cast<eString*>(copy)->coNext, copy);

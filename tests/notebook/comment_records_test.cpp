@@ -14,6 +14,7 @@
 #include "formats/expr_encoding.h"
 #include "notebook/comment_records.h"
 #include "notebook/comments.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST_F(CommentRecords, MatricesWriteReadAndWriteAgainByteForByte) {
   eSimpMatrix* simple = eNewMatrix(1, 2);
   simple->set(0, cell("p"));
   simple->set(1, eNewBlank());
-  eDxString* d = eNewDxString(3, nullptr);
+  eDxString* d = eNewDxString(Metrics, 3, nullptr);
   d->set(0, ruled);
   d->set(1, eNewPseudo('s', &plain, 0));
   d->set(2, simple);

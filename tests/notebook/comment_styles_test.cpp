@@ -242,9 +242,9 @@ TEST_F(CommentStyles, AnErrorInTheSecondCommentEndsBulkModeAndRestoresTheSelecti
   int32_t calls = 0;
   static int32_t* counter;
   counter = &calls;
-  eHooks().prepChangeFont = [](const tsts* s) {
+  eHooks().prepChangeFont = [](DrawContext& dc, const tsts* s) {
     if (++*counter == 2) oError(kErrCancel);
-    PrepChangeFont(s);
+    PrepChangeFont(dc, s);
   };
   EXPECT_EQ(oCatchError([] { SetWholeCommentText(*WorkingNotebook(), WorkingView(), 0x6005); }), kErrCancel);
   EXPECT_EQ(kBulkMode, 0);
@@ -313,7 +313,7 @@ TEST_F(CommentStyles, StandardStyleZeroRemovesOwnStylesAndOthersBecomeTheTypingS
   RunCommand("SetComStyle", 5);
   tsts five = StyleOf(Word(c, 0));
   EXPECT_EQ(five.italic, 1);
-  PrepChangeFont(&Metrics.TheTypeStyles[5]);
+  PrepChangeFont(Metrics, &Metrics.TheTypeStyles[5]);
   EXPECT_TRUE(SameTypeStyle(&TheExprContext->defaultStyle, &Metrics.TheTypeStyles[5]));
   EXPECT_EQ(RemoveAbstractStyle(), 0);
   eTheSelection[0] = {Word(c, 0), 0, 2, 0, 0};
@@ -322,7 +322,7 @@ TEST_F(CommentStyles, StandardStyleZeroRemovesOwnStylesAndOthersBecomeTheTypingS
   tsts zero, got = StyleOf(Word(c, 0));
   ZeroTypeStyle(&zero);
   EXPECT_TRUE(SameTypeStyle(&got, &zero));
-  PrepChangeFont(&Metrics.TheTypeStyles[0]);
+  PrepChangeFont(Metrics, &Metrics.TheTypeStyles[0]);
   EXPECT_TRUE(SameTypeStyle(&TheExprContext->defaultStyle, &zero));
   EXPECT_EQ(RemoveAbstractStyle(), 1);
   // Without an edited comment the menu's style does nothing.

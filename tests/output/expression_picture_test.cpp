@@ -74,7 +74,7 @@ class ExpressionPictures : public AlgebraTest {
   }
   eSimpString* Editor(const char* text) {
     ObjHolder e(X(text));
-    return VornToExpr(e.get(), VornOptions{true, false, false});
+    return VornToExpr(Metrics, e.get(), VornOptions{true, false, false});
   }
   std::vector<int16_t> alerts;
 

@@ -17,6 +17,7 @@
 #include "output/picture_port.h"
 #include "output/statement_picture.h"
 #include "output/ufo.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(StatementPictures, APartIsTheExpressionPictureOfItsEditorTree) {
   ASSERT_NE(pict.u, nullptr);
   EXPECT_TRUE(pict->hasPixels());
   std::unique_ptr<eExpr> back(UFOToExpr(pict.u));
-  std::unique_ptr<eSimpString> expected(VornToExpr(power, VornOptions{true, false, false}));
+  std::unique_ptr<eSimpString> expected(VornToExpr(Metrics, power, VornOptions{true, false, false}));
   EXPECT_EQ(Render(back.get()), Render(expected.get()));
   EXPECT_NE(Render(back.get()).find("1111["), std::string::npos) << Render(back.get());
   // A caret selects nothing.
