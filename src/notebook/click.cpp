@@ -762,9 +762,9 @@ void NotebookClick(Notebook* nb, oPoint point) {
     return;
   }
   // An error while the mouse is tracked takes the ghost off before it travels on.
-  const int16_t err = oCatchError([&dc] {
-    TrackInActiveView([&dc](oPoint* p) { seltrack(dc, p); }, [&dc](oPoint* p) { return selrelease(dc, p); },
-                      [&dc](oPoint* p) { selghost(dc, p); });
+  const int16_t err = oCatchError([&] {
+    TrackInActiveView([&](oPoint* p) { seltrack(dc, p); }, [&](oPoint* p) { return selrelease(dc, p); },
+                      [&](oPoint* p) { selghost(dc, p); });
   });
   if (err) {
     GhostOff(dc);

@@ -407,7 +407,7 @@ void PrintNotebook() {
       if (err == 0 && answer != 1) err = kErrCancel;
     }
     if (err == 0) oPrintPages(1, gPrintFileName.c_str(), Pagination().totalpages,
-                                [&display](oGraphPort* port, int32_t page) { DrawOnePage(display, port, page); });
+                                [&](oGraphPort* port, int32_t page) { DrawOnePage(display, port, page); });
   }
   PrecalcPrinting(display);
   HiliteSel(1);
