@@ -16,6 +16,7 @@
 #include "expr/kinds.h"
 #include "expr/obj.h"
 #include "expr/rows.h"
+#include "expr/statement_walk.h"
 #include "expr/tree_ops.h"
 #include "graphs/graph_draw.h"
 #include "graphs/pixmap_cache.h"
@@ -45,21 +46,10 @@ void EnableItem(int32_t menu, int32_t item, bool on) {
 
 }  // namespace
 
-// The theories are walked from a list of their own, as deep as cases nest.
 bool HasGraph(Obj** main, bool undrawnOnly) {
-  std::vector<Obj**> theories;
-  if (main) theories.push_back(main);
-  while (!theories.empty()) {
-    Obj** theory = theories.back();
-    theories.pop_back();
-    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-      Obj** s = SubObj(theory, i);
-      if (!s) continue;
-      if (IsGraph(s) && (!undrawnOnly || GetPxMap(s) == nullptr)) return true;
-      if (IsTheory(s)) theories.push_back(s);
-    }
-  }
-  return false;
+  return !ForEachStatement(main, [undrawnOnly](Obj** s) {
+    return !(IsGraph(s) && (!undrawnOnly || GetPxMap(s) == nullptr));
+  });
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "expr/kinds.h"
 #include "expr/rows.h"
 #include "expr/theories.h"
+#include "expr/statement_walk.h"
 #include "expr/tree_ops.h"
 #include "notebook/command_registry.h"
 #include "notebook/drag_manipulate.h"
@@ -44,18 +45,10 @@ void RedisplayRow(Obj** p) {
 // expression drawn collapsed is only a way of showing it and is not saved.
 std::vector<bool> StatementsCollapsed(Obj** main) {
   std::vector<bool> flags;
-  std::vector<Obj**> theories;
-  if (main) theories.push_back(main);
-  while (!theories.empty()) {
-    Obj** theory = theories.back();
-    theories.pop_back();
-    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-      Obj** s = SubObj(theory, i);
-      if (!s) continue;
-      flags.push_back(((*s)->flags & kFlagCollapsed) != 0);
-      if (IsTheory(s)) theories.push_back(s);
-    }
-  }
+  ForEachStatement(main, [&flags](Obj** s) {
+    flags.push_back(((*s)->flags & kFlagCollapsed) != 0);
+    return true;
+  });
   return flags;
 }
 

@@ -7,6 +7,8 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/not_built.h"
+#include "expr/kinds.h"
+#include "expr/statement_walk.h"
 #include "expr/constructors.h"
 #include "expr/handlers.h"
 
@@ -425,6 +427,22 @@ int32_t FirstProp(Obj** theory) {
       _oAssertionFailure(__FILE__, __LINE__, "FirstProp");
       return 0;
   }
+}
+
+bool ForEachStatement(Obj** theory, const std::function<bool(Obj** statement)>& visit) {
+  std::vector<Obj**> theories;
+  if (theory) theories.push_back(theory);
+  while (!theories.empty()) {
+    Obj** t = theories.back();
+    theories.pop_back();
+    for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
+      Obj** s = SubObj(t, i);
+      if (!s) continue;
+      if (!visit(s)) return false;
+      if (IsTheory(s)) theories.push_back(s);
+    }
+  }
+  return true;
 }
 
 Obj** SumOfTerms(std::vector<ObjHolder>& terms) {
