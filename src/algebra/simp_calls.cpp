@@ -2,10 +2,13 @@
 // calls and values are calculated and replaced by their exact forms when recognised.
 #include "algebra/simp_calls.h"
 
+#include <cfenv>
 #include <cmath>
+#include <vector>
 
 #include "algebra/algebra_handlers.h"
 #include "algebra/algebra_hooks.h"
+#include "algebra/classes.h"
 #include "algebra/equiv.h"
 #include "algebra/integral_var.h"
 #include "algebra/number_guess.h"
@@ -13,6 +16,7 @@
 #include "core/errors.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
+#include "expr/kind_sets.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/predef.h"
@@ -48,14 +52,80 @@ Obj** SimpIntFunction(Obj** e) {
   ObjHolder held(e);
   Obj** form = nullptr;
   int16_t code = oCatchError([&] {
+    // A value that left the range of a double on the way (exp(-1000) comes out as 0, exp(1000)
+    // as infinity) has no exact form to guess: the call is kept.
+    std::feclearexcept(FE_UNDERFLOW | FE_OVERFLOW);
     StartCalc(0);
     CalcObj(e);
-    form = GuessTop();
+    if (!std::fetestexcept(FE_UNDERFLOW | FE_OVERFLOW)) form = GuessTop();
     StartCalc(0);
   });
   if (QuietFold(code) != 0 || form == nullptr) return held.release();
   return form;
 }
+
+namespace {
+
+// Whether e names a predefined function (exp, ln, sin as a name), not a constant or an operator.
+bool NamesPredefFunction(Obj** e) {
+  int32_t id = PredefID(e);
+  if (id == 0) return false;
+  int32_t row = IDToRow(id);
+  return row >= 0 && IntrinTable[row].kind == kPredefFunction;
+}
+
+bool IsFunctionArithmetic(Obj** e) {
+  return e != nullptr && KindIn((*e)->type, {oKind::Quotient, oKind::Product, oKind::Sum, oKind::Negate, oKind::Parens});
+}
+
+// Whether the call of f spreads over f's parts: f is a sum, product, quotient or negation whose
+// leaves are predefined function names (at least one), numbers and variables. Other parts (a
+// power, a call, a function of the user's) leave the call as it is.
+bool CallSpreads(Obj** f) {
+  if (!IsFunctionArithmetic(f)) return false;
+  bool anyFunction = false;
+  std::vector<Obj**> pending{f};
+  while (!pending.empty()) {
+    Obj** e = pending.back();
+    pending.pop_back();
+    for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i) {
+      Obj** part = SubObj(e, i);
+      if (part == nullptr) return false;
+      if (NamesPredefFunction(part)) {
+        anyFunction = true;
+      } else if (IsFunctionArithmetic(part)) {
+        pending.push_back(part);
+      } else if (!KindIn((*part)->type, {oKind::Integer, oKind::Real, oKind::NumberText, oKind::VarRef}) ||
+                 GetClass(part) > kClassVariable) {
+        return false;
+      }
+    }
+  }
+  return anyFunction;
+}
+
+// A copy of f with each predefined function name in it called at a copy of x.
+Obj** SpreadCall(Obj** f, Obj** x) {
+  ObjHolder copy(DupObj(f));
+  std::vector<Obj**> pending{copy.get()};
+  while (!pending.empty()) {
+    Obj** e = pending.back();
+    pending.pop_back();
+    for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i) {
+      Obj** part = SubObj(e, i);
+      if (NamesPredefFunction(part)) {
+        ObjHolder name(TakeObj(e, i));
+        Obj** argument = DupObj(x);
+        SetObj(e, i, nFFcall(name.release(), argument));
+      } else if (IsFunctionArithmetic(part)) {
+        pending.push_back(part);
+      }
+    }
+  }
+  return copy.release();
+}
+
+}  // namespace
 
 void siFcall(Obj** node, Obj*** place) {
   ObjHolder held(node);
@@ -63,12 +133,23 @@ void siFcall(Obj** node, Obj*** place) {
     *place = held.release();
     return;
   }
+  // (1/exp)(x), as "1/exp(x)" is typed, is the quotient of the functions: 1/exp(x). Read as a
+  // power of exp it would be taken for exp's inverse function.
+  if (CallSpreads(SubObj(node, 0))) {
+    Obj** spread = SpreadCall(SubObj(node, 0), SubObj(node, 1));
+    held.reset();
+    *place = SimpOne(spread);
+    return;
+  }
+  // g^(-1)(x) written as a power is the inverse function; 1/g as written is the reciprocal, which
+  // simplifies to the same power, so how the function was written is read before that.
+  const bool writtenAsPower = Is(SubObj(node, 0), '^');
   SetObj(node, 0, SimpOne(TakeObj(node, 0)));
   SetObj(node, 1, SimpOne(TakeObj(node, 1)));
   Obj** f = SubObj(node, 0);
   if (Is(f, '^') && (*f)->count >= 2 && SubObj(f, 0) && SubObj(f, 1)) {
     Obj** g = SubObj(f, 0);
-    if (IsMOne(SubObj(f, 1)) && PredefID(g) != 0) {
+    if (writtenAsPower && IsMOne(SubObj(f, 1)) && PredefID(g) != 0) {
       if (Obj** inverse = ArcPredef(PredefID(g), SubObj(node, 1))) {
         *place = inverse;
         return;
@@ -107,10 +188,25 @@ void siFact(Obj** node, Obj*** place) {
       CalcObj(node);
       value = PopObj();
     });
-    if (QuietFold(code) == 0 && value) {
+    // Only an exact integer replaces n!. Up to 18! the value is an integer a double holds
+    // exactly, written as its digits; beyond, it came back rounded (past 170! as infinity),
+    // and n! is kept as it is.
+    bool exact = QuietFold(code) == 0 && value && IsInteger(value);
+    if (QuietFold(code) == 0 && value && (*value)->type == oKind::Real) {
+      double v = RealValue(value);
+      if (v >= 0 && v == std::floor(v) && v < 9007199254740992.0) {
+        char digits[32];
+        snprintf(digits, sizeof digits, "%.0f", v);
+        DisposeObj(value);
+        value = NewNum(digits);
+        exact = true;
+      }
+    }
+    if (exact) {
       *place = value;
       return;
     }
+    if (value) DisposeObj(value);
   }
   SetObj(node, 0, SimpOne(TakeObj(node, 0)));
   *place = held.release();

@@ -2,6 +2,7 @@
 // values, the recursion test of candidate definitions, and the calculator's hooks.
 #include "numeric/calculate.h"
 
+#include <cfenv>
 #include <cstring>
 #include <vector>
 
@@ -175,10 +176,20 @@ Obj** Calculate(Obj** e) {
   Obj** saved = RestorableErrorObj();
   Obj** result = nullptr;
   int16_t code = oCatchError([&] {
+    // A value beyond the range of a double comes out as infinity (or, combined with others, as
+    // NaN): that is no answer for a finite expression, so it is refused with a sentence. An
+    // infinity that needs no overflow (ln 0, 1/0) is given as it is.
+    std::feclearexcept(FE_OVERFLOW);
     StartCalc(1);
     CalcObj(e);
+    bool beyond = std::fetestexcept(FE_OVERFLOW) && TopHasNonFinite();
     result = PopObj();
     EndCalc();
+    if (beyond) {
+      DisposeObj(result);
+      result = nullptr;
+      oError(kErrBeyondRange);
+    }
   });
   // A value that is not a number because a name in e names no variable: e has no value as a
   // whole, as with a variable that has none (the names were bound while calculating).

@@ -20,6 +20,7 @@ enum : int16_t {
   kErrArgumentCount = 13228,     // arguments and parameters of a user function differ in number
   kErrTooManyArguments = 13229,  // more than 16 parameters
   kErrNoValue = 13248,           // a variable without a value
+  kErrBeyondRange = 13448,       // a finite value beyond the largest number a calculation holds
 };
 
 // ---- Evaluation ----

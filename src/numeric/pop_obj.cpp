@@ -64,3 +64,25 @@ Obj** PopObj() {
     SetObj(m.get(), FirstSubObj(m.get()) + k, ElementObj(type, data + static_cast<size_t>(k) * size));
   return m.release();
 }
+
+bool TopHasNonFinite() {
+  uint8_t* entry = GetEntry(0);
+  char type = static_cast<char>(entry[0]);
+  int32_t size = ScalarLength(type);
+  if (size == 0 || type == '1') return false;
+  int32_t dims[3];
+  int32_t n = EntryDims(entry, dims, 3);
+  int32_t count = 1;
+  for (int32_t d = 0; d < n && d < 3; ++d) count *= dims[d];
+  const uint8_t* data = EntryData(entry);
+  for (int32_t k = 0; k < count; ++k) {
+    const uint8_t* p = data + static_cast<size_t>(k) * size;
+    if (type == '2') {
+      if (!std::isfinite(GetRealAt(p))) return true;
+    } else {
+      cx c = GetComplexAt(p);
+      if (!std::isfinite(c.re) || !std::isfinite(c.im)) return true;
+    }
+  }
+  return false;
+}

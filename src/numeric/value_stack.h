@@ -135,3 +135,5 @@ struct Obj;
 // complex as re + im i (the unknown '?' when a part is NaN), a matrix as a matrix node of such
 // elements (a one-dimensional entry as a column). The constant i is found through NewPredef.
 Obj** PopObj();
+// Whether the top entry holds an infinite or NaN number (of a matrix, any element).
+bool TopHasNonFinite();
