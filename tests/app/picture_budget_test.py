@@ -46,17 +46,24 @@ def grey_png(width, height):
 
 
 def run(program, script, folder):
-    """Runs the script in folder: (log, peak resident KB)."""
+    """Runs the script in folder: (log, peak resident KB).
+
+    The peak is the program's own, as /usr/bin/time reports it for the child it starts. A child
+    of this script would also count the resident size this script had when it forked (the
+    kernel keeps the larger of the two), and making a big PNG takes more than the program."""
     env = dict(os.environ)
     for name in ("XDG_STATE_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"):
         env[name] = os.path.join(folder, name.lower())
-    child = subprocess.Popen([program, "--headless", "--script", script], cwd=folder, env=env,
+    peak_file = os.path.join(folder, "peak.txt")
+    child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak_file,
+                              program, "--headless", "--script", script], cwd=folder, env=env,
                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     log = child.stdout.read().decode("latin-1")
-    _, status, usage = os.wait4(child.pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
-        fail("exit %d\n%s" % (os.waitstatus_to_exitcode(status), log[-3000:]))
-    return log, usage.ru_maxrss
+    status = child.wait()
+    if status != 0:
+        fail("exit %d\n%s" % (status, log[-3000:]))
+    with open(peak_file) as f:
+        return log, int(f.read().split()[-1])
 
 
 def paste(program, script, png, folder=None):
