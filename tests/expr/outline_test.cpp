@@ -244,7 +244,10 @@ TEST_F(OutlineTest, UnsetHooksRaise) {
   ResetTheoryHooks();
   Fill(main_, {0, 1});
   EXPECT_EQ(oCatchError([&] { ExposeThis(At(main_, 1)); }), kErrUnimplemented);
+#ifndef NDEBUG
+  // Only debug builds log which hook was missing.
   EXPECT_TRUE(Logged("DeSizeObj"));
+#endif
 }
 
 TEST_F(OutlineTest, CollapsingEveryRow) {
