@@ -12,6 +12,7 @@
 #include "algebra/equiv.h"
 #include "algebra/integral_var.h"
 #include "algebra/number_guess.h"
+#include "algebra/sign_safety.h"
 #include "algebra/simplify.h"
 #include "core/errors.h"
 #include "expr/constructors.h"
@@ -169,6 +170,10 @@ void siFcall(Obj** node, Obj*** place) {
     return;
   }
   if (int32_t id = PredefID(f)) {
+    if (UndoesOnlyOverReals(id) && !KnownReal(SubObj(node, 1))) {
+      *place = held.release();
+      return;
+    }
     *place = SimpFcall(held.release(), id);
     return;
   }

@@ -273,6 +273,8 @@ bool PrincipalOnly(int32_t id) { return (id >= 272 && id <= 287) || id == 305 ||
 
 }  // namespace
 
+bool UndoesOnlyOverReals(int32_t id) { return id >= 256 && (id & 16) != 0 && InverseID(id) >= 0 && !PrincipalOnly(id); }
+
 Obj** SimpFcall(Obj** call, int32_t id) {
   int32_t inverse = InverseID(id);
   if (inverse < 0 || PrincipalOnly(id) || (*call)->type != oKind::Call || (*call)->count < 2) return call;

@@ -87,6 +87,10 @@ Obj** nFcall(int32_t id, Obj** a);
 
 // f(g(x)) -> x when g is the inverse of predefined function id; else call unchanged.
 Obj** SimpFcall(Obj** call, int32_t id);
+// Whether f(g(x)) = x, f the predefined function id and g its inverse, holds only for real x:
+// ln(exp(x)), arcsinh(sinh(x)), arctanh(tanh(x)); exp, sinh and tanh repeat over the complex
+// plane (ln(exp(4i)) = (4 - 2 pi) i).
+bool UndoesOnlyOverReals(int32_t id);
 // Inverse id (-1 when none) and the branch flags of the inverse.
 void ArcInfo(int32_t id, int32_t* inverse, int32_t* flags);
 // The inverse function of id applied to a copy of x (x stays the caller's): 10^x for id 32.
