@@ -170,6 +170,13 @@ void siFcall(Obj** node, Obj*** place) {
     return;
   }
   if (int32_t id = PredefID(f)) {
+    // ln(e^u) = u for real u, as ln(exp(u)).
+    Obj** argument = SubObj(node, 1);
+    if (id == kPredefLn && Is(argument, '^') && (*argument)->count >= 2 && PredefID(SubObj(argument, 0)) == kPredefE &&
+        KnownReal(SubObj(argument, 1))) {
+      *place = TakeObj(argument, 1);
+      return;
+    }
     if (UndoesOnlyOverReals(id) && !KnownReal(SubObj(node, 1))) {
       *place = held.release();
       return;
