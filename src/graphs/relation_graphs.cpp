@@ -385,20 +385,18 @@ struct RestoreHilite {
 // the copied relation one level below it, say), what it changed is taken back before the error
 // is said: the notebook is as it was, the counter of new constant numbers and the selection
 // included, and the error reads as the command's sentence.
-void AllOrNothing(const std::function<void()>& body) {
-  Notebook* nb = WorkingNotebook();
+void AllOrNothing(Notebook& nb, const std::function<void()>& body) {
   std::vector<Sel> selected;
-  if (const Sel* sel = WorkingSel())
-    for (int32_t i = 0; i < kMaxSelEntries && sel[i].obj != nullptr; ++i) selected.push_back(sel[i]);
-  const int32_t nextConst = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : 0;
+  for (int32_t i = 0; i < kMaxSelEntries && nb.sel[i].obj != nullptr; ++i) selected.push_back(nb.sel[i]);
+  const int32_t nextConst = nb.prefs.nextConstNumber;
   const int16_t code = oCatchError(body);
   if (code == 0) return;
   // What the error is about is kept until the notebook is back.
   ObjHolder shown(ErrorObj != nullptr ? DupObj(ErrorObj) : nullptr);
   oDropError();
   W().TheNewGraph = nullptr;
-  if (UndoTakeBackStep(nb)) {
-    if (WorkingPrefs() != nullptr) WorkingPrefs()->nextConstNumber = nextConst;
+  if (UndoTakeBackStep(&nb)) {
+    nb.prefs.nextConstNumber = nextConst;
     HiliteSel(0);
     ZeroTheSel();
     for (const Sel& s : selected) Select(s.obj, s.where);
@@ -417,7 +415,8 @@ Obj** GrabExpression(Obj** part) { return Grab(part, "GrabExp", 0, -1); }
 Obj** GrabExpression2(Obj** part) { return Grab(part, "GrabExp", 1, -1); }
 
 void DoGraph2DIntersection() {
-  if (WorkingNotebook() == nullptr) return;
+  Notebook* const nb = WorkingNotebook();
+  if (nb == nullptr) return;
   Obj** source = SelectedRelation(0);
   if (source == nullptr || (*source)->type != oKind::Equal || (*source)->count < 2) oError(kErrIntersectionNeedsEquation);
   // The crossings are sampled along the variable of the left side (of the right side when the
@@ -432,7 +431,7 @@ void DoGraph2DIntersection() {
   // The two copied sides, their definitions, the graph and the moves under it are one step of
   // Undo: the Clarify calls on the way start no journal of their own.
   UndoAsOneStep oneStep;
-  AllOrNothing([&] {
+  AllOrNothing(*nb, [&] {
     const Sel first = FirstSelected();
     NewGraphWork& w = W();
     w.prefcount = NextBase();
@@ -545,7 +544,8 @@ void DoGraph2DIntersection() {
 }
 
 void DoGraph1DInequality() {
-  if (WorkingNotebook() == nullptr) return;
+  Notebook* const nb = WorkingNotebook();
+  if (nb == nullptr) return;
   Obj** source = SelectedRelation(0);
   if (!IsInequality(source)) oError(kErrNotAnInequality);
   // Both sides' variables must agree; the variable is the left side's, else the right side's.
@@ -560,7 +560,7 @@ void DoGraph1DInequality() {
   // The copied inequality, its name's declaration, the graph and the move under it are one
   // step of Undo, taken back together when the command fails on the way.
   UndoAsOneStep oneStep;
-  AllOrNothing([&] {
+  AllOrNothing(*nb, [&] {
     Obj** sourceStatement = GetObjProp(source);
     NewGraphWork& w = W();
     w.prefcount = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : w.prefcount;
@@ -587,14 +587,15 @@ void DoGraph1DInequality() {
 }
 
 void DoGraph2DInequality() {
-  if (WorkingNotebook() == nullptr) return;
+  Notebook* const nb = WorkingNotebook();
+  if (nb == nullptr) return;
   Obj** source = SelectedRelation(0);
   if (!IsInequality(source)) oError(kErrNotAnInequality);
   CheckReCompile();
   ObjHolder x, y;
   if (!PlaneVariables(source, &x, &y, true)) oError(kErrNotAnInequality);
   UndoAsOneStep oneStep;
-  AllOrNothing([&] {
+  AllOrNothing(*nb, [&] {
     Obj** sourceStatement = GetObjProp(source);
     NewGraphWork& w = W();
     w.prefcount = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : w.prefcount;
@@ -618,7 +619,8 @@ void DoGraph2DInequality() {
 }
 
 void DoGraphDouble2DInequality() {
-  if (WorkingNotebook() == nullptr) return;
+  Notebook* const nb = WorkingNotebook();
+  if (nb == nullptr) return;
   Obj** first = SelectedRelation(0);
   Obj** second = SelectedRelation(1);
   if (!IsInequality(first) || !IsInequality(second)) oError(kErrNotTwoInequalities);
@@ -630,7 +632,7 @@ void DoGraphDouble2DInequality() {
   auto same = [](Obj** a, Obj** b) { return a != nullptr && b != nullptr && Equivalent(a, b); };
   if (!same(x1.get(), x2.get()) && !same(y1.get(), y2.get())) oError(kErrNotTwoInequalities);
   UndoAsOneStep oneStep;
-  AllOrNothing([&] {
+  AllOrNothing(*nb, [&] {
     const Sel firstSel = WorkingSel()[0];
     const Sel secondSel = WorkingSel()[1];
     NewGraphWork& w = W();
