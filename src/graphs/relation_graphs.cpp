@@ -2,6 +2,7 @@
 #include "graphs/relation_graphs.h"
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/memory.h"
 #include "core/messages.h"
 #include "expr/constructors.h"
+#include "expr/error_obj.h"
 #include "expr/kind_sets.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
@@ -378,6 +380,33 @@ struct RestoreHilite {
   }
 };
 
+// The body of a graph command made of steps, run inside the command's UndoAsOneStep. When it
+// fails after its first change (the source so deep in the outline that the graph cannot hold
+// the copied relation one level below it, say), what it changed is taken back before the error
+// is said: the notebook is as it was, the counter of new constant numbers and the selection
+// included, and the error reads as the command's sentence.
+void AllOrNothing(Notebook& nb, const std::function<void()>& body) {
+  std::vector<Sel> selected;
+  for (int32_t i = 0; i < kMaxSelEntries && nb.sel[i].obj != nullptr; ++i) selected.push_back(nb.sel[i]);
+  const int32_t nextConst = nb.prefs.nextConstNumber;
+  const int16_t code = oCatchError(body);
+  if (code == 0) return;
+  // What the error is about is kept until the notebook is back.
+  ObjHolder shown(ErrorObj != nullptr ? DupObj(ErrorObj) : nullptr);
+  oDropError();
+  W().TheNewGraph = nullptr;
+  if (UndoTakeBackStep(&nb)) {
+    nb.prefs.nextConstNumber = nextConst;
+    HiliteSel(0);
+    ZeroTheSel();
+    for (const Sel& s : selected) Select(s.obj, s.where);
+    HiliteSel(1);
+  }
+  ResetTheory();
+  if (shown.get() != nullptr) ErrorNObj(code, shown.get());
+  oError(code);
+}
+
 }  // namespace
 
 Obj** GrabLHS(Obj** part) { return Grab(part, "y", 0, 0); }
@@ -386,7 +415,8 @@ Obj** GrabExpression(Obj** part) { return Grab(part, "GrabExp", 0, -1); }
 Obj** GrabExpression2(Obj** part) { return Grab(part, "GrabExp", 1, -1); }
 
 void DoGraph2DIntersection() {
-  if (WorkingNotebook() == nullptr) return;
+  Notebook* const nb = WorkingNotebook();
+  if (nb == nullptr) return;
   Obj** source = SelectedRelation(0);
   if (source == nullptr || (*source)->type != oKind::Equal || (*source)->count < 2) oError(kErrIntersectionNeedsEquation);
   // The crossings are sampled along the variable of the left side (of the right side when the
@@ -401,118 +431,121 @@ void DoGraph2DIntersection() {
   // The two copied sides, their definitions, the graph and the moves under it are one step of
   // Undo: the Clarify calls on the way start no journal of their own.
   UndoAsOneStep oneStep;
-  const Sel first = FirstSelected();
-  NewGraphWork& w = W();
-  w.prefcount = NextBase();
-  const Grabbed e1 = GrabSelected(GrabLHS, kStepGrabLHS);
-  Reselect(first);
-  const Grabbed e2 = GrabSelected(GrabRHS, kStepGrabRHS);
-  NextBase();
-  RunCommand("DoClarify", 0);
-  oTakeABreath();
-  // The graph of y_(p+1), selected alone.
-  HiliteSel(0);
-  ZeroTheSel();
-  Select(e2.statement, kWhole);
-  // A cancelled variable choice builds no graph, and the command leaves the notebook as it was:
-  // the graph command takes back the whole step, the copied sides with it.
-  w.TheNewGraph = nullptr;
-  DoNewGraphStuff(kMajorNewGraph, kLinear);
-  Obj** graph = w.TheNewGraph;
-  if (graph == nullptr) return;
-  RestoreHilite restore;
-  HiliteSel(0);
-  ZeroTheSel();
-  Select(e1.statement, kWhole);
-  HiliteSel(0);
+  AllOrNothing(*nb, [&] {
+    const Sel first = FirstSelected();
+    NewGraphWork& w = W();
+    w.prefcount = NextBase();
+    const Grabbed e1 = GrabSelected(GrabLHS, kStepGrabLHS);
+    Reselect(first);
+    const Grabbed e2 = GrabSelected(GrabRHS, kStepGrabRHS);
+    NextBase();
+    RunCommand("DoClarify", 0);
+    oTakeABreath();
+    // The graph of y_(p+1), selected alone.
+    HiliteSel(0);
+    ZeroTheSel();
+    Select(e2.statement, kWhole);
+    // A cancelled variable choice builds no graph, and the command leaves the notebook as it was:
+    // the graph command takes back the whole step, the copied sides with it.
+    w.TheNewGraph = nullptr;
+    DoNewGraphStuff(kMajorNewGraph, kLinear);
+    Obj** graph = w.TheNewGraph;
+    if (graph == nullptr) return;
+    RestoreHilite restore;
+    HiliteSel(0);
+    ZeroTheSel();
+    Select(e1.statement, kWhole);
+    HiliteSel(0);
 
-  ObjHolder yp(DupObj(e1.name));
-  ObjHolder yq(DupObj(e2.name));
-  // The curve of y_p: a red copy of the curve of y_(p+1).
-  Obj** last = SubObj(graph, (*graph)->count - 1);
-  if (last != nullptr && (*last)->type == oKind::CurvePlot) {
-    Obj** second = SubstAll(DupObj(last), yq.get(), yp.get());
-    CurveData* d = CurveRec(second);
-    SetColour(&d->colour, &d->colourPopup, kRed);
-    Put(graph, second);
-  }
-  // The vertical axis and the grid run over a plain y, not over the working name they were made
-  // for: that name is defined by the right side, so a grid line over it would be drawn through
-  // the definition (a curve of x + 2 against x, not a line at a height).
-  DeclareIfNeeded(graph, "y", 2);
-  Recompile(graph);
-  {
-    ObjHolder plainY(Sym("y"));
-    SetTheory(graph);
-    EncodeObj(plainY.get());
-    for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
-      Obj** st = SubObj(graph, i);
-      if (st == nullptr || ((*st)->type != oKind::Axis && (*st)->type != oKind::GridPlot)) continue;
-      for (int32_t j = FirstSubObj(st); j < (*st)->count; ++j)
-        if (SubObj(st, j) != nullptr) SetObj(st, j, SubstAll(DupObj(SubObj(st, j)), yq.get(), plainY.get()));
+    ObjHolder yp(DupObj(e1.name));
+    ObjHolder yq(DupObj(e2.name));
+    // The curve of y_p: a red copy of the curve of y_(p+1).
+    Obj** last = SubObj(graph, (*graph)->count - 1);
+    if (last != nullptr && (*last)->type == oKind::CurvePlot) {
+      Obj** second = SubstAll(DupObj(last), yq.get(), yp.get());
+      CurveData* d = CurveRec(second);
+      SetColour(&d->colour, &d->colourPopup, kRed);
+      Put(graph, second);
     }
-  }
-  DeclareWindow(graph, {kFnMax, kFnMin});
-  Clarify(graph);
-  SampleFunction(graph, 500);
-  DeclareIfNeeded(graph, "xN", 2);
-  Recompile(graph);
-  const uint8_t r = Resolution(graph);
-  auto N = [] { return nEqual(Sym("xN"), nRange(nZero(), NewInt(500))); };
-  auto xk = [] { return SampleX(Sym("xN")); };
-  auto xk1 = [] { return SampleX(nPlus(Sym("xN"), nOne())); };
-  auto E = [&](Obj** y, Obj** at) { return EvalAt(DupObj(y), x.get(), at); };
-  // The two sides change order between neighbouring samples: a crossing lies between them.
-  auto D = [&] { return nMinus(E(yp.get(), xk()), E(yq.get(), xk())); };
-  auto D1 = [&] { return nMinus(E(yp.get(), xk1()), E(yq.get(), xk1())); };
-  auto C1 = [&] { return nTimes(NewBin(']', D(), nZero()), NewBin('[', D1(), nZero())); };
-  auto C2 = [&] { return nTimes(NewBin('[', D(), nZero()), NewBin(']', D1(), nZero())); };
-  auto points = [&](auto at) {
-    return nTriConditional(at(), C1(), at(), C2(), Blank2(), Always());
-  };
-  Put(graph, NewMarkers(points([&] { return nList(xk(), E(yp.get(), xk())); }), N(), 8, kMarkerDot, r));
-  Recompile(graph);
-  Put(graph, NewMarkers(points([&] { return nList(xk(), AxisHeight()); }), N(), 6, kMarkerDot, r));
-  Recompile(graph);
-  Clarify(graph);
-  DeclareIfNeeded(graph, "xK", 2);
-  Recompile(graph);
-  // A dotted line of 7 points from the axis up to the crossing.
-  auto drop = [&] {
-    return nList(xk(), nPlus(AxisHeight(), nTimes(nDiv(nMinus(E(yp.get(), xk()), AxisHeight()), NewInt(6)), Sym("xK"))));
-  };
-  Put(graph, NewMarkers(points(drop), nTimes(N(), nEqual(Sym("xK"), nRange(nZero(), NewInt(6)))), 3,
-                        kMarkerSquareDot, r));
-  Recompile(graph);
-  // Labels: each side's name sits on its curve, the left side's a quarter of the way across
-  // (the text above and to the right of the point), the right side's three quarters across
-  // (below and to the left), kept inside the window. A stem from a corner of the window to the
-  // curve would cross the graph as a long line that reads as a third curve.
-  // They name the sides in words: the working names y_p are no concern of the user's, and a
-  // copy of a side's math would go stale when the source is edited and the curves follow it.
-  auto at = [&](int32_t num, int32_t den) { return nPlus(L(), nDiv(nTimes(NewInt(num), Width()), NewInt(den))); };
-  auto inside = [&](Obj** y) {
-    auto eighth = [] { return nDiv(nMinus(T(), B()), NewInt(8)); };
-    return nFcall(kFnMax, nList(nPlus(B(), eighth()), nFcall(kFnMin, nList(y, nMinus(T(), eighth())))));
-  };
-  constexpr int32_t kBottomLeft = 9, kTopRight = 3;  // items of the tag alignment menu
-  Label(graph, nList(at(1, 4), inside(E(yp.get(), at(1, 4)))), kBottomLeft, kLeftSideLabel);
-  Label(graph, nList(at(3, 4), inside(E(yq.get(), at(3, 4)))), kTopRight, kRightSideLabel);
-  Recompile(graph);
-  // The two definitions the curves are drawn from go under the graph, which is collapsed: the
-  // notebook shows the equation and its graph.
-  if ((*graph)->level > (*e2.statement)->level) (*graph)->level = (*e2.statement)->level;
-  MoveUnderGraph(e1.statement, graph);
-  MoveUnderGraph(e2.statement, graph);
-  Collapse(graph);
-  DeSizeObj(graph);
-  DeDrawGraph(graph, 0);
-  ChangeNotebook();
-  RunCommand("DoClarify", 0);
+    // The vertical axis and the grid run over a plain y, not over the working name they were made
+    // for: that name is defined by the right side, so a grid line over it would be drawn through
+    // the definition (a curve of x + 2 against x, not a line at a height).
+    DeclareIfNeeded(graph, "y", 2);
+    Recompile(graph);
+    {
+      ObjHolder plainY(Sym("y"));
+      SetTheory(graph);
+      EncodeObj(plainY.get());
+      for (int32_t i = FirstProp(graph); i < (*graph)->count; ++i) {
+        Obj** st = SubObj(graph, i);
+        if (st == nullptr || ((*st)->type != oKind::Axis && (*st)->type != oKind::GridPlot)) continue;
+        for (int32_t j = FirstSubObj(st); j < (*st)->count; ++j)
+          if (SubObj(st, j) != nullptr) SetObj(st, j, SubstAll(DupObj(SubObj(st, j)), yq.get(), plainY.get()));
+      }
+    }
+    DeclareWindow(graph, {kFnMax, kFnMin});
+    Clarify(graph);
+    SampleFunction(graph, 500);
+    DeclareIfNeeded(graph, "xN", 2);
+    Recompile(graph);
+    const uint8_t r = Resolution(graph);
+    auto N = [] { return nEqual(Sym("xN"), nRange(nZero(), NewInt(500))); };
+    auto xk = [] { return SampleX(Sym("xN")); };
+    auto xk1 = [] { return SampleX(nPlus(Sym("xN"), nOne())); };
+    auto E = [&](Obj** y, Obj** at) { return EvalAt(DupObj(y), x.get(), at); };
+    // The two sides change order between neighbouring samples: a crossing lies between them.
+    auto D = [&] { return nMinus(E(yp.get(), xk()), E(yq.get(), xk())); };
+    auto D1 = [&] { return nMinus(E(yp.get(), xk1()), E(yq.get(), xk1())); };
+    auto C1 = [&] { return nTimes(NewBin(']', D(), nZero()), NewBin('[', D1(), nZero())); };
+    auto C2 = [&] { return nTimes(NewBin('[', D(), nZero()), NewBin(']', D1(), nZero())); };
+    auto points = [&](auto at) {
+      return nTriConditional(at(), C1(), at(), C2(), Blank2(), Always());
+    };
+    Put(graph, NewMarkers(points([&] { return nList(xk(), E(yp.get(), xk())); }), N(), 8, kMarkerDot, r));
+    Recompile(graph);
+    Put(graph, NewMarkers(points([&] { return nList(xk(), AxisHeight()); }), N(), 6, kMarkerDot, r));
+    Recompile(graph);
+    Clarify(graph);
+    DeclareIfNeeded(graph, "xK", 2);
+    Recompile(graph);
+    // A dotted line of 7 points from the axis up to the crossing.
+    auto drop = [&] {
+      return nList(xk(), nPlus(AxisHeight(), nTimes(nDiv(nMinus(E(yp.get(), xk()), AxisHeight()), NewInt(6)), Sym("xK"))));
+    };
+    Put(graph, NewMarkers(points(drop), nTimes(N(), nEqual(Sym("xK"), nRange(nZero(), NewInt(6)))), 3,
+                          kMarkerSquareDot, r));
+    Recompile(graph);
+    // Labels: each side's name sits on its curve, the left side's a quarter of the way across
+    // (the text above and to the right of the point), the right side's three quarters across
+    // (below and to the left), kept inside the window. A stem from a corner of the window to the
+    // curve would cross the graph as a long line that reads as a third curve.
+    // They name the sides in words: the working names y_p are no concern of the user's, and a
+    // copy of a side's math would go stale when the source is edited and the curves follow it.
+    auto at = [&](int32_t num, int32_t den) { return nPlus(L(), nDiv(nTimes(NewInt(num), Width()), NewInt(den))); };
+    auto inside = [&](Obj** y) {
+      auto eighth = [] { return nDiv(nMinus(T(), B()), NewInt(8)); };
+      return nFcall(kFnMax, nList(nPlus(B(), eighth()), nFcall(kFnMin, nList(y, nMinus(T(), eighth())))));
+    };
+    constexpr int32_t kBottomLeft = 9, kTopRight = 3;  // items of the tag alignment menu
+    Label(graph, nList(at(1, 4), inside(E(yp.get(), at(1, 4)))), kBottomLeft, kLeftSideLabel);
+    Label(graph, nList(at(3, 4), inside(E(yq.get(), at(3, 4)))), kTopRight, kRightSideLabel);
+    Recompile(graph);
+    // The two definitions the curves are drawn from go under the graph, which is collapsed: the
+    // notebook shows the equation and its graph.
+    if ((*graph)->level > (*e2.statement)->level) (*graph)->level = (*e2.statement)->level;
+    MoveUnderGraph(e1.statement, graph);
+    MoveUnderGraph(e2.statement, graph);
+    Collapse(graph);
+    DeSizeObj(graph);
+    DeDrawGraph(graph, 0);
+    ChangeNotebook();
+    RunCommand("DoClarify", 0);
+  });
 }
 
 void DoGraph1DInequality() {
-  if (WorkingNotebook() == nullptr) return;
+  Notebook* const nb = WorkingNotebook();
+  if (nb == nullptr) return;
   Obj** source = SelectedRelation(0);
   if (!IsInequality(source)) oError(kErrNotAnInequality);
   // Both sides' variables must agree; the variable is the left side's, else the right side's.
@@ -525,63 +558,69 @@ void DoGraph1DInequality() {
   if (x.get() == nullptr) oError(kErrNotAnInequality);
   CheckReCompile();
   // The copied inequality, its name's declaration, the graph and the move under it are one
-  // step of Undo.
+  // step of Undo, taken back together when the command fails on the way.
   UndoAsOneStep oneStep;
-  Obj** sourceStatement = GetObjProp(source);
-  NewGraphWork& w = W();
-  w.prefcount = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : w.prefcount;
-  NextBase();
-  const Grabbed g = GrabSelected(GrabExpression, kStepGrabExpression);
-  RestoreHilite restore;
-  HiliteSel(0);
-  Obj** graph = InsertNewGraph(sourceStatement, -1, 1);
-  HeaderComment(graph);
-  DeclareWindow(graph, {kPredefBottom, kPredefRight, kPredefLeft, kPredefTop, kFnMax, kFnMin});
-  const uint8_t r = Resolution(graph);
-  Put(graph, NewAxis(nList(Sub0(x.get()), nZero()), nEqual(Sub0(x.get()), nRange(L(), R())), Sub0(x.get()), r));
-  // Samples every width/200 from the left edge; those past the right edge fall outside.
-  SampleFunction(graph, 200);
-  DeclareIfNeeded(graph, "xN", 2);
-  Recompile(graph);
-  Obj** locus = nConditional(nList(SampleX(Sym("xN")), nZero()),
-                             EvalAt(DupObj(g.name), x.get(), SampleX(Sym("xN"))), Blank2(), Always());
-  Put(graph, NewMarkers(locus, nEqual(Sym("xN"), nRange(nZero(), NewInt(500))), 4, kMarkerSquareDot, r));
-  Clarify(graph);
-  MoveUnderGraph(g.statement, graph);
-  Collapse(graph);
+  AllOrNothing(*nb, [&] {
+    Obj** sourceStatement = GetObjProp(source);
+    NewGraphWork& w = W();
+    w.prefcount = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : w.prefcount;
+    NextBase();
+    const Grabbed g = GrabSelected(GrabExpression, kStepGrabExpression);
+    RestoreHilite restore;
+    HiliteSel(0);
+    Obj** graph = InsertNewGraph(sourceStatement, -1, 1);
+    HeaderComment(graph);
+    DeclareWindow(graph, {kPredefBottom, kPredefRight, kPredefLeft, kPredefTop, kFnMax, kFnMin});
+    const uint8_t r = Resolution(graph);
+    Put(graph, NewAxis(nList(Sub0(x.get()), nZero()), nEqual(Sub0(x.get()), nRange(L(), R())), Sub0(x.get()), r));
+    // Samples every width/200 from the left edge; those past the right edge fall outside.
+    SampleFunction(graph, 200);
+    DeclareIfNeeded(graph, "xN", 2);
+    Recompile(graph);
+    Obj** locus = nConditional(nList(SampleX(Sym("xN")), nZero()),
+                               EvalAt(DupObj(g.name), x.get(), SampleX(Sym("xN"))), Blank2(), Always());
+    Put(graph, NewMarkers(locus, nEqual(Sym("xN"), nRange(nZero(), NewInt(500))), 4, kMarkerSquareDot, r));
+    Clarify(graph);
+    MoveUnderGraph(g.statement, graph);
+    Collapse(graph);
+  });
 }
 
 void DoGraph2DInequality() {
-  if (WorkingNotebook() == nullptr) return;
+  Notebook* const nb = WorkingNotebook();
+  if (nb == nullptr) return;
   Obj** source = SelectedRelation(0);
   if (!IsInequality(source)) oError(kErrNotAnInequality);
   CheckReCompile();
   ObjHolder x, y;
   if (!PlaneVariables(source, &x, &y, true)) oError(kErrNotAnInequality);
   UndoAsOneStep oneStep;
-  Obj** sourceStatement = GetObjProp(source);
-  NewGraphWork& w = W();
-  w.prefcount = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : w.prefcount;
-  NextBase();
-  const Grabbed g = GrabSelected(GrabExpression, kStepGrabExpression);
-  RestoreHilite restore;
-  HiliteSel(0);
-  oTakeABreath();
-  Obj** graph = InsertNewGraph(sourceStatement, -7, 7);
-  HeaderComment(graph);
-  DeclareWindow(graph, {kPredefLeft, kPredefRight, kPredefBottom, kPredefTop, kFnMax, kFnMin});
-  CompletePair(&x, &y);
-  DeclarePairNames(graph, x.get(), y.get());
-  Clarify(graph);
-  PlaneAxes(graph, x.get(), y.get());
-  Hatching(graph, g.name, x.get(), y.get(), true, nDiv(Width(), NewInt(10 * Resolution(graph))), kRed);
-  MoveUnderGraph(g.statement, graph);
-  Collapse(graph);
-  Recompile(graph);
+  AllOrNothing(*nb, [&] {
+    Obj** sourceStatement = GetObjProp(source);
+    NewGraphWork& w = W();
+    w.prefcount = WorkingPrefs() != nullptr ? WorkingPrefs()->nextConstNumber : w.prefcount;
+    NextBase();
+    const Grabbed g = GrabSelected(GrabExpression, kStepGrabExpression);
+    RestoreHilite restore;
+    HiliteSel(0);
+    oTakeABreath();
+    Obj** graph = InsertNewGraph(sourceStatement, -7, 7);
+    HeaderComment(graph);
+    DeclareWindow(graph, {kPredefLeft, kPredefRight, kPredefBottom, kPredefTop, kFnMax, kFnMin});
+    CompletePair(&x, &y);
+    DeclarePairNames(graph, x.get(), y.get());
+    Clarify(graph);
+    PlaneAxes(graph, x.get(), y.get());
+    Hatching(graph, g.name, x.get(), y.get(), true, nDiv(Width(), NewInt(10 * Resolution(graph))), kRed);
+    MoveUnderGraph(g.statement, graph);
+    Collapse(graph);
+    Recompile(graph);
+  });
 }
 
 void DoGraphDouble2DInequality() {
-  if (WorkingNotebook() == nullptr) return;
+  Notebook* const nb = WorkingNotebook();
+  if (nb == nullptr) return;
   Obj** first = SelectedRelation(0);
   Obj** second = SelectedRelation(1);
   if (!IsInequality(first) || !IsInequality(second)) oError(kErrNotTwoInequalities);
@@ -593,36 +632,38 @@ void DoGraphDouble2DInequality() {
   auto same = [](Obj** a, Obj** b) { return a != nullptr && b != nullptr && Equivalent(a, b); };
   if (!same(x1.get(), x2.get()) && !same(y1.get(), y2.get())) oError(kErrNotTwoInequalities);
   UndoAsOneStep oneStep;
-  const Sel firstSel = WorkingSel()[0];
-  const Sel secondSel = WorkingSel()[1];
-  NewGraphWork& w = W();
-  w.prefcount = NextBase();
-  NextBase();
-  HiliteSel(0);
-  ZeroTheSel();
-  Select(firstSel.obj, firstSel.where);
-  const Grabbed g1 = GrabSelected(GrabExpression, kStepGrabExpression);
-  Reselect(secondSel);
-  const Grabbed g2 = GrabSelected(GrabExpression2, kStepGrabExpression2);
-  RestoreHilite restore;
-  HiliteSel(0);
-  Obj** graph = InsertNewGraph(g2.statement, -7, 7);
-  if ((*graph)->level > 0) --(*graph)->level;
-  HeaderComment(graph);
-  DeclareWindow(graph, {kPredefBottom, kPredefRight, kPredefLeft, kPredefTop, kFnMax, kFnMin});
-  Clarify(graph);
-  CompletePair(&x1, &y1);
-  CompletePair(&x2, &y2);
-  DeclarePairNames(graph, x1.get(), y1.get());
-  DeclarePairNames(graph, x2.get(), y2.get());
-  PlaneAxes(graph, x1.get(), y1.get());
-  Hatching(graph, g1.name, x1.get(), y1.get(), true, nDiv(Width(), NewInt(40)), kRed);
-  Hatching(graph, g2.name, x2.get(), y2.get(), false, nDiv(Width(), NewInt(40)), kBlue);
-  MoveUnderGraph(g1.statement, graph);
-  MoveUnderGraph(g2.statement, graph);
-  Collapse(graph);
-  Recompile(graph);
-  Clarify(graph);
+  AllOrNothing(*nb, [&] {
+    const Sel firstSel = WorkingSel()[0];
+    const Sel secondSel = WorkingSel()[1];
+    NewGraphWork& w = W();
+    w.prefcount = NextBase();
+    NextBase();
+    HiliteSel(0);
+    ZeroTheSel();
+    Select(firstSel.obj, firstSel.where);
+    const Grabbed g1 = GrabSelected(GrabExpression, kStepGrabExpression);
+    Reselect(secondSel);
+    const Grabbed g2 = GrabSelected(GrabExpression2, kStepGrabExpression2);
+    RestoreHilite restore;
+    HiliteSel(0);
+    Obj** graph = InsertNewGraph(g2.statement, -7, 7);
+    if ((*graph)->level > 0) --(*graph)->level;
+    HeaderComment(graph);
+    DeclareWindow(graph, {kPredefBottom, kPredefRight, kPredefLeft, kPredefTop, kFnMax, kFnMin});
+    Clarify(graph);
+    CompletePair(&x1, &y1);
+    CompletePair(&x2, &y2);
+    DeclarePairNames(graph, x1.get(), y1.get());
+    DeclarePairNames(graph, x2.get(), y2.get());
+    PlaneAxes(graph, x1.get(), y1.get());
+    Hatching(graph, g1.name, x1.get(), y1.get(), true, nDiv(Width(), NewInt(40)), kRed);
+    Hatching(graph, g2.name, x2.get(), y2.get(), false, nDiv(Width(), NewInt(40)), kBlue);
+    MoveUnderGraph(g1.statement, graph);
+    MoveUnderGraph(g2.statement, graph);
+    Collapse(graph);
+    Recompile(graph);
+    Clarify(graph);
+  });
 }
 
 void DoGraphSolutionPoints() {

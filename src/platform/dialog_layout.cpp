@@ -20,9 +20,11 @@ constexpr int32_t kMaxMargin = 20;
 // close in the template.
 constexpr int32_t kRowSlack = 3;
 
-// The toolkit's default theme: padding and borders around a control's text.
+// The toolkit's default theme: padding and borders around a control's text. A check box or
+// radio button is at least 20 pixels tall (its indicator and margins); taller text makes it
+// taller.
 constexpr int32_t kButtonPadW = 34, kButtonMinH = 34, kButtonPadH = 17;
-constexpr int32_t kToggleIndicatorW = 28, kToggleMinH = 22, kTogglePadH = 5;
+constexpr int32_t kToggleIndicatorW = 28, kToggleMinH = 20, kTogglePadH = 5;
 constexpr int32_t kEntryPadW = 18, kEntryMinH = 34;
 constexpr int32_t kIndicator = 14;
 

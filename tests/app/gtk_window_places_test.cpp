@@ -9,6 +9,7 @@
 // the test waits for each state by watching the display, with a deadline, never by sleeping.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -460,6 +461,131 @@ TEST_F(WindowPlaces, TheStartUpChooserReplacesTheSplash) {
   EXPECT_GE(chooser->frame.left, 0) << describe(chooser->frame);
   closeByWindowManager(chooser->id);
   awaitWindows("the chooser closed", [&](const std::vector<Managed>& s) { return !find(s, isChooser); });
+}
+
+// The inked rows of a picture, as runs from the top: a row is inked when it holds a pixel
+// darker than 110 in every channel (the cores of the dialog's letters; the toolkit's and the
+// headless frames of buttons and boxes are lighter).
+struct Picture {
+  int32_t width = 0, height = 0;
+  std::vector<uint32_t> rgb;
+  uint32_t at(int32_t x, int32_t y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+bool dark(uint32_t p) { return ((p >> 16) & 0xFF) < 110 && ((p >> 8) & 0xFF) < 110 && (p & 0xFF) < 110; }
+
+Picture readPng(const fs::path& file) {
+  Picture p;
+  cairo_surface_t* s = cairo_image_surface_create_from_png(file.c_str());
+  if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(s);
+    p.width = cairo_image_surface_get_width(s);
+    p.height = cairo_image_surface_get_height(s);
+    for (int32_t y = 0; y < p.height; ++y)
+      for (int32_t x = 0; x < p.width; ++x)
+        p.rgb.push_back(reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                          y * cairo_image_surface_get_stride(s))[x] & 0xFFFFFF);
+  }
+  cairo_surface_destroy(s);
+  return p;
+}
+
+Picture grab(Display* dpy, const Box& b) {
+  Picture p;
+  XImage* image = XGetImage(dpy, DefaultRootWindow(dpy), b.left, b.top, static_cast<unsigned>(b.right - b.left),
+                            static_cast<unsigned>(b.bottom - b.top), AllPlanes, ZPixmap);
+  if (image == nullptr) return p;
+  p.width = image->width;
+  p.height = image->height;
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = 0; x < p.width; ++x) p.rgb.push_back(static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF);
+  XDestroyImage(image);
+  return p;
+}
+
+std::vector<std::pair<int32_t, int32_t>> inkedRows(const Picture& p) {
+  std::vector<std::pair<int32_t, int32_t>> runs;
+  for (int32_t y = 0; y < p.height; ++y) {
+    bool inked = false;
+    for (int32_t x = 0; x < p.width && !inked; ++x) inked = dark(p.at(x, y));
+    if (!inked) continue;
+    if (!runs.empty() && runs.back().second == y - 1)
+      runs.back().second = y;
+    else
+      runs.emplace_back(y, y);
+  }
+  return runs;
+}
+
+// The rightmost column holding ink, -1 for none.
+int32_t lastInkedColumn(const Picture& p) {
+  int32_t last = -1;
+  for (int32_t y = 0; y < p.height; ++y)
+    for (int32_t x = last + 1; x < p.width; ++x)
+      if (dark(p.at(x, y))) last = x;
+  return last;
+}
+
+std::string describeRuns(const std::vector<std::pair<int32_t, int32_t>>& runs) {
+  std::string out;
+  for (const auto& [top, bottom] : runs) out += " " + std::to_string(top) + "-" + std::to_string(bottom);
+  return out;
+}
+
+// A question with a long text, opened from its menu item: Factor on x^4 - x^2 + 1 asks whether
+// to use the quartic formula. Its window on the display has the size the program's layout gives
+// it (the headless run's picture of the same dialog), no wider, and the text wraps inside it:
+// the rows of text are the layout's rows and nothing runs into the right margin.
+TEST_F(WindowPlaces, ALongQuestionKeepsItsLayoutsSize) {
+  const std::string opening = "menu 129 3\ntype \"x^4-x^2+1\"\nkey Escape\n";
+  const fs::path headless = dir_ / "headless";
+  fs::create_directories(headless);
+  std::ofstream(headless / "layout.qs") << opening << "menu 162 10\nexpect-dialog 819\n"
+                                           "dump \"Quartic Formula\" layout.png\nkey Escape\nwait 5\n"
+                                           "choose-file declined.vnb\nmenu 129 8\n";
+  ASSERT_EQ(std::system(("cd '" + headless.string() + "' && HOME='" + headless.string() + "' XDG_STATE_HOME='" +
+                         headless.string() + "' '" QUANTORA_PROGRAM "' --headless --script layout.qs > run.log 2>&1")
+                            .c_str()),
+            0)
+      << fileText(headless / "run.log");
+  const Picture layout = readPng(headless / "layout.png");
+  ASSERT_GT(layout.width, 0) << "no picture of the laid-out dialog";
+
+  start(opening + "dialog-by-user\nmenu 162 10\nexpect-dialog 819\nwait 5\nchoose-file declined.vnb\nmenu 129 8\n");
+  auto isQuestion = [](const Managed& m) { return m.type == "DIALOG" && m.name == "Quartic Formula"; };
+  auto stack = awaitWindows("the quartic question", [&](const std::vector<Managed>& s) { return find(s, isQuestion); });
+  const Managed* question = find(stack, isQuestion);
+  ASSERT_NE(question, nullptr);
+  const int32_t width = question->client.right - question->client.left;
+  const int32_t height = question->client.bottom - question->client.top;
+  EXPECT_EQ(width, layout.width);
+  EXPECT_EQ(height, layout.height);
+  // The text is drawn once the toolkit has painted the window: its rows are waited for.
+  Picture shown;
+  const auto wanted = inkedRows(layout);
+  for (const auto until = Clock::now() + std::chrono::seconds(20); Clock::now() < until;) {
+    shown = grab(dpy_, question->client);
+    if (inkedRows(shown).size() == wanted.size()) break;
+    awaitDisplay(dpy_);
+  }
+  screenshot("quartic-question.png");
+  const auto rows = inkedRows(shown);
+  ASSERT_EQ(rows.size(), wanted.size()) << "on the display:" << describeRuns(rows)
+                                        << "\nlaid out:" << describeRuns(wanted);
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_LE(std::abs(rows[i].first - wanted[i].first), 1) << "row " << i << ":" << describeRuns(rows) << " against"
+                                                            << describeRuns(wanted);
+  EXPECT_LE(lastInkedColumn(shown), lastInkedColumn(layout) + 2);
+
+  // Escape on the display declines; the polynomial stays as it was.
+  const KeyCode escape = XKeysymToKeycode(dpy_, XK_Escape);
+  XTestFakeKeyEvent(dpy_, escape, True, CurrentTime);
+  XTestFakeKeyEvent(dpy_, escape, False, CurrentTime);
+  XFlush(dpy_);
+  for (const auto until = Clock::now() + std::chrono::seconds(120); Clock::now() < until && !program_->ended();)
+    awaitDisplay(dpy_);
+  ASSERT_TRUE(program_->ended()) << "the question still waits after Escape";
+  EXPECT_TRUE(WIFEXITED(program_->status) && WEXITSTATUS(program_->status) == 0) << fileText(dir_ / "run.log");
+  EXPECT_NE(fileText(dir_ / "declined.vnb").find("~A(x^4-x^2+1)~p0"), std::string::npos);
 }
 
 }  // namespace

@@ -1,19 +1,21 @@
 # Runs the program headless on a script that saves notebooks into the working folder, then
 # checks that it ended normally and what the saved files hold. CHECKS is a list separated by
 # '|' of "FILE>TEXT" (FILE holds TEXT), "FILE!TEXT" (FILE does not) and "FILE=OTHER" (FILE
-# holds the same bytes as the saved file OTHER); "\n" in TEXT stands for a line break.
+# holds the same bytes as the saved file OTHER) and "FILE%OTHER" (the same bytes but for the
+# window record of the second line: where the window is, its scrolling and laid-out size); "\n"
+# in TEXT stands for a line break. LAUNCH, when given, is a notebook the program opens.
 string(REPLACE "|" ";" checks "${CHECKS}")
 foreach(check IN LISTS checks)
-  string(REGEX REPLACE "[>!=].*" "" file "${check}")
+  string(REGEX REPLACE "[>!=%].*" "" file "${check}")
   file(REMOVE "${file}")
 endforeach()
-execute_process(COMMAND ${PROGRAM} --headless --script ${SCRIPT}
+execute_process(COMMAND ${PROGRAM} --headless --script ${SCRIPT} ${LAUNCH}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "exit code ${rc}\n${out}\n${err}")
 endif()
 foreach(check IN LISTS checks)
-  string(REGEX MATCH "^([^>!=]*)([>!=])(.*)$" parts "${check}")
+  string(REGEX MATCH "^([^>!=%]*)([>!=%])(.*)$" parts "${check}")
   set(file "${CMAKE_MATCH_1}")
   set(mode "${CMAKE_MATCH_2}")
   string(REPLACE "\\n" "\n" wanted "${CMAKE_MATCH_3}")
@@ -21,8 +23,12 @@ foreach(check IN LISTS checks)
     message(FATAL_ERROR "${file} was not saved\n${out}\n${err}")
   endif()
   file(READ "${file}" text)
-  if(mode STREQUAL "=")
+  if(mode STREQUAL "=" OR mode STREQUAL "%")
     file(READ "${wanted}" other)
+    if(mode STREQUAL "%")
+      string(REGEX REPLACE "^[^\n]*\n~w[^~]*" "" text "${text}")
+      string(REGEX REPLACE "^[^\n]*\n~w[^~]*" "" other "${other}")
+    endif()
     if(NOT text STREQUAL other)
       message(FATAL_ERROR "${file} differs from ${wanted}:\n${text}\n----\n${other}")
     endif()
