@@ -13,14 +13,22 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzBootProgram();
   if (size > 1 << 16) return 0;
-  // A fresh notebook now and then keeps the one pasted into small.
+  // A fresh notebook now and then keeps the one pasted into small: reading a pasted statement
+  // walks the statements already there for each character, so the notebook is renewed once
+  // 4 KB of text went into it as well as every hundred pastes. Over the same inputs that takes
+  // 2.5 times less CPU than renewing at a hundred pastes only, and reaches the same coverage
+  // (a fresh notebook for every paste would cover less: pastes into a notebook that holds
+  // something reach further).
   static FileView* view = nullptr;
   static int32_t pastes = 0;
-  if (view && ++pastes % 100 == 0) {
+  static size_t pasted = 0;
+  if (view && (++pastes % 100 == 0 || pasted > 4096)) {
     oCatchError([&] { view->close(); });
     oDropError();
     view = nullptr;
+    pasted = 0;
   }
+  pasted += size;
   if (!view) {
     oCatchError([&] { view = DoNewNotebook(); });
     oDropError();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 #include "app/palette.h"
 #include "core/assertion_log.h"
@@ -259,11 +260,21 @@ constexpr CursorRule kPalCursorRules2[] = {
     {0, 0, 0},
 };
 
-const CommandInfo* commandInfo(uint32_t code) {
-  for (const CommandInfo& r : kPaletteCommandInfo)
-    if (r.command == code) return &r;
-  return nullptr;
+// Entries by command code, made once: every button of the palette and of each pop-up is looked
+// up each time the palette is shown. The first entry of a code is the one found, as a search of
+// the table in order would find it.
+template <typename Info, size_t N>
+const Info* findInfo(const Info (&table)[N], uint32_t code) {
+  static const std::unordered_map<uint32_t, const Info*> index = [&table] {
+    std::unordered_map<uint32_t, const Info*> byCode;
+    for (const Info& r : table) byCode.emplace(r.command, &r);
+    return byCode;
+  }();
+  const auto found = index.find(code);
+  return found == index.end() ? nullptr : found->second;
 }
+
+const CommandInfo* commandInfo(uint32_t code) { return findInfo(kPaletteCommandInfo, code); }
 
 }  // namespace
 
@@ -328,11 +339,7 @@ void SetDefaultIcon(PaletteButton* b) {
     b->icon = big ? 0 : 0x3540 + 0x10 * ((cols - 1) * 4 + rows - 2);
     return;
   }
-  for (const CompositeInfo& r : kPaletteCompositeInfo)
-    if (r.command == b->command) {
-      b->icon = big ? r.icon48 : r.icon;
-      return;
-    }
+  if (const CompositeInfo* r = findInfo(kPaletteCompositeInfo, b->command)) b->icon = big ? r->icon48 : r->icon;
 }
 
 void InitPalette(paldes* design) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -221,6 +222,56 @@ class WordBlocks {
  public:
   WordBlocks(oIStream* stream, int32_t words) : stream_(stream), digitsLeft_(int64_t{words} * 5) {}
 
+  // Decodes count words into out, four bytes a word, low byte first. Separators are passed and
+  // the words lying whole in the block, digits only, taken in one pass; a word across the
+  // block's end, or one with a character that is no digit, goes through next().
+  void nextBytes(uint8_t* out, int32_t count) {
+    while (count > 0) {
+      // Before a word: a separator is passed to its closing '|', other non-digits one by one.
+      while (at_ < filled_) {
+        if (inSeparator_) {
+          const void* close = std::memchr(buffer_ + at_, '|', static_cast<size_t>(filled_ - at_));
+          if (close == nullptr) {
+            at_ = filled_;
+            break;
+          }
+          at_ = static_cast<int32_t>(static_cast<const uint8_t*>(close) - buffer_) + 1;
+          inSeparator_ = false;
+          continue;
+        }
+        const uint8_t c = buffer_[at_];
+        if (c >= '!' && c <= 'y') break;
+        if (c == '|') inSeparator_ = true;
+        ++at_;
+      }
+      if (!inSeparator_) {
+        const int32_t whole = std::min(count, (filled_ - at_) / 5);
+        const uint8_t* p = buffer_ + at_;
+        int32_t k = 0;
+        for (; k < whole; ++k, p += 5, out += 4) {
+          // A byte below '!' wraps to a large digit: one comparison each finds what is no digit.
+          const uint32_t d0 = p[0] - 33u, d1 = p[1] - 33u, d2 = p[2] - 33u, d3 = p[3] - 33u, d4 = p[4] - 33u;
+          if ((d0 > 84) | (d1 > 84) | (d2 > 84) | (d3 > 84) | (d4 > 84)) break;
+          const uint64_t value = (((uint64_t{d0} * 85 + d1) * 85 + d2) * 85 + d3) * 85 + d4;
+          if (value > 0xFFFFFFFFu) oError(kErrBadData);
+          out[0] = static_cast<uint8_t>(value);
+          out[1] = static_cast<uint8_t>(value >> 8);
+          out[2] = static_cast<uint8_t>(value >> 16);
+          out[3] = static_cast<uint8_t>(value >> 24);
+        }
+        at_ += 5 * k;
+        digitsLeft_ -= int64_t{5} * k;
+        count -= k;
+        // Stopped by a separator or the block's end: what follows is passed first.
+        if (k > 0) continue;
+      }
+      const uint32_t v = next();
+      for (int b = 0; b < 4; ++b) out[b] = static_cast<uint8_t>(v >> (8 * b));
+      out += 4;
+      --count;
+    }
+  }
+
   uint32_t next() {
     // Most words lie whole in the block, digits only.
     if (!inSeparator_ && filled_ - at_ >= 5) {
@@ -291,25 +342,22 @@ void readPixels16(oIStream* stream, oUFOReadState& state, int32_t length) {
   }
   // The pixels go on in pieces as their words are read, never gathered into a row: a row may
   // be as long as the record.
-  constexpr int32_t kPiece = 4096;
-  uint8_t piece[kPiece];
-  int32_t inPiece = 0;
+  constexpr int32_t kPieceWords = 1024;
+  uint8_t piece[4 * kPieceWords];
   int64_t taken = 0;
   const int32_t words = wordsFor(length);
   auto owned = std::make_unique<WordBlocks>(stream, words);  // its block is too large for the stack
   WordBlocks* blocks = owned.get();
   oPixels16Sink* to = sink.get();
-  for (int32_t w = 0; w < words; ++w) {
-    const uint32_t v = blocks->next();
-    if (to == nullptr) continue;
-    const int32_t n = static_cast<int32_t>(std::min<int64_t>(4, pixelBytes - taken));
-    for (int32_t k = 0; k < n; ++k) piece[inPiece + k] = static_cast<uint8_t>(v >> (8 * k));
-    inPiece += n;
-    taken += n;
-    if (n > 0 && (inPiece == kPiece || taken == pixelBytes)) {
-      to->pixels(piece, inPiece / 2);
-      inPiece = 0;
-    }
+  for (int32_t w = 0; w < words;) {
+    const int32_t n = std::min(kPieceWords, words - w);
+    blocks->nextBytes(piece, n);
+    w += n;
+    // pixelBytes is even, so every piece handed on holds whole pixels.
+    const int64_t bytes = std::min<int64_t>(4 * n, pixelBytes - taken);
+    if (to == nullptr || bytes <= 0) continue;
+    to->pixels(piece, static_cast<int32_t>(bytes / 2));
+    taken += bytes;
   }
   if (sink) state.picture = sink->finish();
 }

@@ -172,12 +172,15 @@ def png_image(png):
 
 def one_colour_png(png, width, height, colour):
     """Whether png holds width x height RGB pixels all of colour, in rows without a filter (as
-    the program writes them). Checked as it inflates, a few hundred rows at a time: a picture of
-    64 million pixels is never held."""
+    the program writes them). Checked as it inflates, a few rows at a time, each piece compared
+    in place with the rows it should be: a picture of 64 million pixels is never held."""
     if png[:8] != b"\x89PNG\r\n\x1a\n":
         return False
     row = b"\0" + bytes(colour) * width
-    rows, pending, header, at = 0, b"", None, 8
+    rows_at_once = 16
+    # Any piece of at most rows_at_once rows, wherever in a row it starts, lies in this.
+    expected = row * (rows_at_once + 1)
+    inflated, header, at = 0, None, 8
     inflater = zlib.decompressobj()
     while at + 8 <= len(png):
         length, kind = struct.unpack(">I4s", png[at:at + 8])
@@ -185,13 +188,12 @@ def one_colour_png(png, width, height, colour):
         if kind == b"IHDR":
             header = data[:10]
         while kind == b"IDAT" and data:
-            pending += inflater.decompress(data, 256 * len(row))
+            piece = inflater.decompress(data, rows_at_once * len(row))
             data = inflater.unconsumed_tail
-            whole = len(pending) // len(row)
-            if pending[:whole * len(row)] != row * whole:
+            if not expected.startswith(piece, inflated % len(row)):
                 return False
-            rows, pending = rows + whole, pending[whole * len(row):]
-    return header == struct.pack(">IIBB", width, height, 8, 2) and rows == height and not pending
+            inflated += len(piece)
+    return header == struct.pack(">IIBB", width, height, 8, 2) and inflated == height * len(row)
 
 
 def sixteen_bit(program, reopen, small_notebook):

@@ -237,7 +237,10 @@ TEST_F(Doubles, RecordsReadBack) {
   dispose(picture);
 
   // Raw 16-bit pixels, as stored, whatever the rows' places in the record's 4-byte words;
-  // bytes past the pixels are dropped.
+  // bytes past the pixels are dropped. The long record spans several of the reader's blocks
+  // and pieces, with a line break every few words.
+  std::string many;
+  for (int32_t i = 0; i < 150 * 101 * 2; ++i) many += static_cast<char>((i * 131 + i / 256) & 0xFF);
   const struct {
     int32_t width, height;
     std::string record, pixels;
@@ -245,6 +248,7 @@ TEST_F(Doubles, RecordsReadBack) {
       {2, 2, "\x01\x02\x03\x04\x05\x06\x07\x08", "\x01\x02\x03\x04\x05\x06\x07\x08"},
       {3, 2, "abcdefghijklm", "abcdefghijkl"},
       {1, 3, "uvwxyz", "uvwxyz"},
+      {150, 101, many + "past", many},
   };
   for (const auto& c : sixteen) {
     ASSERT_EQ(read(textRecord('1', compact({c.width, c.height, -1, -1, -1})) +
