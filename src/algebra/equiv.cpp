@@ -230,6 +230,13 @@ EquivalentHandler RecordedLeafHandler(uint8_t kind) {
   }
 }
 
+// The equality handler of kind: the record compares it with those it stands in for and never
+// calls it, so nothing recurses through the table here.
+EquivalentHandler HandlerOf(uint8_t kind) {
+  const oKindTable<EquivalentHandler>& handlers = EquivalentMsg;
+  return handlers[kind];
+}
+
 template <class T>
 void PutValue(std::vector<uint8_t>& bytes, const T& v) {
   const auto* p = reinterpret_cast<const uint8_t*>(&v);
@@ -268,19 +275,30 @@ bool SameThingRecord::Take(Obj** tree) {
   at_ = 0;
   if (tree == nullptr) return false;
   InitAlgebraTables();
-  if (Put(tree, 0)) return true;
+  // Preorder with a stack of the recorded operators and the next child of each.
+  std::vector<std::pair<Obj**, int32_t>> open;
+  bool whole = Put(tree, open);
+  while (whole && !open.empty()) {
+    auto& [node, next] = open.back();
+    if (next >= (*node)->count) {
+      open.pop_back();
+      continue;
+    }
+    Obj** child = SubObj(node, next++);
+    whole = Put(child, open);
+  }
+  if (whole) return true;
   bytes_.clear();
   bytes_.shrink_to_fit();
   return false;
 }
 
-bool SameThingRecord::Put(Obj** node, int32_t depth) {
+bool SameThingRecord::Put(Obj** node, std::vector<std::pair<Obj**, int32_t>>& open) {
   node = StripParens(node);
   if (node == nullptr) {
     bytes_.push_back(kRecordedNull);
     return true;
   }
-  if (depth > kMaxDepth || oStackOverflow()) return false;
   if (++breath_ % kNodesPerBreath == 0) oTakeABreath();
   const uint8_t kind = (*node)->type;
   if (kind < ' ') return false;
@@ -293,7 +311,7 @@ bool SameThingRecord::Put(Obj** node, int32_t depth) {
     return true;
   }
   if (EquivalentHandler leaf = RecordedLeafHandler(kind)) {
-    if (EquivalentMsg[kind] != leaf) return false;
+    if (HandlerOf(kind) != leaf) return false;
     bytes_.push_back(kind);
     switch (static_cast<oKind>(kind)) {
       case oKind::Integer: PutValue(bytes_, IntValue(node)); break;
@@ -303,14 +321,12 @@ bool SameThingRecord::Put(Obj** node, int32_t depth) {
     }
     return true;
   }
-  EquivalentHandler handler = EquivalentMsg[kind];
+  EquivalentHandler handler = HandlerOf(kind);
   if (handler != eqNary && handler != eqOther) return false;
-  const int32_t count = (*node)->count;
+  if (static_cast<int32_t>(open.size()) >= kMaxDepth) return false;
   bytes_.push_back(kind);
-  PutCount(bytes_, static_cast<uint32_t>(count));
-  for (int32_t i = FirstSubObj(node); i < count; ++i) {
-    if (!Put(SubObj(node, i), depth + 1)) return false;
-  }
+  PutCount(bytes_, static_cast<uint32_t>((*node)->count));
+  open.emplace_back(node, FirstSubObj(node));
   return true;
 }
 
@@ -318,14 +334,31 @@ bool SameThingRecord::SameAs(Obj** tree) {
   InitAlgebraTables();
   UseWild = 0;
   SameThing = 1;
-  levelfromtop = -1;
   at_ = 0;
-  return !bytes_.empty() && Compare(tree);
+  if (bytes_.empty()) return false;
+  // Lockstep with the record, in its order; levelfromtop is the depth of the operator whose
+  // children are compared, as Equiv's recursion keeps it. The first difference ends the whole
+  // comparison, as it ends every Equiv above it.
+  std::vector<std::pair<Obj**, int32_t>> open;
+  levelfromtop = -1;
+  bool same = Compare(tree, open);
+  while (same && !open.empty()) {
+    auto& [node, next] = open.back();
+    if (next >= (*node)->count) {
+      open.pop_back();
+      continue;
+    }
+    Obj** child = SubObj(node, next++);
+    levelfromtop = static_cast<int32_t>(open.size()) - 1;
+    same = Compare(child, open);
+  }
+  levelfromtop = -1;
+  return same;
 }
 
-// Equiv(node, recorded node) step by step: the first difference ends the whole comparison, as
-// it ends every Equiv above it.
-bool SameThingRecord::Compare(Obj** node) {
+// Equiv(node, the recorded node) for this node alone; an operator whose count agrees is pushed
+// for its children to follow.
+bool SameThingRecord::Compare(Obj** node, std::vector<std::pair<Obj**, int32_t>>& open) {
   const uint8_t kb = bytes_[at_++];
   if (kb == kRecordedNull) return node == nullptr;
   if (IsTextLeaf(kb)) {
@@ -368,9 +401,7 @@ bool SameThingRecord::Compare(Obj** node) {
   }
   const int32_t count = static_cast<int32_t>(GetCount(bytes_, at_));
   if (ka != kb || (*node)->count != count) return false;
-  for (int32_t i = FirstSubObj(node); i < count; ++i) {
-    if (!Compare(SubObj(node, i))) return false;
-  }
+  open.emplace_back(node, FirstSubObj(node));
   return true;
 }
 

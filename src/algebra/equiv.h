@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "expr/theories.h"  // kErrTooDeep
@@ -41,8 +42,8 @@ bool IsSameThing(Obj** a, Obj** b);
 // What IsSameThing needs of a tree, in a few bytes a node instead of a copy: the repeated
 // simplification keeps one to see whether a pass changed anything. It stands for trees of
 // operators compared child by child and of numbers, symbols, references and unknowns; any
-// other kind (statements, matrices, integrals, graphs) or a tree deeper than kMaxDepth is
-// refused, and the caller keeps a copy instead.
+// other kind (statements, matrices, integrals, graphs) or a tree deeper than kMaxDepth
+// operators is refused, and the caller keeps a copy instead.
 class SameThingRecord {
  public:
   static constexpr int32_t kMaxDepth = 1000;
@@ -54,8 +55,8 @@ class SameThingRecord {
   bool SameAs(Obj** tree);
 
  private:
-  bool Put(Obj** node, int32_t depth);
-  bool Compare(Obj** node);
+  bool Put(Obj** node, std::vector<std::pair<Obj**, int32_t>>& open);
+  bool Compare(Obj** node, std::vector<std::pair<Obj**, int32_t>>& open);
   std::vector<uint8_t> bytes_;
   size_t at_ = 0;
   int64_t breath_ = 0;
