@@ -8,6 +8,7 @@
 #include "algebra/algebra_hooks.h"
 #include "algebra/algebra_kinds.h"
 #include "algebra/encode_one.h"
+#include "core/effects.h"
 #include "core/memory.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
@@ -202,6 +203,207 @@ void eqAxisPlot(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); 
 void eqTagPlot(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
 void eqGraph(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
 void eqG3D(Obj** a, Obj** b, uint8_t* result) { eqGraphLike(a, b, result); }
+
+// ---- A record of a tree for IsSameThing ----------------------------------------------------
+//
+// Preorder, parentheses stripped as Equiv strips them: a null child is one zero byte; any other
+// node starts with its kind. Integers, reals and references follow with their value, symbols
+// and number text with their text (rebuilt as a leaf when compared, so that binding and
+// parsing happen as they would on a copy), unknowns with nothing, and every other recorded
+// kind with its count and its children.
+
+namespace {
+
+constexpr uint8_t kRecordedNull = 0;
+constexpr int64_t kNodesPerBreath = 4096;
+
+bool IsTextLeaf(uint8_t kind) { return kind == oKind::Symbol || kind == oKind::NumberText; }
+
+// Leaves whose comparison the record makes itself, with the handler it stands in for.
+EquivalentHandler RecordedLeafHandler(uint8_t kind) {
+  switch (static_cast<oKind>(kind)) {
+    case oKind::Integer: return eqInt;
+    case oKind::Real: return eqReal;
+    case oKind::VarRef: return eqVarRef;
+    case oKind::Unknown: return eqUnk;
+    default: return nullptr;
+  }
+}
+
+// The equality handler of kind: the record compares it with those it stands in for and never
+// calls it, so nothing recurses through the table here.
+EquivalentHandler HandlerOf(uint8_t kind) {
+  const oKindTable<EquivalentHandler>& handlers = EquivalentMsg;
+  return handlers[kind];
+}
+
+template <class T>
+void PutValue(std::vector<uint8_t>& bytes, const T& v) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&v);
+  bytes.insert(bytes.end(), p, p + sizeof v);
+}
+
+template <class T>
+T GetValue(const std::vector<uint8_t>& bytes, size_t& at) {
+  T v;
+  memcpy(&v, bytes.data() + at, sizeof v);
+  at += sizeof v;
+  return v;
+}
+
+void PutCount(std::vector<uint8_t>& bytes, uint32_t n) {
+  while (n >= 0x80) {
+    bytes.push_back(static_cast<uint8_t>(n | 0x80));
+    n >>= 7;
+  }
+  bytes.push_back(static_cast<uint8_t>(n));
+}
+
+uint32_t GetCount(const std::vector<uint8_t>& bytes, size_t& at) {
+  uint32_t n = 0;
+  for (int shift = 0;; shift += 7) {
+    uint8_t b = bytes[at++];
+    n |= static_cast<uint32_t>(b & 0x7F) << shift;
+    if ((b & 0x80) == 0) return n;
+  }
+}
+
+}  // namespace
+
+bool SameThingRecord::Take(Obj** tree) {
+  bytes_.clear();
+  at_ = 0;
+  if (tree == nullptr) return false;
+  InitAlgebraTables();
+  // Preorder with a stack of the recorded operators and the next child of each.
+  std::vector<std::pair<Obj**, int32_t>> open;
+  bool whole = Put(tree, open);
+  while (whole && !open.empty()) {
+    auto& [node, next] = open.back();
+    if (next >= (*node)->count) {
+      open.pop_back();
+      continue;
+    }
+    Obj** child = SubObj(node, next++);
+    whole = Put(child, open);
+  }
+  if (whole) return true;
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  return false;
+}
+
+bool SameThingRecord::Put(Obj** node, std::vector<std::pair<Obj**, int32_t>>& open) {
+  node = StripParens(node);
+  if (node == nullptr) {
+    bytes_.push_back(kRecordedNull);
+    return true;
+  }
+  if (++breath_ % kNodesPerBreath == 0) oTakeABreath();
+  const uint8_t kind = (*node)->type;
+  if (kind < ' ') return false;
+  if (IsTextLeaf(kind)) {
+    const char* text = LeafText(node);
+    auto n = static_cast<uint8_t>(strnlen(text, kLeafTextSize));
+    bytes_.push_back(kind);
+    bytes_.push_back(n);
+    bytes_.insert(bytes_.end(), text, text + n);
+    return true;
+  }
+  if (EquivalentHandler leaf = RecordedLeafHandler(kind)) {
+    if (HandlerOf(kind) != leaf) return false;
+    bytes_.push_back(kind);
+    switch (static_cast<oKind>(kind)) {
+      case oKind::Integer: PutValue(bytes_, IntValue(node)); break;
+      case oKind::Real: PutValue(bytes_, RealValue(node)); break;
+      case oKind::VarRef: PutValue(bytes_, VarRefDecl(node)); break;
+      default: break;
+    }
+    return true;
+  }
+  EquivalentHandler handler = HandlerOf(kind);
+  if (handler != eqNary && handler != eqOther) return false;
+  if (static_cast<int32_t>(open.size()) >= kMaxDepth) return false;
+  bytes_.push_back(kind);
+  PutCount(bytes_, static_cast<uint32_t>((*node)->count));
+  open.emplace_back(node, FirstSubObj(node));
+  return true;
+}
+
+bool SameThingRecord::SameAs(Obj** tree) {
+  InitAlgebraTables();
+  UseWild = 0;
+  SameThing = 1;
+  at_ = 0;
+  if (bytes_.empty()) return false;
+  // Lockstep with the record, in its order; levelfromtop is the depth of the operator whose
+  // children are compared, as Equiv's recursion keeps it. The first difference ends the whole
+  // comparison, as it ends every Equiv above it.
+  std::vector<std::pair<Obj**, int32_t>> open;
+  levelfromtop = -1;
+  bool same = Compare(tree, open);
+  while (same && !open.empty()) {
+    auto& [node, next] = open.back();
+    if (next >= (*node)->count) {
+      open.pop_back();
+      continue;
+    }
+    Obj** child = SubObj(node, next++);
+    levelfromtop = static_cast<int32_t>(open.size()) - 1;
+    same = Compare(child, open);
+  }
+  levelfromtop = -1;
+  return same;
+}
+
+// Equiv(node, the recorded node) for this node alone; an operator whose count agrees is pushed
+// for its children to follow.
+bool SameThingRecord::Compare(Obj** node, std::vector<std::pair<Obj**, int32_t>>& open) {
+  const uint8_t kb = bytes_[at_++];
+  if (kb == kRecordedNull) return node == nullptr;
+  if (IsTextLeaf(kb)) {
+    const uint8_t n = bytes_[at_++];
+    ObjHolder leaf(NewObj(kb, kLeafTextSize));
+    memcpy(LeafText(leaf.get()), bytes_.data() + at_, n);
+    at_ += n;
+    return Equiv(node, leaf.get());
+  }
+  node = StripParens(node);
+  if (node == nullptr) return false;
+  if (oStackOverflow()) ErrorNObj(kErrTooDeep, node);
+  EncodeOneObj(node);
+  const uint8_t ka = (*node)->type;
+  LevelScope level;
+  switch (static_cast<oKind>(kb)) {
+    case oKind::Integer: {
+      const auto v = GetValue<int32_t>(bytes_, at_);
+      if (ka == kb) return IntValue(node) == v;
+      return ka == oKind::Real && RealValue(node) == static_cast<double>(v);
+    }
+    case oKind::Real: {
+      const auto y = GetValue<double>(bytes_, at_);
+      if (ka == oKind::Integer) return static_cast<double>(IntValue(node)) == y;
+      if (ka != kb) return false;
+      const double x = RealValue(node);
+      if (x == 0.0 || y == 0.0) return x == y;
+      return std::fabs((x - y) / (x + y)) < oROUNDOFFERROR;
+    }
+    case oKind::VarRef: {
+      Obj** db = GetValue<Obj**>(bytes_, at_);
+      if (ka != kb) return false;
+      Obj** da = VarRefDecl(node);
+      if (da == db) return true;
+      if (da == nullptr || db == nullptr || (*da)->parent == (*db)->parent) return false;
+      return Equiv(da, db);
+    }
+    case oKind::Unknown: return ka == kb;
+    default: break;
+  }
+  const int32_t count = static_cast<int32_t>(GetCount(bytes_, at_));
+  if (ka != kb || (*node)->count != count) return false;
+  open.emplace_back(node, FirstSubObj(node));
+  return true;
+}
 
 // ---- Users of plain equality --------------------------------------------------------------
 

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "expr/theories.h"  // kErrTooDeep
 
@@ -36,6 +38,29 @@ bool Equiv(Obj** a, Obj** b);
 bool Equivalent(Obj** a, Obj** b);
 // As Equivalent, but 2 equals 2.0 and '?' equals '?'.
 bool IsSameThing(Obj** a, Obj** b);
+
+// What IsSameThing needs of a tree, in a few bytes a node instead of a copy: the repeated
+// simplification keeps one to see whether a pass changed anything. It stands for trees of
+// operators compared child by child and of numbers, symbols, references and unknowns; any
+// other kind (statements, matrices, integrals, graphs) or a tree deeper than kMaxDepth
+// operators is refused, and the caller keeps a copy instead.
+class SameThingRecord {
+ public:
+  static constexpr int32_t kMaxDepth = 1000;
+  // Records tree (unchanged; lets the event loop breathe, which may raise 13091). False, with
+  // nothing recorded, when the tree holds what the record cannot stand for.
+  bool Take(Obj** tree);
+  // IsSameThing(tree, the recorded tree): the same answer, and the same nodes of tree encoded
+  // in place on the way.
+  bool SameAs(Obj** tree);
+
+ private:
+  bool Put(Obj** node, std::vector<std::pair<Obj**, int32_t>>& open);
+  bool Compare(Obj** node, std::vector<std::pair<Obj**, int32_t>>& open);
+  std::vector<uint8_t> bytes_;
+  size_t at_ = 0;
+  int64_t breath_ = 0;
+};
 
 // Consumes tree; every subtree Equivalent to old is replaced by a fresh copy of replacement
 // (old and replacement stay the caller's). Only child slots are visited. On an error tree is

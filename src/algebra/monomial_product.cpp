@@ -335,8 +335,7 @@ Obj** MultiplyMonomialSums(Obj** f, Obj** acc, int32_t rowsPerPart, bool passed)
     return static_cast<int32_t>((key >> shift[v]) & ((uint64_t{1} << width) - 1));
   };
   // The result must fit the free memory: about a hundred bytes per record (the record, its
-  // slots, its master pointer), twice over for the copy the automatic simplification compares
-  // against.
+  // slots, its master pointer), twice over as room for the simplification that follows.
   int64_t records = 0;
   for (size_t k = 0; k < count; ++k) {
     records += 2;  // the product and the coefficient, at most

@@ -6,6 +6,7 @@
 #include "algebra/algebra_hooks.h"
 #include "algebra/algebra_kinds.h"
 #include "algebra/equiv.h"
+#include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/memory.h"
 #include "core/messages.h"
@@ -53,12 +54,25 @@ Obj** Simplify(Obj** e) { return SimpOne(e); }
 
 Obj** DoAutoSimplify(Obj** e) {
   if (!AutoSimplifyMode || e == nullptr) return e;
+  // Whether a pass changed anything is asked of a compact record of the tree before it; only
+  // a tree the record cannot stand for is copied whole. A large result would otherwise be held
+  // twice at the peak.
+  SameThingRecord record;
   for (int32_t passes = kMaxAutoPasses;;) {
     ObjHolder held(e);
-    ObjHolder before(DupObj(e));
+    ObjHolder before(record.Take(e) ? nullptr : DupObj(e));
+#ifndef NDEBUG
+    // Debug builds also keep the copy and check that the record answered as it would have.
+    ObjHolder check(before ? nullptr : DupObj(e));
+#endif
     e = SimpOne(held.release());
     held.reset(e);
-    bool same = IsSameThing(e, before.get());
+    bool same = before ? IsSameThing(e, before.get()) : record.SameAs(e);
+#ifndef NDEBUG
+    if (check && IsSameThing(e, check.get()) != same) {
+      _oAssertionFailure(__FILE__, __LINE__, "DoAutoSimplify: record");
+    }
+#endif
     if (--passes == 0 || same) return held.release();
     held.release();
   }

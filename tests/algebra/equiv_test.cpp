@@ -1,6 +1,8 @@
 // Structural equality, substitution and the additive-inverse test.
 #include "algebra/equiv.h"
 
+#include <functional>
+
 #include "algebra_fixture.h"
 #include "core/memory.h"
 
@@ -163,6 +165,121 @@ TEST_F(EquivTest, TooDeepATreeRaisesInsteadOfOverflowing) {
   // error, which is shown without it.
   EXPECT_EQ(ErrorObj, nullptr);
   oDropError();
+}
+
+
+// The record the repeated simplification keeps instead of a copy: each later tree gets the
+// answer IsSameThing gives against a copy, and ends with the same nodes encoded in place.
+class SameThingRecordTest : public EquivTest {
+ protected:
+  // 'x' reads with the main theory's names and numbers; 'r' reads symbols and number text
+  // unbound, as text typed but not yet compiled.
+  Obj** Read(char how, const char* text) {
+    return how == 'x' ? X(text) : ReadExpr(text, ExprReadOptions{});
+  }
+  void ExpectAnswerOfACopy(Obj** before, const std::function<Obj**()>& later, bool same,
+                           const std::string& what) {
+    ObjHolder held(before), viaCopy(later()), viaRecord(later());
+    SameThingRecord record;
+    ASSERT_TRUE(record.Take(before)) << what;
+    ObjHolder copy(DupObj(before));
+    EXPECT_EQ(IsSameThing(viaCopy.get(), copy.get()), same) << what;
+    EXPECT_EQ(record.SameAs(viaRecord.get()), same) << what;
+    std::string where;
+    EXPECT_TRUE(SameRecords(viaCopy.get(), viaRecord.get(), &where)) << what << ": " << where;
+  }
+};
+
+TEST_F(SameThingRecordTest, AnswersAsACopyWould) {
+  struct Case {
+    char beforeHow;
+    const char* before;
+    char afterHow;
+    const char* after;
+    bool same;
+  };
+  static const Case cases[] = {
+      {'x', "a + b", 'x', "a + b", true},
+      {'x', "a + b", 'x', "b + a", false},
+      {'x', "a + b", 'x', "a + b + z", false},
+      {'x', "a + b + z", 'x', "a + b", false},
+      {'x', "a*(b + z)", 'x', "a*(b + y)", false},
+      {'x', "x", 'x', "@([x]", true},
+      {'x', "@([@([x]]*y", 'x', "x*y", true},
+      {'x', "2", 'x', "2.0", true},
+      {'x', "2.0", 'x', "2", true},
+      {'x', "2", 'x', "2.5", false},
+      {'x', "1.0", 'x', "1.00000000000001", true},
+      {'x', "1.0", 'x', "1.000000000001", false},
+      {'x', "0.0", 'x', "1e-300", false},
+      {'x', "x + ?", 'x', "x + ?", true},
+      {'x', "x^2", 'x', "x^2.0", true},
+      {'x', "sin(x)", 'x', "sin(y)", false},
+      {'x', "#12*x", 'x', "12*x", true},
+      {'x', "12*x", 'x', "#12*x", true},
+      {'r', "x + 12", 'x', "x + 12", true},   // bound and parsed by the comparison
+      {'x', "x + 12", 'r', "x + 12", true},   // the later tree is encoded in place
+      {'r', "q + 1", 'r', "q + 1", true},     // names no theory declares
+      {'r', "q + 1", 'r', "w + 1", false},
+      {'x', "-x + y*z + 2", 'r', "-x + y*(z + 1) + 2", false},  // encoded up to the difference
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + " then " + c.after);
+    ExpectAnswerOfACopy(Read(c.beforeHow, c.before), [&] { return Read(c.afterHow, c.after); },
+                        c.same, std::string(c.before) + " then " + c.after);
+  }
+}
+
+TEST_F(SameThingRecordTest, ReferencesCompareTheirDeclarations) {
+  Obj** main = NewTestMainTheory({{"x"}, {"x"}});
+  Obj** kase = AddTestCase(main, {{"x"}, {"x", 0, 1}});
+  ObjHolder held(main);
+  struct Case {
+    Obj** before;
+    Obj** after;
+    bool same;
+  } cases[] = {
+      {SubObj(main, 2), SubObj(main, 2), true},
+      {SubObj(main, 2), SubObj(main, 3), false},  // one theory: different declarations
+      {SubObj(main, 2), SubObj(kase, 1), true},   // across theories, same class and behaviour
+      {SubObj(main, 2), SubObj(kase, 2), false},  // class 1 against class 2
+  };
+  for (const Case& c : cases) {
+    ExpectAnswerOfACopy(nPlus(MakeVarRef(c.before), NewInt(1)),
+                        [&] { return nPlus(MakeVarRef(c.after), NewInt(1)); }, c.same,
+                        "references");
+  }
+}
+
+TEST_F(SameThingRecordTest, RefusesWhatItCannotStandFor) {
+  SameThingRecord record;
+  for (const char* text : {"[1, 2; 3, 4]", "x + [1, 2; 3, 4]", "@A[x + 1]", "@j[0]", "x + @L[x]"}) {
+    ObjHolder tree(X(text));
+    EXPECT_FALSE(record.Take(tree.get())) << text;
+  }
+  ObjHolder deep(DeepChain(SameThingRecord::kMaxDepth + 1));
+  EXPECT_FALSE(record.Take(deep.get()));
+  EXPECT_FALSE(record.Take(nullptr));
+}
+
+TEST_F(SameThingRecordTest, RepeatedSimplificationStopsAtTheSameTree) {
+  // Passes that change a tree a little each time (a sum's last integer counts down to zero)
+  // run until a pass leaves the tree as it was, whether the record or a copy is kept.
+  SimplifyMsg.Register('+', [](Obj** node, Obj*** place) {
+    *place = node;
+    Obj** last = SubObj(node, (*node)->count - 1);
+    if ((*last)->type == 'i' && IntValue(last) > 0) SetIntValue(last, IntValue(last) - 1);
+  });
+  AutoSimplifyMode = 1;
+  const struct {
+    const char* text;
+    const char* result;
+  } cases[] = {
+      {"x + 3", "x + 0"},
+      {"[x + 3, 1]", "[x + 0, 1]"},  // kept as a copy
+      {"x + 12", "x + 2"},           // ten passes at most
+  };
+  for (const auto& c : cases) EXPECT_EQ(Show(DoAutoSimplify(X(c.text))), c.result) << c.text;
 }
 
 }  // namespace
