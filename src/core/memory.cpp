@@ -301,6 +301,28 @@ void mDisposeHeapChunk(void* chunk) {
   spareChunks().push_back(chunk);
 }
 
+void* mReserveTable(size_t bytes) {
+  void* mapped = mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (mapped == MAP_FAILED) oError(kErrMemFull);
+  return mapped;
+}
+
+void mGrowTable(void* at, size_t bytes) {
+  if (mprotect(at, bytes, PROT_READ | PROT_WRITE) != 0) oError(kErrMemFull);
+  allocated += static_cast<int64_t>(bytes);
+  heapWatch(bytes, [&] {
+    allocated -= static_cast<int64_t>(bytes);
+    mprotect(at, bytes, PROT_NONE);
+  });
+}
+
+void mReleaseTable(void* at, size_t bytes) {
+  // The pages stay mapped and read as zero: a handle kept across a reset of the heap reads a null
+  // record, as it did when master pointers lived in heap chunks.
+  madvise(at, bytes, MADV_DONTNEED);
+  allocated -= static_cast<int64_t>(bytes);
+}
+
 mHandle mNewHandle(size_t size) {
   reportUnrealistic(size);
   auto* record = static_cast<HandleRecord*>(malloc(sizeof(HandleRecord)));

@@ -30,6 +30,16 @@ inline constexpr size_t kHeapChunkBytes = 16000;
 void* mAllocHeapChunk();
 void mDisposeHeapChunk(void* chunk);
 
+// Address space for a table that stays at one address while it grows: the master pointers of
+// the object records, which links number by their place in it. Reserving commits nothing and
+// counts nothing (raises -108 when the system refuses the space). Growing makes bytes at `at`
+// (page-aligned, a multiple of the page size, inside the reservation) usable and zero, counted
+// as allocated like a heap chunk, and may raise as an allocation does (nothing grown then).
+// Releasing gives such bytes back to the system, uncounted; they read as zero from then on.
+void* mReserveTable(size_t bytes);
+void mGrowTable(void* at, size_t bytes);
+void mReleaseTable(void* at, size_t bytes);
+
 // A relocatable block of size bytes; never returns null.
 mHandle mNewHandle(size_t size);
 // A block in temporary memory, or null (the caller falls back to mNewHandle).

@@ -6,18 +6,21 @@
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "core/memory.h"
 #include "core/object_heap.h"
 
 namespace {
 
-// Master pointers are carved 200 at a time from one object-heap block and never returned.
-// Free ones wait on LIFO stacks. While debug moves are on, a freed master pointer holds the
-// poison value until it is reused, so the stack of those is a vector kept beside them. Otherwise
-// a freed master pointer holds the link to the next free one itself: a vector entry for every
-// handle ever freed cost as much again as the master pointers, and after a large tree was
-// disposed the vector (with its doubling) was a large share of a long computation's peak
-// memory.
+// Master pointers are carved 200 at a time from the master-pointer table and never returned
+// (until the heap is reset). Free ones wait on LIFO stacks. While debug moves are on, a freed
+// master pointer holds the poison value until it is reused, so the stack of those is a vector
+// kept beside them. Otherwise a freed master pointer holds the link to the next free one itself:
+// a vector entry for every handle ever freed cost as much again as the master pointers, and
+// after a large tree was disposed the vector (with its doubling) was a large share of a long
+// computation's peak memory.
 constexpr int32_t kMastersPerBlock = 200;
+// The table is committed this many bytes at a time (a multiple of any page size in use).
+constexpr size_t kTableStep = size_t{64} << 10;
 
 // A linked free master pointer holds the next one's address with these bits flipped: the value
 // is not a canonical address, so reading through a disposed handle faults as it does on the
@@ -36,12 +39,9 @@ std::vector<Obj**>& SpareMasterPointers() {
   if (!spareMasters) spareMasters = new std::vector<Obj**>;
   return *spareMasters;
 }
-// Every master-pointer block, kept for the life of the program.
-// Allocated once and never destroyed: the blocks outlive every static destructor.
-std::vector<Obj**>& MasterBlocks() {
-  static auto* blocks = new std::vector<Obj**>;
-  return *blocks;
-}
+// The next master pointer to carve and the end of the committed part of the table.
+Obj** tableNext = nullptr;
+Obj** tableCommitted = nullptr;
 int32_t aohcount = 0;
 int32_t liveHandles = 0;
 int32_t masterBlocks = 0;
@@ -56,16 +56,27 @@ constexpr int32_t kDebugMovesUpTo = 256 * 1024;
 constexpr uint8_t kPoisonByte = 0xDB;
 
 [[gnu::noinline]] void RefillMasterPointers() {
-  // The blocks live in the object heap: when the heap is given back (a second program run in
-  // one process, or a test), the spare master pointers must go with it.
+  // When the heap is given back (a second program run in one process, or a test), the master
+  // pointers go with the records they held.
   static const bool forgetOnReset = (oOnObjectsReset(ResetObjHandles), true);
   (void)forgetOnReset;
-  auto* block = static_cast<Obj**>(
-      oAllocObjBlock(kMastersPerBlock * static_cast<int32_t>(sizeof(Obj*))));
-  ++masterBlocks;
-  MasterBlocks().push_back(block);
+  if (!ObjMasterTable) {
+    ObjMasterTable = static_cast<Obj**>(mReserveTable(kMaxMasterPointers * sizeof(Obj*)));
+    tableNext = tableCommitted = ObjMasterTable;
+  }
+  if (tableNext == ObjMasterTable) ++tableNext;  // entry 0 is the number of no handle
+  if (tableCommitted - tableNext < kMastersPerBlock) {
+    if (static_cast<size_t>(tableCommitted - ObjMasterTable) * sizeof(Obj*) + kTableStep >
+        kMaxMasterPointers * sizeof(Obj*))
+      oError(kErrMemFull);
+    mGrowTable(tableCommitted, kTableStep);
+    tableCommitted += kTableStep / sizeof(Obj*);
+  }
   auto& spare = SpareMasterPointers();
   spare.reserve(spare.size() + kMastersPerBlock);
+  Obj** block = tableNext;
+  tableNext += kMastersPerBlock;
+  ++masterBlocks;
   // Pushed backwards so that the block's first pointer is handed out first.
   for (int32_t k = kMastersPerBlock - 1; k >= 0; --k) {
     block[k] = nullptr;
@@ -87,8 +98,18 @@ void ResetObjHandles() {
   ForgetAllOwners();
   SpareMasterPointers().clear();
   linkedMasters = nullptr;
-  MasterBlocks().clear();
+  if (tableCommitted != ObjMasterTable)
+    mReleaseTable(ObjMasterTable, static_cast<size_t>(tableCommitted - ObjMasterTable) * sizeof(Obj*));
+  tableNext = tableCommitted = ObjMasterTable;
   liveHandles = 0;
+}
+
+Obj** ObjMasterTable = nullptr;
+
+void RefuseLinkTo(Obj** h) {
+  (void)h;
+  _oAssertionFailure(__FILE__, __LINE__, "link to a handle outside the master-pointer table");
+  oError(kErrMemFull);
 }
 int32_t ObjMasterBlockCount() { return masterBlocks; }
 

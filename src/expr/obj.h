@@ -16,6 +16,7 @@
 // operations hand over; DisposeObj does not unlink; constructors consume their arguments.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -40,6 +41,46 @@ enum : uint8_t { kFlags2ParenMask = 0x03, kFlags2SizeLevelMask = 0x0C, kFlags2Ke
 // One slot: a child handle, a 32-bit word or a pointer, as the kind defines.
 using ObjSlot = uintptr_t;
 
+struct Obj;
+
+// Every master pointer lies in one table reserved at the first allocation (address space only;
+// it is committed as it fills), so a handle is also a 32-bit number: its place in the table. The
+// table's first entry is never handed out, so number 0 stands for no handle.
+inline constexpr uint32_t kMaxMasterPointers = uint32_t{1} << 29;
+extern Obj** ObjMasterTable;
+// Logs a handle from outside the table being stored in a link and raises -108: a link cannot
+// name it, and storing a wrong one would graft the node onto another tree.
+[[noreturn]] void RefuseLinkTo(Obj** h);
+
+// A parent link in 4 bytes: the number of the parent's master pointer. It reads as and is
+// assigned from an Obj**, so code uses it as a handle.
+class ObjLink {
+ public:
+  ObjLink() = default;
+  // Lets `cond ? (*h)->parent : nullptr` read as a handle.
+  constexpr ObjLink(std::nullptr_t) : n_(0) {}  // NOLINT(google-explicit-constructor)
+  ObjLink& operator=(Obj** h) {
+    if (h == nullptr) {
+      n_ = 0;
+    } else {
+      auto offset = static_cast<uintptr_t>(reinterpret_cast<char*>(h) - reinterpret_cast<char*>(ObjMasterTable));
+      if (offset - sizeof(Obj*) >= (uintptr_t{kMaxMasterPointers} - 1) * sizeof(Obj*) || offset % sizeof(Obj*) != 0)
+        [[unlikely]] RefuseLinkTo(h);
+      n_ = static_cast<uint32_t>(offset / sizeof(Obj*));
+    }
+    return *this;
+  }
+  ObjLink& operator=(std::nullptr_t) {
+    n_ = 0;
+    return *this;
+  }
+  operator Obj**() const { return n_ ? ObjMasterTable + n_ : nullptr; }  // NOLINT(google-explicit-constructor)
+  Obj*& operator*() const { return *static_cast<Obj**>(*this); }
+
+ private:
+  uint32_t n_;
+};
+
 struct Obj {
   uint8_t type;    // kind code ' '..'~'
   uint8_t level;   // outline level of a statement row; 255: continues the previous row
@@ -47,7 +88,7 @@ struct Obj {
   uint8_t flags2;  // parenthesis style, size level of the cached zone
   oZone zone;      // layout relative to the parent, filled by the typesetter
   int32_t count;   // slots after the header
-  Obj** parent;    // node whose slot holds this one; null for a root or a detached node
+  ObjLink parent;  // node whose slot holds this one; null for a root or a detached node
   int32_t index;   // slot number in the parent; -1 for a new node
 };
 static_assert(std::is_trivially_copyable_v<Obj>);
@@ -76,10 +117,10 @@ void _ObjHandleCopy(Obj*** h);
 int32_t ObjHandleAllocCount();
 // Handles allocated and not yet disposed.
 int32_t ObjLiveHandleCount();
-// Master-pointer blocks carved so far (each holds 200 master pointers).
+// Master-pointer blocks carved from the table so far (each holds 200 master pointers).
 int32_t ObjMasterBlockCount();
-// Forgets every master pointer and handle (the master-pointer blocks live in the object heap).
-// Resetting the object heap calls it once any master pointer was made.
+// Forgets every master pointer and handle and gives the table's pages back (the records they
+// held are gone). Resetting the object heap calls it once any master pointer was made.
 void ResetObjHandles();
 
 // The debug switch: while on, _ResizeObjHandle moves the record on every call and poisons the

@@ -206,6 +206,34 @@ TEST_F(MemoryPolicy, AHeapChunkIsRefusedWhenMemoryIsExhausted) {
   mDisposeHeapChunk(granted);
 }
 
+// A table keeps its address as it grows: each growth is counted and readable and writable at
+// both ends, a growth refused for want of memory leaves nothing counted or usable, and released
+// bytes are uncounted and read as zero.
+TEST_F(MemoryPolicy, ATableGrowsInPlaceCounted) {
+  constexpr size_t kStep = size_t{64} << 10;
+  const int64_t before = mAllocatedBytes();
+  auto* table = static_cast<unsigned char*>(mReserveTable(16 * kStep));
+  EXPECT_EQ(mAllocatedBytes(), before);
+  mGrowTable(table, kStep);
+  mGrowTable(table + kStep, kStep);
+  EXPECT_EQ(mAllocatedBytes() - before, int64_t{2 * kStep});
+  for (size_t at : {size_t{0}, kStep - 1, kStep, 2 * kStep - 1}) {
+    EXPECT_EQ(table[at], 0) << at;
+    table[at] = 0x5A;
+  }
+  mSetMemoryBudget(mAllocatedBytes() + int64_t{kStep} + 69999);
+  memcounter = 15000;
+  EXPECT_EQ(oCatchError([&] { mGrowTable(table + 2 * kStep, kStep); }), kErrMemFull);
+  EXPECT_EQ(mAllocatedBytes() - before, int64_t{2 * kStep});
+  mSetMemoryBudget(kHuge);
+  mReleaseTable(table, 2 * kStep);
+  EXPECT_EQ(mAllocatedBytes(), before);
+  EXPECT_EQ(table[kStep], 0);
+  mGrowTable(table, kStep);
+  EXPECT_EQ(table[0], 0);
+  mReleaseTable(table, kStep);
+}
+
 TEST_F(MemoryPolicy, UnrealisticRequestsAreLogged) {
   constexpr size_t kBig = size_t{1} << 28;
   auto* p = static_cast<char*>(oAllocMem(kBig));

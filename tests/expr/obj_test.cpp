@@ -110,6 +110,32 @@ TEST_F(ObjTest, MasterPointersAreCarvedTwoHundredAtATime) {
   for (Obj** h : held) _DisposeObjHandle(h);
 }
 
+// A parent link names every handle, across blocks of master pointers, and reads back as it;
+// an address that is no master pointer (a pointer on the stack, one inside a master pointer,
+// the table's unused first entry) is refused and logged, not stored as some other node.
+TEST_F(ObjTest, ParentLinksNameHandlesAndRefuseOtherAddresses) {
+  std::vector<Obj**> held;
+  for (int k = 0; k < 450; ++k) held.push_back(AllocObjHandle(8));
+  ObjLink link = nullptr;
+  EXPECT_EQ(static_cast<Obj**>(link), nullptr);
+  for (Obj** h : held) {
+    link = h;
+    ASSERT_EQ(static_cast<Obj**>(link), h);
+    ASSERT_EQ(*link, *h);
+  }
+  link = nullptr;
+  EXPECT_EQ(static_cast<Obj**>(link), nullptr);
+  Obj* onStack = nullptr;
+  for (Obj** bad : {&onStack, reinterpret_cast<Obj**>(reinterpret_cast<char*>(held[3]) + 4), ObjMasterTable,
+                    ObjMasterTable + kMaxMasterPointers}) {
+    link = held[0];
+    EXPECT_EQ(oCatchError([&] { link = bad; }), kErrMemFull);
+    EXPECT_EQ(static_cast<Obj**>(link), held[0]);
+  }
+  EXPECT_TRUE(Logged("outside the master-pointer table"));
+  for (Obj** h : held) _DisposeObjHandle(h);
+}
+
 TEST_F(ObjTest, OversizedBlocksAreRefused) {
   int32_t live = ObjLiveHandleCount();
   EXPECT_EQ(oCatchError([] { AllocObjHandle(1 << 28); }), kErrMemFull);
