@@ -65,69 +65,6 @@ Obj** SimpIntFunction(Obj** e) {
   return form;
 }
 
-namespace {
-
-// Whether e names a predefined function (exp, ln, sin as a name), not a constant or an operator.
-bool NamesPredefFunction(Obj** e) {
-  int32_t id = PredefID(e);
-  if (id == 0) return false;
-  int32_t row = IDToRow(id);
-  return row >= 0 && IntrinTable[row].kind == kPredefFunction;
-}
-
-bool IsFunctionArithmetic(Obj** e) {
-  return e != nullptr && KindIn((*e)->type, {oKind::Quotient, oKind::Product, oKind::Sum, oKind::Negate, oKind::Parens});
-}
-
-// Whether the call of f spreads over f's parts: f is a sum, product, quotient or negation whose
-// leaves are predefined function names (at least one), numbers and variables. Other parts (a
-// power, a call, a function of the user's) leave the call as it is.
-bool CallSpreads(Obj** f) {
-  if (!IsFunctionArithmetic(f)) return false;
-  bool anyFunction = false;
-  std::vector<Obj**> pending{f};
-  while (!pending.empty()) {
-    Obj** e = pending.back();
-    pending.pop_back();
-    for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i) {
-      Obj** part = SubObj(e, i);
-      if (part == nullptr) return false;
-      if (NamesPredefFunction(part)) {
-        anyFunction = true;
-      } else if (IsFunctionArithmetic(part)) {
-        pending.push_back(part);
-      } else if (!KindIn((*part)->type, {oKind::Integer, oKind::Real, oKind::NumberText, oKind::VarRef}) ||
-                 GetClass(part) > kClassVariable) {
-        return false;
-      }
-    }
-  }
-  return anyFunction;
-}
-
-// A copy of f with each predefined function name in it called at a copy of x.
-Obj** SpreadCall(Obj** f, Obj** x) {
-  ObjHolder copy(DupObj(f));
-  std::vector<Obj**> pending{copy.get()};
-  while (!pending.empty()) {
-    Obj** e = pending.back();
-    pending.pop_back();
-    for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i) {
-      Obj** part = SubObj(e, i);
-      if (NamesPredefFunction(part)) {
-        ObjHolder name(TakeObj(e, i));
-        Obj** argument = DupObj(x);
-        SetObj(e, i, nFFcall(name.release(), argument));
-      } else if (IsFunctionArithmetic(part)) {
-        pending.push_back(part);
-      }
-    }
-  }
-  return copy.release();
-}
-
-}  // namespace
-
 void siFcall(Obj** node, Obj*** place) {
   ObjHolder held(node);
   if ((*node)->count < 2 || !SubObj(node, 0) || !SubObj(node, 1)) {
@@ -136,7 +73,12 @@ void siFcall(Obj** node, Obj*** place) {
   }
   // (1/exp)(x), as "1/exp(x)" is typed, is the quotient of the functions: 1/exp(x). Read as a
   // power of exp it would be taken for exp's inverse function.
-  if (CallSpreads(SubObj(node, 0))) {
+  // A leaf beside the functions is a number or a variable: a constant of the call.
+  auto constantLeaf = [](Obj** leaf) {
+    return KindIn((*leaf)->type, {oKind::Integer, oKind::Real, oKind::NumberText, oKind::VarRef}) &&
+           GetClass(leaf) <= kClassVariable;
+  };
+  if (CallSpreads(SubObj(node, 0), constantLeaf)) {
     Obj** spread = SpreadCall(SubObj(node, 0), SubObj(node, 1));
     held.reset();
     *place = SimpOne(spread);

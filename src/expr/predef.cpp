@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/assertion_log.h"
 #include "core/charset.h"
@@ -13,6 +14,7 @@
 #include "core/messages.h"
 #include "core/resources.h"
 #include "expr/constructors.h"
+#include "expr/kind_sets.h"
 #include "expr/kinds.h"
 #include "expr/tree_ops.h"
 
@@ -272,6 +274,61 @@ namespace {
 bool PrincipalOnly(int32_t id) { return (id >= 272 && id <= 287) || id == 305 || id == 309; }
 
 }  // namespace
+
+bool NamesPredefFunction(Obj** e) {
+  int32_t id = PredefID(e);
+  if (id == 0) return false;
+  int32_t row = IDToRow(id);
+  return row >= 0 && IntrinTable[row].kind == kPredefFunction;
+}
+
+namespace {
+bool IsFunctionArithmetic(Obj** e) {
+  return e != nullptr && KindIn((*e)->type, {oKind::Quotient, oKind::Product, oKind::Sum, oKind::Negate, oKind::Parens});
+}
+}  // namespace
+
+bool CallSpreads(Obj** f, const std::function<bool(Obj**)>& constantLeaf) {
+  if (!IsFunctionArithmetic(f)) return false;
+  bool anyFunction = false;
+  std::vector<Obj**> pending{f};
+  while (!pending.empty()) {
+    Obj** e = pending.back();
+    pending.pop_back();
+    for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i) {
+      Obj** part = SubObj(e, i);
+      if (part == nullptr) return false;
+      if (NamesPredefFunction(part)) {
+        anyFunction = true;
+      } else if (IsFunctionArithmetic(part)) {
+        pending.push_back(part);
+      } else if (!constantLeaf(part)) {
+        return false;
+      }
+    }
+  }
+  return anyFunction;
+}
+
+Obj** SpreadCall(Obj** f, Obj** x) {
+  ObjHolder copy(DupObj(f));
+  std::vector<Obj**> pending{copy.get()};
+  while (!pending.empty()) {
+    Obj** e = pending.back();
+    pending.pop_back();
+    for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i) {
+      Obj** part = SubObj(e, i);
+      if (NamesPredefFunction(part)) {
+        ObjHolder name(TakeObj(e, i));
+        Obj** argument = DupObj(x);
+        SetObj(e, i, nFFcall(name.release(), argument));
+      } else if (IsFunctionArithmetic(part)) {
+        pending.push_back(part);
+      }
+    }
+  }
+  return copy.release();
+}
 
 bool UndoesOnlyOverReals(int32_t id) { return id >= 256 && (id & 16) != 0 && InverseID(id) >= 0 && !PrincipalOnly(id); }
 

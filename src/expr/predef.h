@@ -87,6 +87,15 @@ Obj** nFcall(int32_t id, Obj** a);
 
 // f(g(x)) -> x when g is the inverse of predefined function id; else call unchanged.
 Obj** SimpFcall(Obj** call, int32_t id);
+// Whether e names a predefined function (exp, ln, sin as a name), not a constant or an operator.
+bool NamesPredefFunction(Obj** e);
+// Whether a call of f spreads over f's parts: f is a sum, product, quotient, negation or group
+// whose leaves are predefined function names (at least one) and leaves constantLeaf accepts.
+// (1/exp)(x), which typing "1/exp(x)" makes, is then 1/exp(x).
+bool CallSpreads(Obj** f, const std::function<bool(Obj**)>& constantLeaf);
+// A copy of f with each predefined function name in it called at a copy of x (f and x stay
+// the caller's).
+Obj** SpreadCall(Obj** f, Obj** x);
 // Whether f(g(x)) = x, f the predefined function id and g its inverse, holds only for real x:
 // ln(exp(x)), arcsinh(sinh(x)), arctanh(tanh(x)); exp, sinh and tanh repeat over the complex
 // plane (ln(exp(4i)) = (4 - 2 pi) i).

@@ -13,6 +13,7 @@
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
+#include "expr/kind_sets.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
 #include "expr/tree_ops.h"
@@ -533,6 +534,19 @@ void caFcall(Obj** call) {
   Obj** name = BindCallName(call);
   Obj** argument = Child(call, 1);
   if (name == nullptr) NoDefinition(call);
+  // (1/exp)(x), as "1/exp(x)" is typed: the arithmetic of the calls, numbers and variables
+  // beside them calculated as they are.
+  auto constantLeaf = [](Obj** leaf) {
+    return KindIn((*leaf)->type, {oKind::Integer, oKind::Real, oKind::NumberText}) ||
+           ((*leaf)->type == oKind::VarRef && PredefID(leaf) != 0);
+  };
+  if (CallSpreads(name, constantLeaf)) {
+    ObjHolder spread(SpreadCall(name, argument));
+    CalcGoDeeper(call);
+    CalcObj(spread.get());
+    CalcComeBack();
+    return;
+  }
   if (int32_t id = PredefID(name)) {
     if (id == kFnInsert) return CallListInsertion(call, argument);
     // The other list functions are the algebra layer's.
