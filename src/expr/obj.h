@@ -45,7 +45,7 @@ struct Obj {
   uint8_t level;   // outline level of a statement row; 255: continues the previous row
   uint8_t flags;   // kFlag* bits
   uint8_t flags2;  // parenthesis style, size level of the cached zone
-  oZone zone;      // layout relative to the parent, filled by the typesetter
+  oZone layout;    // layout relative to the parent, filled by the typesetter (ObjZone)
   int32_t count;   // slots after the header
   Obj** parent;    // node whose slot holds this one; null for a root or a detached node
   int32_t index;   // slot number in the parent; -1 for a new node
@@ -54,6 +54,10 @@ static_assert(std::is_trivially_copyable_v<Obj>);
 static_assert(sizeof(Obj) % 8 == 0, "slots and kind data start 8-aligned");
 
 inline constexpr int32_t kObjHeaderSize = static_cast<int32_t>(sizeof(Obj));
+
+// The node's laid-out box, relative to its parent, as the typesetter last sized it. Drawing code
+// reaches it only through here, so that where it is kept is this header's business.
+inline oZone& ObjZone(Obj** h) { return (*h)->layout; }
 inline constexpr int32_t kSlotSize = static_cast<int32_t>(sizeof(ObjSlot));
 // Sizes of handle blocks stay below this.
 inline constexpr int32_t kMaxObjBlock = 1 << 28;

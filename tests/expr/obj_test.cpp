@@ -147,7 +147,7 @@ TEST_F(ObjTest, NewObjIsZeroedWithNoParentAndIndexMinusOne) {
   EXPECT_EQ(o->count, 0);
   EXPECT_EQ(o->parent, nullptr);
   EXPECT_EQ(o->index, -1);
-  EXPECT_EQ(o->zone.left | o->zone.top | o->zone.right | o->zone.bottom | o->zone.math, 0);
+  EXPECT_EQ(ObjZone(h).left | ObjZone(h).top | ObjZone(h).right | ObjZone(h).bottom | ObjZone(h).math, 0);
   const uint8_t* extra = reinterpret_cast<const uint8_t*>(o + 1);
   for (int k = 0; k < 16; ++k) EXPECT_EQ(extra[k], 0) << k;
   DisposeObj(h);

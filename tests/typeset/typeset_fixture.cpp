@@ -109,7 +109,7 @@ Obj** Ref(Obj** declaration) {
   return r;
 }
 std::string BoxOf(Obj** n) {
-  const oZone& z = (*n)->zone;
+  const oZone& z = ObjZone(n);
   char buf[80];
   std::snprintf(buf, sizeof buf, "%dx%d math %d at (%d,%d)", z.right - z.left, z.bottom - z.top,
                 z.math, z.left, z.top);
