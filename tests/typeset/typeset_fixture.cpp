@@ -80,11 +80,13 @@ void TypesetTest::SetUp() {
   SetDrawPort(&port);
   Metrics.VisDrawArea = oZone{-10000, -10000, 10000, 10000, 0, 0};
   live_ = ObjLiveHandleCount();
+  zones_ = ObjZoneCount();
 }
 
 void TypesetTest::TearDown() {
   ResetErrorNObj();
   EXPECT_EQ(ObjLiveHandleCount(), live_) << "records left allocated";
+  EXPECT_EQ(ObjZoneCount(), zones_) << "laid-out boxes left held";
   ResetDisplay();
   mResetThePort();
 }

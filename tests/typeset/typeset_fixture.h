@@ -132,6 +132,7 @@ class TypesetTest : public ::testing::Test {
   RecordingPort port;
   Prefs prefs{};
   int32_t live_ = 0;
+  int32_t zones_ = 0;
 };
 
 // An expression read from text (numbers made integers or reals).
