@@ -1,6 +1,7 @@
 // Where the bytes of expression trees go: a walk of a tree that adds up, node by node, the
 // record header, the slots, what follows the slots (kind data, and the slack of a block larger
-// than its record), the object heap's block header and the master pointer. The benchmarks that
+// than its record), the laid-out box of a node that has one (kept in a table beside the
+// records), the object heap's block header and the master pointer. The benchmarks that
 // build large trees report these per statement or per term, so a change to the record shows
 // part by part.
 #pragma once
@@ -18,7 +19,7 @@
 
 struct ObjCensus {
   struct Part {
-    int64_t nodes = 0, header = 0, slots = 0, afterSlots = 0, kindData = 0;
+    int64_t nodes = 0, header = 0, slots = 0, afterSlots = 0, kindData = 0, zones = 0;
   };
 
   // The bytes a record of this kind needs after its counted slots (kind data, and the slots a
@@ -61,6 +62,7 @@ struct ObjCensus {
         p->slots += int64_t{count} * kSlotSize;
         p->afterSlots += after;
         p->kindData += need;
+        if (HasObjZone(h)) p->zones += static_cast<int64_t>(sizeof(oZone));
       }
       for (int32_t i = FirstSubObj(h); i < count; ++i)
         if (Obj** child = SubObj(h, i)) todo.push_back(child);
@@ -78,8 +80,9 @@ struct ObjCensus {
     state.counters["B_slack"] = static_cast<double>(all.afterSlots - all.kindData) / units;
     state.counters["B_block_hdr"] = 8 * n / units;
     state.counters["B_master"] = 8 * n / units;
+    state.counters["B_zones"] = static_cast<double>(all.zones) / units;
     state.counters["B_total"] =
-        static_cast<double>(all.header + all.slots + all.afterSlots) / units + 16 * n / units;
+        static_cast<double>(all.header + all.slots + all.afterSlots + all.zones) / units + 16 * n / units;
   }
 
   // The kinds, one line each, on standard error.

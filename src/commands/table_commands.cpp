@@ -567,7 +567,7 @@ bool ClickTable(DrawContext& dc, Obj** t, oPoint* anchor, oPoint* point, Sel* en
   GetTableCellLocation(dc, t, field, &cell);
   oOffsetZone(&cell, tz.left, tz.top);
   if (oPtInZone(&cell, anchor)) {
-    oZone ez = (*editor)->zone;
+    oZone ez = ObjZone(editor);
     oOffsetZone(&ez, tz.left, tz.top);
     auto clamp = [&](oPoint* p) {
       p->h = std::max(ez.left + dc.dOne, std::min(p->h, ez.right - dc.dOne));

@@ -268,8 +268,8 @@ std::string CommentHTML(Obj** comment, const std::string& folder, bool write, in
 }
 
 void TheorySize(Obj** theory, int32_t* width, int32_t* height) {
-  *width = theory ? (*theory)->zone.right - (*theory)->zone.left : 0;
-  *height = theory ? (*theory)->zone.bottom - (*theory)->zone.top : 0;
+  *width = theory ? ObjZone(theory).right - ObjZone(theory).left : 0;
+  *height = theory ? ObjZone(theory).bottom - ObjZone(theory).top : 0;
 }
 
 bool HoldsOther(const oFilename& file, const std::string& text) {

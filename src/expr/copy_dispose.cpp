@@ -92,6 +92,7 @@ class CopyGuard {
     for (Obj** h : extra_) {
       if (h) _DisposeObjHandle(h);
     }
+    DropObjZone(copy_);
     _DisposeObjHandle(copy_);
   }
   CopyGuard(const CopyGuard&) = delete;
@@ -253,6 +254,7 @@ void DisposeChildren(Obj** obj, int32_t from) {
     uint8_t kind = (*child)->type;
     if ((*child)->count == 0 && kind >= ' ' && kind <= OBJ_LASTTYPE && DispMsg[kind] == diExpr &&
         !IsCached(child)) {
+      DropObjZone(child);
       _DisposeObjHandle(child);
       continue;
     }
@@ -266,6 +268,7 @@ void diExpr(Obj** obj) {
   // that gets the same handle would be painted with it.
   DropCachedPicture(obj);
   DisposeChildren(obj, 0);
+  DropObjZone(obj);
   _DisposeObjHandle(obj);
   if (count >= 2) Breathe();
 }
@@ -273,6 +276,7 @@ void diExpr(Obj** obj) {
 void diProp(Obj** obj) {
   DropCachedPicture(obj);
   DisposeChildren(obj, FirstSubObj(obj));
+  DropObjZone(obj);
   _DisposeObjHandle(obj);
 }
 
@@ -365,6 +369,12 @@ Obj** duXCopy(Obj** source) {
   Obj** copy = AllocObjHandle(size);
   memcpy(*copy, *source, static_cast<size_t>(size));
   (*copy)->parent = nullptr;
+  // The byte copy shares the source's box: the copy gets its own, or gives its block back when
+  // the heap has no room for one.
+  if (int16_t code = oCatchError([&] { CopyObjZone(source, copy); })) {
+    _DisposeObjHandle(copy);
+    oError(code);
+  }
   return copy;
 }
 

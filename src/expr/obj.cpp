@@ -9,6 +9,15 @@
 #include "core/memory.h"
 #include "core/object_heap.h"
 
+#if defined(QUANTORA_HEAP_POISONING)
+#include <sanitizer/asan_interface.h>
+#define ZONE_POISON(addr, size) ASAN_POISON_MEMORY_REGION(addr, size)
+#define ZONE_UNPOISON(addr, size) ASAN_UNPOISON_MEMORY_REGION(addr, size)
+#else
+#define ZONE_POISON(addr, size) ((void)(addr), (void)(size))
+#define ZONE_UNPOISON(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace {
 
 // Master pointers are carved 200 at a time from the master-pointer table and never returned
@@ -84,9 +93,86 @@ constexpr uint8_t kPoisonByte = 0xDB;
   }
 }
 
+// ---- Laid-out boxes ---------------------------------------------------------------------
+
+// Boxes are carved from object-heap blocks of kZonesPerBlock, which never move, so a reference
+// to a box survives any allocation; a node's zoneRef is 1 + the box's number. Freed boxes wait
+// on a stack and are reused last freed first. Under AddressSanitizer a free box is poisoned, so
+// reading a disposed node's box through a kept reference is reported.
+constexpr uint32_t kZonesPerBlock = 1024;
+std::vector<oZone*>* zoneBlocks = nullptr;
+std::vector<uint32_t>* freeZoneRefs = nullptr;
+uint32_t zonesCarved = 0;
+int32_t liveZones = 0;
+
+oZone& ZoneAt(uint32_t ref) {
+  const uint32_t k = ref - 1;
+  return (*zoneBlocks)[k / kZonesPerBlock][k % kZonesPerBlock];
+}
+
+uint32_t NewZoneRef() {
+  uint32_t ref;
+  if (freeZoneRefs && !freeZoneRefs->empty()) {
+    ref = freeZoneRefs->back();
+    freeZoneRefs->pop_back();
+    ZONE_UNPOISON(&ZoneAt(ref), sizeof(oZone));
+  } else {
+    if (!zoneBlocks) {
+      zoneBlocks = new std::vector<oZone*>;
+      freeZoneRefs = new std::vector<uint32_t>;
+    }
+    if (zonesCarved == zoneBlocks->size() * kZonesPerBlock) {
+      zoneBlocks->reserve(zoneBlocks->size() + 1);
+      zoneBlocks->push_back(static_cast<oZone*>(
+          oAllocObjBlock(static_cast<int32_t>(kZonesPerBlock * sizeof(oZone)))));
+    }
+    ref = ++zonesCarved;
+  }
+  ++liveZones;
+  ZoneAt(ref) = oZone{};
+  return ref;
+}
+
+// The box blocks live in the object heap, which is being given back: every node goes with it.
+void ForgetObjZones() {
+  if (zoneBlocks) zoneBlocks->clear();
+  if (freeZoneRefs) freeZoneRefs->clear();
+  zonesCarved = 0;
+  liveZones = 0;
+}
+
 }  // namespace
 
 void SetObjDebugMoves(bool on) { debugMoves = on; }
+oZone& ObjZone(Obj** h) {
+  uint32_t ref = (*h)->zoneRef;
+  if (ref == 0) {
+    ref = NewZoneRef();
+    (*h)->zoneRef = ref;
+  }
+  return ZoneAt(ref);
+}
+
+void DropObjZone(Obj** h) {
+  const uint32_t ref = (*h)->zoneRef;
+  if (ref == 0) return;
+  (*h)->zoneRef = 0;
+  freeZoneRefs->push_back(ref);
+  ZONE_POISON(&ZoneAt(ref), sizeof(oZone));
+  --liveZones;
+}
+
+void CopyObjZone(Obj** source, Obj** copy) {
+  const uint32_t ref = (*source)->zoneRef;
+  (*copy)->zoneRef = 0;
+  if (ref == 0) return;
+  const uint32_t mine = NewZoneRef();
+  ZoneAt(mine) = ZoneAt(ref);
+  (*copy)->zoneRef = mine;
+}
+
+int32_t ObjZoneCount() { return liveZones; }
+
 bool ObjDebugMoves() { return debugMoves; }
 int32_t ObjHandleAllocCount() { return aohcount; }
 int32_t ObjLiveHandleCount() { return liveHandles; }
@@ -94,6 +180,7 @@ int32_t ObjLiveHandleCount() { return liveHandles; }
 uint32_t TheoryEdits = 0;
 
 void ResetObjHandles() {
+  ForgetObjZones();
   ++TheoryEdits;
   ForgetAllOwners();
   SpareMasterPointers().clear();

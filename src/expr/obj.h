@@ -86,15 +86,33 @@ struct Obj {
   uint8_t level;   // outline level of a statement row; 255: continues the previous row
   uint8_t flags;   // kFlag* bits
   uint8_t flags2;  // parenthesis style, size level of the cached zone
-  oZone zone;      // layout relative to the parent, filled by the typesetter
+  uint32_t zoneRef;  // the node's laid-out box in the box table (ObjZone); 0: it has none
   int32_t count;   // slots after the header
-  ObjLink parent;  // node whose slot holds this one; null for a root or a detached node
   int32_t index;   // slot number in the parent; -1 for a new node
+  ObjLink parent;  // node whose slot holds this one; null for a root or a detached node
+  uint32_t spare;  // keeps the header a multiple of 8 bytes, where the slots start
 };
 static_assert(std::is_trivially_copyable_v<Obj>);
 static_assert(sizeof(Obj) % 8 == 0, "slots and kind data start 8-aligned");
 
 inline constexpr int32_t kObjHeaderSize = static_cast<int32_t>(sizeof(Obj));
+
+// ---- Laid-out boxes -----------------------------------------------------------------------
+// The node's laid-out box, relative to its parent, as the typesetter last sized it. Boxes are
+// kept in a table beside the heap and a node holds only a 4-byte reference, so trees that are
+// never drawn (the engine's work, statements not yet sized) carry no box. A node gets its box,
+// all zero, the first time it is asked for; the reference returned stays valid (and the box at
+// the same address) until the node is disposed or its box dropped, whatever is allocated
+// meanwhile. Drawing code reaches boxes only through here.
+oZone& ObjZone(Obj** h);
+inline bool HasObjZone(Obj** h) { return (*h)->zoneRef != 0; }
+// Gives the node's box back to the table; the node reads as never sized.
+void DropObjZone(Obj** h);
+// After a byte copy of source into copy, which shares source's reference: copy gets a box of
+// its own holding the same layout, or none when source has none.
+void CopyObjZone(Obj** source, Obj** copy);
+// Boxes held by nodes now (statistics; tests check that disposal gives them back).
+int32_t ObjZoneCount();
 inline constexpr int32_t kSlotSize = static_cast<int32_t>(sizeof(ObjSlot));
 // Sizes of handle blocks stay below this.
 inline constexpr int32_t kMaxObjBlock = 1 << 28;

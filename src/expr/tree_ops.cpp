@@ -194,7 +194,7 @@ void ClearAsNew(Obj** h) {
   (*h)->level = 0;
   (*h)->flags = 0;
   (*h)->flags2 = 0;
-  (*h)->zone = oZone{};
+  DropObjZone(h);
 }
 
 Obj** ExtrObj(Obj** obj, int32_t from, int32_t to) {

@@ -138,7 +138,7 @@ void PaintValue(const DrawContext& dc, oGraphPort* port, const ValueLayout& l) {
 
 void PaintName(DrawContext& dc, oGraphPort* port, Obj** copy, const oColor& colour) {
   port->setColors(&colour, &oWhite);
-  port->eraseZone(&(*copy)->zone);
+  port->eraseZone(&ObjZone(copy));
   DrawTree(dc, copy);
   port->setColors(&oBlack, &oWhite);
 }
@@ -195,21 +195,21 @@ void LabelAxis(DrawContext& dc, Obj** label, Obj** axis) {
   port->setColors(&c, &oWhite);
   Obj** copy = DupObj(label);
   SizeTree(dc, copy, 0);
-  oZone z = (*copy)->zone;
+  oZone z = ObjZone(copy);
   const int32_t width = z.right - z.left, height = z.bottom - z.top;
   // The name stands off the axis by two points along its normal, as the tick labels do, at any
   // resolution.
   const int32_t one = std::max(dc.dOne, 1);
   const int32_t left = h + 2 * one * nh - width * ((-nh) / 3 + 1) / 2;
   const int32_t top = v + 2 * one * nv - height * ((-nv) / 3 + 1) / 2;
-  (*copy)->zone = oZone{left, top, left + width, top + height, z.math, z.base};
+  ObjZone(copy) = oZone{left, top, left + width, top + height, z.math, z.base};
   if (!labels.deferring) {
     PaintName(dc, port, copy, c);
     DisposeObj(copy);
     return;
   }
   PendingLabel p;
-  p.box = (*copy)->zone;
+  p.box = ObjZone(copy);
   p.colour = c;
   p.name = copy;
   labels.pending.push_back(std::move(p));

@@ -301,8 +301,8 @@ int32_t GetAnimBounds(DrawContext& dc, Obj** graph) {
     SetBounds(dc, graph);
   }
   const int32_t top = GraphNow().vbounds.bottom + Unit(dc.dOne, 1);
-  const oZone& z = (*graph)->zone;
-  const int32_t bottom = (r->flags & kGraphDetails) ? (*GraphRange(graph, 0))->zone.top - dc.dFour - dc.dOne
+  const oZone& z = ObjZone(graph);
+  const int32_t bottom = (r->flags & kGraphDetails) ? ObjZone(GraphRange(graph, 0)).top - dc.dFour - dc.dOne
                                                     : z.bottom - z.top;
   return std::max(0, bottom - top);
 }
@@ -318,7 +318,7 @@ void DrawBelowFrame(DrawContext& dc, Obj** graph, const oZone& T) {
   int32_t top = vb.bottom + one;
   if (flags & kGraphAnimated) {
     oZone z{T.left, top, T.right,
-            (flags & kGraphDetails) ? T.top + (*GraphRange(graph, 0))->zone.top - dc.dFour - one : T.bottom, 0, 0};
+            (flags & kGraphDetails) ? T.top + ObjZone(GraphRange(graph, 0)).top - dc.dFour - one : T.bottom, 0, 0};
     if (Meets(z, dc.VisDrawArea)) {
       port->eraseZone(&z);
       const oZone framed = Inset(z, one, one);
@@ -341,7 +341,7 @@ void DrawBelowFrame(DrawContext& dc, Obj** graph, const oZone& T) {
                        SentencePieces{ExprPiece(GraphRange(graph, rs.axis)), PopupPiece(rec.popup(rs.popupAt))});
       }
       Obj** firstRow = (*graph)->count > FirstProp(graph) ? SubObj(graph, FirstProp(graph)) : nullptr;
-      const int32_t y = firstRow != nullptr ? T.top + (*firstRow)->zone.top - dc.dFour : z.bottom - dc.dFour;
+      const int32_t y = firstRow != nullptr ? T.top + ObjZone(firstRow).top - dc.dFour : z.bottom - dc.dFour;
       port->startDeluxeLine(half, &oBlack, kLineSolid, 1);
       port->moveTo(z.left + half, y);
       port->lineTo(z.right - half, y);

@@ -314,7 +314,7 @@ void CursorGraph(DrawContext& dc, Obj** graph, oPoint* p, int32_t* cursor, int32
       }
       if (r->flags & kGraphDetails) {
         Obj** first = GraphRange(graph, 0);
-        const int32_t top = first != nullptr ? st.top + (*first)->zone.top : st.bottom;
+        const int32_t top = first != nullptr ? st.top + ObjZone(first).top : st.bottom;
         if (first != nullptr && p->v >= top) {
           zone->top = top;
           *help = kHelpGraphRows;

@@ -61,7 +61,7 @@ bool InZone(const oZone& z, const oPoint* p) {
 
 // The absolute zone of obj inside the zone its parent holds in tWhere.
 oZone AbsoluteIn(const oZone& parent, Obj** obj) {
-  const oZone& z = (*obj)->zone;
+  const oZone& z = ObjZone(obj);
   return oZone{parent.left + z.left, parent.top + z.top, parent.left + z.right,
                parent.top + z.bottom, z.math, z.base};
 }

@@ -80,7 +80,7 @@ void rcEquation(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
   Obj** x = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
   if (x && RClickIsIn(dc, x, a, p, e)) return;
   if (x && right && !((*x)->flags & kFlagHidden)) {
-    const oZone& z = (*x)->zone;
+    const oZone& z = ObjZone(x);
     const int32_t lo = dc.tWhere.left + z.left + dc.dTwo;
     const int32_t hi = dc.tWhere.left + z.right - dc.dOne;
     oPoint ca{std::max(lo, std::min(a->h, hi)), a->v}, cp{std::max(lo, std::min(p->h, hi)), p->v};
@@ -190,7 +190,7 @@ bool RClickIsIn(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* 
   oCheckStack();
   if (!obj || ((*obj)->flags & kFlagHidden)) return false;
   const oZone outer = dc.tWhere;
-  const oZone& oz = (*obj)->zone;
+  const oZone& oz = ObjZone(obj);
   const oZone z{outer.left + oz.left, outer.top + oz.top, outer.left + oz.right,
                 outer.top + oz.bottom, oz.math, oz.base};
   if (InZone(z, anchor) && InZone(z, point)) {

@@ -52,7 +52,7 @@ void UnCursor(DrawContext&, Obj**, oPoint*, int32_t*, int32_t*, oZone*) {
 bool CursorIn(DrawContext& dc, Obj** obj, oPoint* point, int32_t* shape, int32_t* help, oZone* zone) {
   oCheckStack();
   if (!obj || ((*obj)->flags & kFlagHidden)) return false;
-  const oZone& z = (*obj)->zone;
+  const oZone& z = ObjZone(obj);
   const oZone parent = dc.tWhere;
   const oZone abs{parent.left + z.left, parent.top + z.top, parent.left + z.right,
                   parent.top + z.bottom, z.math, z.base};

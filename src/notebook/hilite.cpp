@@ -65,7 +65,7 @@ int32_t LevelOf(Obj** obj) {
 int32_t strWidth(DrawContext& dc, Obj** node, const char* text, bool wild, int32_t i) {
   if (i < 1) return 0;
   int32_t n = static_cast<int32_t>(std::strlen(text));
-  if (i >= n) return (*node)->zone.right - (*node)->zone.left;
+  if (i >= n) return ObjZone(node).right - ObjZone(node).left;
   const Prefs* p = FontPrefs(dc);
   int32_t level = LevelOf(node);
   const int32_t* fonts = wild ? p->wildFonts : (OneCharSym(text) ? p->nameFonts : p->plainFonts);
@@ -125,7 +125,7 @@ void ApplyNegative(DrawContext& dc, Obj** obj, uint32_t where, oZone* z) {
   if (where == kWhole) return;
   Obj** parent = (*obj)->parent;
   if (parent && NeedsParens(parent, obj)) {
-    int32_t widen = ((*obj)->zone.bottom - (*obj)->zone.top) / 16 + dc.dFour;
+    int32_t widen = (ObjZone(obj).bottom - ObjZone(obj).top) / 16 + dc.dFour;
     z->left -= widen;
     z->right += widen;
   }
@@ -293,7 +293,7 @@ int32_t partIntWidth(DrawContext& dc, Obj** obj, int32_t i) { return partWidth(d
 int32_t partNaryWidth(DrawContext& dc, Obj** obj, int32_t i) {
   int32_t first = FirstSubObj(obj);
   int32_t n = (*obj)->count - first;
-  int32_t w = (*obj)->zone.right - (*obj)->zone.left;
+  int32_t w = ObjZone(obj).right - ObjZone(obj).left;
   if (i <= 0) return 0;
   if (i >= n) return w;
   SettWhere(dc, obj);

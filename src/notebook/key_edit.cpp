@@ -331,11 +331,11 @@ void SelectEverything() {
 // ---- text and placeholders -----------------------------------------------------------------
 
 void kReplaceObj(Obj** old, Obj** replacement, uint32_t where) {
-  oZone position = (*old)->zone;
+  oZone position = ObjZone(old);
   SetMe(old, replacement);
   CleanseSelection();
   Select(replacement, where);
-  OffsetObj(replacement, position.left - (*replacement)->zone.left, position.top - (*replacement)->zone.top);
+  OffsetObj(replacement, position.left - ObjZone(replacement).left, position.top - ObjZone(replacement).top);
   KChangeObj(replacement);
 }
 

@@ -650,7 +650,7 @@ bool bgmanips(Notebook* nb) {
   }
   if (!worked) return false;
   if (nb->reManipQueue.empty() && WorkingView() && nb->mainTheory) {
-    const oZone& z = (*nb->mainTheory)->zone;
+    const oZone& z = ObjZone(nb->mainTheory);
     oNotebookHooks& h = NotebookHooks();
     if (h.SetPanorama)
       h.SetPanorama(WorkingView(), z.right, z.bottom, nullptr);

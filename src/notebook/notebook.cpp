@@ -525,7 +525,7 @@ void ResizeToScrollPort(DrawContext& dc, oPane* pane, Notebook* nb, Obj** obj, u
   int32_t m = ResizeToPort(dc, pane, nb);
   obj = target.obj;
   where = target.where;
-  const oZone& mz = (*nb->mainTheory)->zone;
+  const oZone& mz = ObjZone(nb->mainTheory);
   int32_t width = mz.right + m, height = mz.bottom + m;
   if (!obj) {
     SetPanorama(pane, width, height, nullptr);
@@ -552,7 +552,7 @@ void ResizeToScrollPort(DrawContext& dc, oPane* pane, Notebook* nb, Obj** obj, u
     if (parent && (*parent)->type == oKind::CaseTheory) {
       p.v += 20;
     } else {
-      p = oPoint{(*obj)->zone.left, (*obj)->zone.top};
+      p = oPoint{ObjZone(obj).left, ObjZone(obj).top};
     }
     use = true;
   } else if (kind == oKind::Table && !((*obj)->flags & kFlagCollapsed)) {

@@ -194,7 +194,7 @@ void GetGlobalCoords(DrawContext& dc, Obj** node, oZone* out) {
   *out = dc.tWhere;
   Obj** main = WorkingNotebook() ? WorkingNotebook()->mainTheory : nullptr;
   if (main && node != main && ((*main)->flags & kFlagSizeValid))
-    oOffsetZone(out, -(*main)->zone.left, -(*main)->zone.top);
+    oOffsetZone(out, -ObjZone(main).left, -ObjZone(main).top);
 }
 
 void CopySelAsPictToClipboard() {

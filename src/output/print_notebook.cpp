@@ -222,7 +222,7 @@ std::string ExpandHeader(const char* pattern, int32_t pageIndex, int32_t across,
 void PaginateWide(DrawContext& dc, Obj** main) {
   oPagination& p = Pagination();
   p.pageRows.clear();
-  p.maxpagesacross = std::max(1, ((*main)->zone.right - (*main)->zone.left + p.PageWidth - 1) / p.PageWidth);
+  p.maxpagesacross = std::max(1, (ObjZone(main).right - ObjZone(main).left + p.PageWidth - 1) / p.PageWidth);
   oPageFacts& facts = PageFacts();
   const int32_t first = FirstProp(main);
   const int32_t count = (*main)->count;
@@ -232,7 +232,7 @@ void PaginateWide(DrawContext& dc, Obj** main) {
   int32_t totalpageno = 0;
   p.vpageno = 0;
   int32_t nextpage = first;
-  const int32_t mainBottom = (*main)->zone.bottom - (*main)->zone.top;
+  const int32_t mainBottom = ObjZone(main).bottom - ObjZone(main).top;
   while (p.thispage < count) {
     const int32_t bandTop = facts.zone(dc, SubObj(main, p.thispage)).top;
     // The band: rows while the next row's top stays within a page; a page break ends it.
@@ -431,7 +431,7 @@ void HilitePageMarkers(DisplayMetrics& display, FileView* view, uint8_t on) {
   }
   const int32_t step = display.PageWidthScreenUnits;
   Obj** main = view->notebook ? MainOf(view->notebook) : nullptr;
-  const int32_t x0 = main ? (*main)->zone.left : 0;
+  const int32_t x0 = main ? ObjZone(main).left : 0;
   const oZone z = view->portZone;
   const int32_t unit = std::max(1, view->sixteenPoints / 16);
   view->startGhostLine(std::max(1, view->sixteenPoints / 64));

@@ -67,7 +67,7 @@ mUFO* StatementPicture(DrawContext& dc, Obj** statement) {
     Compile(temp);
     SetSizePort(&measure);
     SizeTree(dc, temp, 0);
-    oZone area = (*temp)->zone;
+    oZone area = ObjZone(temp);
     const oPoint origin{-area.left, -area.top};
     oOffsetZone(&area, -area.left, -area.top);
     if (area.right <= 0 || area.bottom <= 0) return;

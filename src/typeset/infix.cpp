@@ -76,7 +76,7 @@ void SizeInfix(DrawContext& dc, Obj** node, const char* sign, int32_t before, in
     if (i < r.first || i >= r.last) {
       (*c)->flags |= kFlagHidden;
       (*c)->flags &= static_cast<uint8_t>(~kFlagSizeValid);
-      (*c)->zone = oZone{};
+      ObjZone(c) = oZone{};
       continue;
     }
     SizeObj(dc, c);
@@ -90,7 +90,7 @@ void SizeInfix(DrawContext& dc, Obj** node, const char* sign, int32_t before, in
     if (!c) continue;
     if (SignBefore(node, i)) x += pb + sw + pa;
     if (NumberFactor(node, i)) x += dc.dQuarterSize[L];
-    const oZone& z = (*c)->zone;
+    const oZone& z = ObjZone(c);
     const int32_t w = z.right - z.left;
     OffsetObj(c, x, up - z.math);
     x += w;
@@ -125,7 +125,7 @@ void DrawInfix(DrawContext& dc, Obj** node, const char* sign, int32_t before) {
       dc.DrawPort->dotAt(x + dc.dOne, w.top + w.math - dc.dTwo);
       dc.DrawPort->endLine();
     }
-    x = w.left + (*c)->zone.right + ExtraParens(dc, node, c);
+    x = w.left + ObjZone(c).right + ExtraParens(dc, node, c);
   }
   if (r.last < (*node)->count) {
     x += pb;

@@ -61,8 +61,8 @@ int32_t WidthAfterNarrowing(Obj** theory, Obj** s, int32_t sRight, int32_t width
   auto seen = [&](int32_t i) {
     Obj** t = SubObj(theory, i);
     if (!t || ((*t)->flags & kFlagHidden)) return false;
-    widest = std::max(widest, (*t)->zone.right);
-    return (*t)->zone.right >= width;
+    widest = std::max(widest, ObjZone(t).right);
+    return ObjZone(t).right >= width;
   };
   for (int32_t i = at + 1; i < (*theory)->count; ++i)
     if (seen(i)) return width;
@@ -92,23 +92,23 @@ bool SizeStatementInPlace(DrawContext& dc, Obj** main, const ChainEntry& entry, 
     dc.tParenStyle = 0;
     SizeObj(dc, s);
   }
-  const int32_t w = (*s)->zone.right - (*s)->zone.left;
-  const int32_t h = (*s)->zone.bottom - (*s)->zone.top;
+  const int32_t w = ObjZone(s).right - ObjZone(s).left;
+  const int32_t h = ObjZone(s).bottom - ObjZone(s).top;
   if (h != before.bottom - before.top) return false;
   const int32_t rowBottom = before.top + h + (((*s)->flags & kFlagCollapsed) ? 3 : 0);
-  if (next ? (*next)->zone.top != rowBottom : mainBefore.bottom - mainBefore.top != rowBottom) return false;
+  if (next ? ObjZone(next).top != rowBottom : mainBefore.bottom - mainBefore.top != rowBottom) return false;
   const int32_t right = before.left + w;
   const int32_t width = mainBefore.right - mainBefore.left;
   int32_t newWidth = width;
   if (right > width) newWidth = right;
   else if (right < width && before.right >= width) newWidth = WidthAfterNarrowing(main, s, right, width);
-  oZone& z = (*s)->zone;
+  oZone& z = ObjZone(s);
   z.left = before.left;
   z.top = before.top;
   z.right = right;
   z.bottom = before.top + h;
-  (*main)->zone = mainBefore;
-  (*main)->zone.right = mainBefore.left + newWidth;
+  ObjZone(main) = mainBefore;
+  ObjZone(main).right = mainBefore.left + newWidth;
   (*main)->flags |= kFlagSizeValid;
   NoteBoxStored();
   return true;
@@ -123,13 +123,13 @@ oZone TheoryStrip(Obj** theory, const oZone& theoryAt, int32_t index, uint8_t ac
   const oZone V = view ? view->portZone : oZone{};
   oZone Z = theoryAt;
   Obj** S = index < (*theory)->count ? SubObj(theory, index) : nullptr;
-  const oZone s = S ? (*S)->zone : oZone{};
+  const oZone s = S ? ObjZone(S) : oZone{};
   if (acrossRow) {
     // The first statement of the next row: S's inline neighbours and, when S is collapsed, its
     // hidden children belong to S's row.
     const int32_t nextIndex = S ? NextPropRow(theory, index) : (*theory)->count;
     Obj** next = nextIndex < (*theory)->count ? SubObj(theory, nextIndex) : nullptr;
-    if (next) Z.bottom = Z.top + (*next)->zone.top;
+    if (next) Z.bottom = Z.top + ObjZone(next).top;
     Z.top += s.top;
     Z.left += s.left;
     Z.right = std::max(Z.right + s.left, V.right);
@@ -189,7 +189,7 @@ void DeSizeObj(DrawContext& dc, Obj** node) {
   std::vector<ChainEntry> chain;
   for (Obj** p = node; p; p = (*p)->parent) {
     ClearBits(p, kFlagSizeValid);
-    chain.push_back(ChainEntry{p, (*p)->zone});
+    chain.push_back(ChainEntry{p, ObjZone(p)});
   }
   const auto n = static_cast<int32_t>(chain.size());
   Notebook* nb = ActiveNb();
@@ -197,7 +197,7 @@ void DeSizeObj(DrawContext& dc, Obj** node) {
   if (!view || !nb) return;
   Obj** main = MainTheoryOf(nb);
   if (!main) return;
-  const int32_t left = (*main)->zone.left, top = (*main)->zone.top;
+  const int32_t left = ObjZone(main).left, top = ObjZone(main).top;
   if (TypesetHooks().notebookPrefs) SetUpdatePrefs(dc, TypesetHooks().notebookPrefs(nb));
   SetSizePort(dc, view);
   // A statement that keeps its height is sized alone: re-sizing the whole theory for it would
@@ -205,7 +205,7 @@ void DeSizeObj(DrawContext& dc, Obj** node) {
   if (!(mainWasSized && main == activeMain && n >= 2 && chain[n - 1].node == main &&
         SizeStatementInPlace(dc, main, chain[n - 2], chain[n - 1].zone))) {
     SizeTree(dc, main, 0);
-    OffsetObj(main, left - (*main)->zone.left, top - (*main)->zone.top);
+    OffsetObj(main, left - ObjZone(main).left, top - ObjZone(main).top);
   }
   // Where each node of the chain now lies in the notebook, summed once from the root down, as
   // SettWhere finds it for one node by walking up: a walk per level would cost the square of
@@ -219,7 +219,7 @@ void DeSizeObj(DrawContext& dc, Obj** node) {
       Obj** e = chain[static_cast<size_t>(k)].node;
       known = known && (k == n - 1 || (*e)->parent == chain[static_cast<size_t>(k) + 1].node);
       sized = sized && ((*e)->flags & kFlagSizeValid);
-      const oZone& z = (*e)->zone;
+      const oZone& z = ObjZone(e);
       x += z.left;
       y += z.top;
       where[static_cast<size_t>(k)] = sized ? oZone{x, y, x + (z.right - z.left), y + (z.bottom - z.top), z.math, z.base}
@@ -261,7 +261,7 @@ void DeSizeObj(DrawContext& dc, Obj** node) {
     if (!P) continue;
     const bool linked = P == chain[static_cast<size_t>(k) + 1].node;
     const oZone& before = chain[static_cast<size_t>(k)].zone;
-    const oZone& now = (*e)->zone;
+    const oZone& now = ObjZone(e);
     const bool rightChanged = before.right != now.right;
     const bool bottomChanged = before.bottom != now.bottom;
     if (DrawsLeftToRight(P)) {
@@ -359,7 +359,7 @@ void DeSizeNDraw(DrawContext& dc, Obj** node) {
   if (!oZoneInZone(&old, &N)) view->eraseZone(&N);
   dc.VisDrawArea = N;
   dc.tParenStyle = StoredParenStyle(A);
-  const int32_t dh = N.left - (*A)->zone.left, dv = N.top - (*A)->zone.top;
+  const int32_t dh = N.left - ObjZone(A).left, dv = N.top - ObjZone(A).top;
   OffsetObj(A, dh, dv);
   DrawTree(dc, A);
   OffsetObj(A, -dh, -dv);

@@ -22,7 +22,7 @@ Obj** Child(Obj** n, int32_t i) { return i < (*n)->count ? SubObj(n, i) : nullpt
 Box ChildBox(Obj** n, int32_t i) {
   Obj** c = Child(n, i);
   if (!c) return Box{};
-  const oZone& z = (*c)->zone;
+  const oZone& z = ObjZone(c);
   return Box{true, z.left, z.top, z.right, z.bottom, z.right - z.left, z.bottom - z.top, z.math};
 }
 

@@ -19,7 +19,7 @@ struct Box {
 Box ChildBox(Obj** n, int32_t i) {
   Obj** c = i < (*n)->count ? SubObj(n, i) : nullptr;
   if (!c) return Box{};
-  const oZone& z = (*c)->zone;
+  const oZone& z = ObjZone(c);
   return Box{z.left, z.top, z.right, z.bottom, z.right - z.left, z.bottom - z.top, z.math};
 }
 
@@ -328,7 +328,7 @@ void dFact(DrawContext& dc, Obj** n) {
   DrawChildren(dc, n);
   SetupDraw(dc, n);
   Obj** a = SubObj(n, 0);
-  const int32_t x = dc.tWhere.left + (a ? ExtraParens(dc, n, a) + (*a)->zone.right : 0);
+  const int32_t x = dc.tWhere.left + (a ? ExtraParens(dc, n, a) + ObjZone(a).right : 0);
   oZone z{x, dc.tWhere.top, x, dc.tWhere.bottom, dc.tWhere.math, 0};
   DrawTxt(dc.theSize, dc.dPlain, "!", &z);
 }

@@ -237,14 +237,14 @@ void dwSize(DrawContext& dc, int32_t y0, int32_t message, int32_t width, int32_t
         Obj** e = piece.expr;
         if (e) {
           SizeObj(dc, e);
-          oZone z = (*e)->zone;
+          oZone z = ObjZone(e);
           if (!fits(z.right - z.left)) {
             breakAt = i;
             ended = true;
             break;
           }
           ZoneSentence(dc, &z);
-          (*e)->zone = z;
+          ObjZone(e) = z;
           placedExprs.push_back(e);
           any = true;
         }
@@ -319,7 +319,7 @@ void DrawArgs(DrawContext& dc, int32_t message, int32_t lines, const LineStart* 
       } else if (ph.letter == 't') {
         if (Obj** e = piece.expr) {
           DrawObj(dc, e);
-          const oZone& z = (*e)->zone;
+          const oZone& z = ObjZone(e);
           x = left + z.right + ExtraParens(dc, (*e)->parent, e);
           axis = top + z.top + z.math;
         }

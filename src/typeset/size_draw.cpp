@@ -49,7 +49,7 @@ uint64_t boxesStored = 0;
 // Step 6 of sizing: the box goes into the node's zone at the origin.
 void StoreBox(DrawContext& dc, Obj** node) {
   ++boxesStored;
-  oZone& z = (*node)->zone;
+  oZone& z = ObjZone(node);
   z.top = 0;
   z.bottom = dc.tHeight;
   z.math = dc.tMath;
@@ -57,8 +57,8 @@ void StoreBox(DrawContext& dc, Obj** node) {
   SetStoredParenStyle(node, dc.tParenStyle);
   Obj** parent = (*node)->parent;
   if (NeedsParens(parent, node)) dc.tWidth += 2 * ExtraParens(dc, parent, node);
-  (*node)->zone.left = 0;
-  (*node)->zone.right = dc.tWidth;
+  ObjZone(node).left = 0;
+  ObjZone(node).right = dc.tWidth;
   (*node)->flags |= kFlagSizeValid;
 }
 
@@ -68,7 +68,7 @@ void SetupChild(Obj** node, int32_t i, int32_t* w, int32_t* h, int32_t* m) {
     *w = *h = *m = 0;
     return;
   }
-  const oZone& z = (*c)->zone;
+  const oZone& z = ObjZone(c);
   *w = ZoneWidth(z);
   *h = ZoneHeight(z);
   *m = z.math;
@@ -93,7 +93,7 @@ void SizeObj(DrawContext& dc, Obj** node) {
   const uint8_t kind = (*node)->type;
   Obj** parent = (*node)->parent;
   if (((*node)->flags & kFlagSizeValid) && StoredLevel(node) == dc.theSize) {
-    const oZone& z = (*node)->zone;
+    const oZone& z = ObjZone(node);
     dc.tHeight = ZoneHeight(z);
     dc.tWidth = ZoneWidth(z);
     dc.tMath = z.math;
@@ -143,7 +143,7 @@ void DrawObj(DrawContext& dc, Obj** node) {
     return;
   }
   oCheckStack();
-  oZone where = (*node)->zone;
+  oZone where = ObjZone(node);
   oOffsetZone(&where, dc.here.h, dc.here.v);
   ScopedValue atWhere(dc.tWhere, where);
   ScopedValue atSize(dc.theSize, StoredLevel(node));
@@ -158,7 +158,7 @@ void DrawObj(DrawContext& dc, Obj** node) {
     } else {
       {
         // The node's children are placed relative to its top-left.
-        ScopedValue atNode(dc.here, oPoint{dc.here.h + (*node)->zone.left, dc.here.v + (*node)->zone.top});
+        ScopedValue atNode(dc.here, oPoint{dc.here.h + ObjZone(node).left, dc.here.v + ObjZone(node).top});
         if (IsKeptStatement(node) && KeptTextOf(node)) dKept(dc, node);
         else DrawMsg[kind](dc, node);
       }
@@ -194,14 +194,14 @@ void SettWhere(DrawContext& dc, Obj** node) {
       dc.tWhere = oZone{1, 1, -1, -1, 0, 0};
       return;
     }
-    left += (*n)->zone.left;
-    top += (*n)->zone.top;
+    left += ObjZone(n).left;
+    top += ObjZone(n).top;
   }
-  const oZone& z = (*node)->zone;
+  const oZone& z = ObjZone(node);
   dc.tWhere = oZone{left, top, left + ZoneWidth(z), top + ZoneHeight(z), z.math, z.base};
 }
 
-void OffsetObj(Obj** node, int32_t dh, int32_t dv) { oOffsetZone(&(*node)->zone, dh, dv); }
+void OffsetObj(Obj** node, int32_t dh, int32_t dv) { oOffsetZone(&ObjZone(node), dh, dv); }
 
 void SetupUn(DrawContext& dc, Obj** n) { SetupChild(n, 0, &dc.e0Width, &dc.e0Height, &dc.e0Math); }
 void SetupBin(DrawContext& dc, Obj** n) {
@@ -244,14 +244,14 @@ bool NeedsParens(Obj** parent, Obj** child) {
 
 int32_t ExtraParens(DrawContext& dc, Obj** parent, Obj** child) {
   if (!NeedsParens(parent, child)) return 0;
-  return ZoneHeight((*child)->zone) / 16 + dc.dFour;
+  return ZoneHeight(ObjZone(child)) / 16 + dc.dFour;
 }
 
 void UnSizeParens(DrawContext& dc, Obj** parent, Obj** child) {
   if (!NeedsParens(parent, child)) return;
   const int32_t m = ExtraParens(dc, parent, child);
-  (*child)->zone.left += m;
-  (*child)->zone.right -= m;
+  ObjZone(child).left += m;
+  ObjZone(child).right -= m;
 }
 
 void DrawParens(DrawContext& dc, Obj** parent, Obj** child) {
@@ -333,7 +333,7 @@ void DrawCollapsed(DrawContext& dc, int32_t v, int32_t h, int32_t length) {
 }
 
 bool IsDrawable(DrawContext& dc, Obj** node) {
-  oZone z = (*node)->zone;
+  oZone z = ObjZone(node);
   oOffsetZone(&z, dc.here.h, dc.here.v);
   const oZone& a = dc.VisDrawArea;
   return z.left < a.right && z.right > a.left && z.bottom > a.top && z.top < a.bottom;
@@ -375,7 +375,7 @@ void sMatrix(DrawContext& dc, Obj** node) {
     Obj** e = SubObj(node, i);
     if (!e) continue;
     const int32_t r = i / cols, c = i % cols;
-    const oZone& z = (*e)->zone;
+    const oZone& z = ObjZone(e);
     OffsetObj(e, cap(int64_t{c} * W + (W - ZoneWidth(z)) / 2),
               cap(int64_t{A} - z.math + int64_t{r} * R));
   }
@@ -406,7 +406,7 @@ void DrawMainTheory(DrawContext& dc, Obj** theory, const oPoint* at) {
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (!s || ((*s)->flags & kFlagHidden)) continue;
-    oZone z = (*s)->zone;
+    oZone z = ObjZone(s);
     oOffsetZone(&z, dc.tWhere.left, dc.tWhere.top);
     if (z.bottom <= dc.VisDrawArea.top || z.top >= dc.VisDrawArea.bottom) continue;
     oZone common;
@@ -492,7 +492,7 @@ void DrawExprInZone(DrawContext& dc, oGraphPort* port, const oZone& zone, Obj** 
   ScopedValue keepStyle(dc.tParenStyle);
   SetDrawPort(dc, port);
   SizeTree(dc, c, 0);
-  const oZone& z = (*c)->zone;
+  const oZone& z = ObjZone(c);
   const int32_t w = z.right - z.left, h = z.bottom - z.top;
   int32_t dh = (zone.right - zone.left - w) / 2, dv = (zone.bottom - zone.top - h) / 2;
   if (fromCorner) {
@@ -500,7 +500,7 @@ void DrawExprInZone(DrawContext& dc, oGraphPort* port, const oZone& zone, Obj** 
     dv = std::max(0, dv);
   }
   OffsetObj(c, zone.left - z.left + dh, zone.top - z.top + dv);
-  if (drawn) *drawn = (*c)->zone;
+  if (drawn) *drawn = ObjZone(c);
   dc.VisDrawArea = port->portZone;
   DrawTree(dc, c);
 }

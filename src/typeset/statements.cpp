@@ -82,7 +82,7 @@ const char* StepsText(DrawContext& dc, Obj** conclusion) {
 
 // The absolute zone of a child drawn from the statement being drawn.
 oZone AbsoluteZone(DrawContext& dc, Obj** child) {
-  oZone z = (*child)->zone;
+  oZone z = ObjZone(child);
   oOffsetZone(&z, dc.here.h, dc.here.v);
   return z;
 }
@@ -158,7 +158,7 @@ void sAssumConclude(DrawContext& dc, Obj** n) {
   Obj** e = Expression(n);
   if (e) {
     SizeObj(dc, e);
-    const oZone& z = (*e)->zone;
+    const oZone& z = ObjZone(e);
     w = z.right - z.left;
     h = z.bottom - z.top;
     m = z.math;
@@ -167,7 +167,7 @@ void sAssumConclude(DrawContext& dc, Obj** n) {
   dc.tHeight = dc.tMath + dc.dOne + std::max(h - m, dc.dIconHalf);
   dc.tWidth = dc.dIconSize + w + dc.dSixteen;
   if (e) {
-    const oZone z = (*e)->zone;
+    const oZone z = ObjZone(e);
     OffsetObj(e, dc.dIconSize + dc.dFour - z.left, dc.tMath - m - z.top);
   }
 }
@@ -355,7 +355,7 @@ void sKept(DrawContext& dc, Obj** n) {
   for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i) {
     if (Obj** c = SubObj(n, i)) {
       (*c)->flags |= kFlagHidden;
-      (*c)->zone = oZone{};
+      ObjZone(c) = oZone{};
     }
   }
 }
@@ -436,7 +436,7 @@ void MeasureNameAt(DrawContext& dc, Obj** name, int32_t level, oGraphPort* port,
   if (swap) SetSizePort(dc, port);
   if (dc.SizePort) {
     SizeTree(dc, name, level);
-    const oZone& z = (*name)->zone;
+    const oZone& z = ObjZone(name);
     *zone = oZone{0, 0, z.right - z.left, z.bottom - z.top, z.math, z.base};
   }
   if (swap && saved) SetSizePort(dc, saved);

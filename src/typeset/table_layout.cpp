@@ -158,7 +158,7 @@ void PlaceTableEditor(DrawContext& dc, Obj** t) {
   }
   oZone cellZone;
   GetTableCellLocation(dc, t, TableRec(t)->selected, &cellZone);
-  const oZone ez = (*editor)->zone;
+  const oZone ez = ObjZone(editor);
   OffsetObj(editor, cellZone.left - ez.left, cellZone.top - ez.top);
 }
 
@@ -182,7 +182,7 @@ void SizeTable(DrawContext& dc, Obj** t, int32_t* width, int32_t* height, int32_
     const int32_t chars = std::clamp(gDisplayedDigits + 9, 1, static_cast<int32_t>(sizeof kSample - 1));
     const int32_t cell = TxtWidth(dc, 0, dc.dPlain, kSample, chars);
     Obj** head = TableHead(t);
-    const int32_t headWidth = head ? (*head)->zone.right - (*head)->zone.left : 0;
+    const int32_t headWidth = head ? ObjZone(head).right - ObjZone(head).left : 0;
     d = TableRec(t);
     d->cellWidth = cell;
     d->headWidth = headWidth;

@@ -34,13 +34,13 @@ void SizeTheory(DrawContext& dc, Obj** theory, oZone* zone) {
     if (startsRow) rowLevel = (*s)->level;
     if (rowLevel > threshold) {
       (*s)->flags = static_cast<uint8_t>(((*s)->flags | kFlagHidden) & ~kFlagSizeValid);
-      (*s)->zone = oZone{};
+      ObjZone(s) = oZone{};
       continue;
     }
     (*s)->flags &= static_cast<uint8_t>(~kFlagHidden);
     if (startsRow) threshold = 250;
     SizeObj(dc, s);
-    oZone z = (*s)->zone;
+    oZone z = ObjZone(s);
     int32_t w = z.right - z.left;
     int32_t h = z.bottom - z.top;
     if (startsRow || !any) {
@@ -57,10 +57,10 @@ void SizeTheory(DrawContext& dc, Obj** theory, oZone* zone) {
     } else {
       rowHeight = std::max(rowHeight, h);
     }
-    (*s)->zone.left = x;
-    (*s)->zone.top = y;
-    (*s)->zone.right = x + w;
-    (*s)->zone.bottom = y + h;
+    ObjZone(s).left = x;
+    ObjZone(s).top = y;
+    ObjZone(s).right = x + w;
+    ObjZone(s).bottom = y + h;
     x += w;
     any = true;
   }
@@ -84,7 +84,7 @@ void EraseTheory(DrawContext& dc, const oZone& zone, Obj** theory, oPoint origin
   for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr || ((*s)->flags & kFlagHidden)) continue;
-    oZone a = (*s)->zone;
+    oZone a = ObjZone(s);
     a.left += origin.h;
     a.right += origin.h;
     a.top += origin.v;

@@ -75,7 +75,7 @@ TEST_F(PrefCommands, ChoicesSetTheirFieldsAndPrecisionResizesTheNotebook) {
     EXPECT_EQ(gDisplayedDigits, digits[i - 1]);  // what the numbers are shown with
     // The notebook was sized again: the statement is as wide as its digits make it.
     ASSERT_NE((*s)->flags & kFlagSizeValid, 0u) << i;
-    widths[i - 1] = (*s)->zone.right - (*s)->zone.left;
+    widths[i - 1] = ObjZone(s).right - ObjZone(s).left;
     // (One digit shows a whole-looking number in a form of its own, so widths grow from two.)
     if (i > 2) {
       EXPECT_GT(widths[i - 1], widths[i - 2]) << digits[i - 1] << " " << ShowExpr(SubObj(s, 0));

@@ -23,13 +23,16 @@ class ExprTest : public ::testing::Test {
     oResetEffects();
     oResetAssertionLog();
     live_ = ObjLiveHandleCount();
+    zones_ = ObjZoneCount();
   }
   void TearDown() override {
     ResetErrorNObj();
     EXPECT_EQ(ObjLiveHandleCount(), live_) << "records left allocated";
+    EXPECT_EQ(ObjZoneCount(), zones_) << "laid-out boxes left held";
     SetObjDebugMoves(true);
   }
   bool Logged(const char* text) { return loggedInfo().find(text) != std::string::npos; }
 
   int32_t live_ = 0;
+  int32_t zones_ = 0;
 };

@@ -750,7 +750,8 @@ bool SameRecords(Obj** a, Obj** b, std::string* where) {
   const Obj& x = **a;
   const Obj& y = **b;
   if (x.type != y.type || x.count != y.count || x.level != y.level || x.flags != y.flags ||
-      x.flags2 != y.flags2 || memcmp(&x.zone, &y.zone, sizeof x.zone) != 0) {
+      x.flags2 != y.flags2 || HasObjZone(a) != HasObjZone(b) ||
+      (HasObjZone(a) && memcmp(&ObjZone(a), &ObjZone(b), sizeof(oZone)) != 0)) {
     *where = ShowExpr(a) + " against " + ShowExpr(b);
     return false;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/object_heap.h"
 
 #include "expr_fixture.h"
 #include "tree_text.h"
@@ -173,7 +174,8 @@ TEST_F(ObjTest, NewObjIsZeroedWithNoParentAndIndexMinusOne) {
   EXPECT_EQ(o->count, 0);
   EXPECT_EQ(o->parent, nullptr);
   EXPECT_EQ(o->index, -1);
-  EXPECT_EQ(o->zone.left | o->zone.top | o->zone.right | o->zone.bottom | o->zone.math, 0);
+  EXPECT_FALSE(HasObjZone(h));
+  EXPECT_EQ(ObjZone(h).left | ObjZone(h).top | ObjZone(h).right | ObjZone(h).bottom | ObjZone(h).math, 0);
   const uint8_t* extra = reinterpret_cast<const uint8_t*>(o + 1);
   for (int k = 0; k < 16; ++k) EXPECT_EQ(extra[k], 0) << k;
   DisposeObj(h);
@@ -229,5 +231,79 @@ TEST_F(ObjTest, StaleRecordPointerAcrossInsertIsReported) {
       },
       "");
 }
+
+// Every node of the tree, root first.
+std::vector<Obj**> Nodes(Obj** h) {
+  std::vector<Obj**> all{h};
+  for (size_t k = 0; k < all.size(); ++k)
+    for (int32_t i = FirstSubObj(all[k]); i < (*all[k])->count; ++i)
+      if (Obj** c = SubObj(all[k], i)) all.push_back(c);
+  return all;
+}
+
+// Boxes live beside the records: a node has none until asked, a kept reference to one stays put
+// while thousands more are made, a copy owns boxes equal to the source's, and disposal gives
+// every one back (the fixture checks the count).
+TEST_F(ObjTest, LaidOutBoxesFollowTheirNodesThroughCopyAndDisposal) {
+  for (bool moves : {true, false}) {
+    SetObjDebugMoves(moves);
+    const int32_t before = ObjZoneCount();
+    Obj** tree = nPlus(Sym("a"), nTimes(Sym("b"), Sym("c")));
+    Obj** plain = DupObj(tree);
+    std::vector<Obj**> nodes = Nodes(tree);
+    for (Obj** n : nodes) EXPECT_FALSE(HasObjZone(n));
+    for (size_t k = 0; k < nodes.size(); ++k) {
+      const auto v = static_cast<int32_t>(k + 1);
+      ObjZone(nodes[k]) = oZone{v, 2 * v, 3 * v, 4 * v, 5 * v, 6 * v};
+    }
+    oZone& kept = ObjZone(nodes.back());
+    const oZone* at = &kept;
+    std::vector<Obj**> many;
+    for (int k = 0; k < 3000; ++k) {
+      many.push_back(NewSym("x"));
+      ObjZone(many.back()).right = k;
+    }
+    EXPECT_EQ(&ObjZone(nodes.back()), at) << moves;
+    EXPECT_EQ(kept.left, static_cast<int32_t>(nodes.size())) << moves;
+
+    Obj** copy = DupObj(tree);
+    std::vector<Obj**> copied = Nodes(copy);
+    ASSERT_EQ(copied.size(), nodes.size());
+    for (size_t k = 0; k < nodes.size(); ++k) {
+      EXPECT_NE(&ObjZone(copied[k]), &ObjZone(nodes[k])) << k;
+      EXPECT_EQ(memcmp(&ObjZone(copied[k]), &ObjZone(nodes[k]), sizeof(oZone)), 0) << k;
+    }
+    ObjZone(copied[0]).left = 99;
+    EXPECT_EQ(ObjZone(nodes[0]).left, 1);
+    // A tree never laid out copies without boxes.
+    for (Obj** n : Nodes(plain)) EXPECT_FALSE(HasObjZone(n));
+    Obj** plainCopy = DupObj(plain);
+    for (Obj** n : Nodes(plainCopy)) EXPECT_FALSE(HasObjZone(n));
+
+    DisposeObj(tree);
+    for (size_t k = 1; k < copied.size(); ++k) EXPECT_EQ(ObjZone(copied[k]).top, 2 * static_cast<int32_t>(k + 1)) << k;
+    for (Obj** n : many) DisposeObj(n);
+    DisposeObj(copy);
+    DisposeObj(plain);
+    DisposeObj(plainCopy);
+    EXPECT_EQ(ObjZoneCount(), before) << moves;
+  }
+}
+
+#if defined(QUANTORA_HEAP_POISONING)
+// A box reached through a reference kept past its node's disposal is reported at once.
+TEST_F(ObjTest, DisposedNodesBoxIsPoisoned) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        Obj** leaf = Sym("a");
+        oZone& kept = ObjZone(leaf);
+        kept.right = 7;
+        DisposeObj(leaf);
+        fprintf(stderr, "%d\n", kept.right);
+      },
+      "use-after-poison");
+}
+#endif
 
 }  // namespace

@@ -65,7 +65,7 @@ class TheoryTest : public ExprTest {
   static void Size(DrawContext&, Obj** s) {
     auto it = gDoubles->sizes.find(s);
     oZone z = it != gDoubles->sizes.end() ? it->second : oZone{0, 0, 20, 10, 5, 8};
-    (*s)->zone = oZone{0, 0, z.right, z.bottom, 5, 8};
+    ObjZone(s) = oZone{0, 0, z.right, z.bottom, 5, 8};
   }
 
   void Install() {

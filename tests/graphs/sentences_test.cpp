@@ -24,8 +24,8 @@ class GraphSentences : public GraphTest {
     nb->paint(&all, views_.back());
     return g;
   }
-  static int32_t Width(Obj** s) { return (*s)->zone.right - (*s)->zone.left; }
-  static int32_t Height(Obj** s) { return (*s)->zone.bottom - (*s)->zone.top; }
+  static int32_t Width(Obj** s) { return ObjZone(s).right - ObjZone(s).left; }
+  static int32_t Height(Obj** s) { return ObjZone(s).bottom - ObjZone(s).top; }
   static int32_t Lines(const LineStart* l, int32_t n) {
     int32_t k = 0;
     while (k < n && l[k].offset >= 0) ++k;
@@ -68,9 +68,9 @@ TEST_F(GraphSentences, PlotsWrapAtTheirGraphsFrameLessEight) {
   EXPECT_EQ(Lines(AxisRec(Plot(wide, 1))->lines, 6), 1);
   // The rows lie below the frame and the range sentences, one under the other.
   const int32_t frameBottom = GraphRec(g)->frame.bottom;
-  EXPECT_GT((*c)->zone.top, frameBottom);
-  EXPECT_GE((*a)->zone.top, (*c)->zone.bottom);
-  EXPECT_GE(Height(g), (*a)->zone.bottom);
+  EXPECT_GT(ObjZone(c).top, frameBottom);
+  EXPECT_GE(ObjZone(a).top, ObjZone(c).bottom);
+  EXPECT_GE(Height(g), ObjZone(a).bottom);
 }
 
 TEST_F(GraphSentences, DetailsAndAnimationAddTheirBlocksBelowTheFrame) {
@@ -95,7 +95,7 @@ TEST_F(GraphSentences, DetailsAndAnimationAddTheirBlocksBelowTheFrame) {
     }
     if (c.animation && c.details) {
       // The animation block ends above the range sentences.
-      EXPECT_LE(160 + 1 + anim, (*GraphRange(g, 0))->zone.top) << c.settings;
+      EXPECT_LE(160 + 1 + anim, ObjZone(GraphRange(g, 0)).top) << c.settings;
     }
   }
   // The bare frame: its bottom edge and one unit.

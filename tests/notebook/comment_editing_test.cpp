@@ -474,11 +474,11 @@ TEST_F(CommentEditing, PastedTextIsTypedAsOneLineInOneStep) {
   for (int32_t i = 0; i < 40; i++) words += "word ";
   ZeroComment();
   NewText(words.c_str());
-  const oZone typed = (*EditedComment())->zone;
+  const oZone typed = ObjZone(EditedComment());
   ZeroComment();
   NewText();
   eInsertText(words.data(), static_cast<int32_t>(words.size()));
-  const oZone pasted = (*EditedComment())->zone;
+  const oZone pasted = ObjZone(EditedComment());
   EXPECT_EQ(pasted.right - pasted.left, typed.right - typed.left);
   EXPECT_EQ(pasted.bottom - pasted.top, typed.bottom - typed.top);
 }

@@ -240,7 +240,7 @@ TEST_F(Comments, AChangeResizesTheStatementOnlyWhenTheTextsEdgesMove) {
   SizeObj(c);
   SelectInComment(c);
   eWord* w = static_cast<eWord*>(Text(c)->get(0));
-  const int32_t width = (*c)->zone.right - (*c)->zone.left;
+  const int32_t width = ObjZone(c).right - ObjZone(c).left;
   (*c)->flags |= kFlagDrawn;
   w->replace(0, 2, "cd");  // same width: only drawn again
   PostLazyModifyComment(w);
@@ -250,7 +250,7 @@ TEST_F(Comments, AChangeResizesTheStatementOnlyWhenTheTextsEdgesMove) {
   EXPECT_EQ(eChanges, 1);
   w = w->replace(0, 2, "cdefgh");  // wider: the statement is laid out again
   PostLazyModifyComment(w);
-  EXPECT_GT((*c)->zone.right - (*c)->zone.left, width);
+  EXPECT_GT(ObjZone(c).right - ObjZone(c).left, width);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 namespace {
 
 void Place(Obj** o, oZone z) {
-  (*o)->zone = z;
+  ObjZone(o) = z;
   (*o)->flags |= kFlagSizeValid;
 }
 

@@ -249,7 +249,7 @@ bool NotebookDriver::Run(const std::string& script) {
       for (int32_t i = m ? FirstProp(m) : 0; m && i < (*m)->count; ++i) {
         Obj** p = SubObj(m, i);
         if (name == "zones") {
-          output_ += std::to_string(i - FirstProp(m)) + " " + ZoneText((*p)->zone) + "\n";
+          output_ += std::to_string(i - FirstProp(m)) + " " + ZoneText(ObjZone(p)) + "\n";
           continue;
         }
         output_ += std::string(1, static_cast<char>((*p)->type)) + " L" + std::to_string((*p)->level) +

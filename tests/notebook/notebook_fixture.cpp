@@ -159,6 +159,7 @@ void TearDownNotebookTest() {
 void NotebookTest::SetUp() {
   SetUpNotebookTest(&rec);
   live_ = ObjLiveHandleCount();
+  zones_ = ObjZoneCount();
 }
 
 void NotebookTest::TearDown() {
@@ -168,6 +169,7 @@ void NotebookTest::TearDown() {
   views_.clear();
   ResetErrorNObj();
   EXPECT_EQ(ObjLiveHandleCount(), live_) << "records left allocated";
+  EXPECT_EQ(ObjZoneCount(), zones_) << "laid-out boxes left held";
 }
 
 Notebook* NotebookTest::NewActive(TestView** view) {

@@ -82,6 +82,7 @@ class NotebookTest : public ::testing::Test {
 
   NotebookRecord rec;
   int32_t live_ = 0;
+  int32_t zones_ = 0;
   // The notebooks NewActive made, each the one the test works on from then on (as a key or a
   // command fixes its window's notebook); ended in reverse order before the session is reset.
   std::vector<std::unique_ptr<oWorkingNotebook>> working_;

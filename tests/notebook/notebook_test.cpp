@@ -39,7 +39,7 @@ void MakeTwoNotebooks(Notebook* nbs[2], TestView* vs[2], std::vector<TestView*>&
 }
 
 void Place(Obj** o, oZone z) {
-  (*o)->zone = z;
+  ObjZone(o) = z;
   (*o)->flags |= kFlagSizeValid;
 }
 

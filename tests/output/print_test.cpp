@@ -521,7 +521,7 @@ TEST_F(PaginationTest, ACaseHeadingThatDoesNotFitGetsASpacerRemovedAfterwards) {
 }
 
 TEST_F(PaginationTest, WideNotebooksArePagedAcross) {
-  (*main_)->zone = oZone{0, 0, 1000, 900, 0, 0};
+  ObjZone(main_) = oZone{0, 0, 1000, 900, 0, 0};
   Add('A', 0, 300);
   Obj** wide = Add('A', 300, 500);
   zones_[wide].right = 1000;

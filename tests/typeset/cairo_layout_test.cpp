@@ -61,9 +61,9 @@ TEST_F(CairoLayoutTest, HeightsAndAxesMatchTheSyntheticMetrics) {
   for (const Case& c : cases) {
     Obj** t = E(c.text);
     SizeTree(t, 0);
-    EXPECT_EQ((*t)->zone.bottom - (*t)->zone.top, c.height) << c.text;
-    EXPECT_EQ((*t)->zone.math, c.math) << c.text;
-    EXPECT_GT((*t)->zone.right, 0) << c.text;
+    EXPECT_EQ(ObjZone(t).bottom - ObjZone(t).top, c.height) << c.text;
+    EXPECT_EQ(ObjZone(t).math, c.math) << c.text;
+    EXPECT_GT(ObjZone(t).right, 0) << c.text;
     DisposeObj(t);
   }
 }
@@ -72,7 +72,7 @@ TEST_F(CairoLayoutTest, FractionOfPowersInksOnlyItsBoxAndRepeats) {
   Obj** t = E("(x^2+1)/(y^3)");
   SizeTree(t, 0);
   OffsetObj(t, 20, 20);
-  const oZone box = (*t)->zone;
+  const oZone box = ObjZone(t);
   DrawTree(t);
   const std::vector<uint32_t> first = Pixels();
   int ink = 0;
@@ -107,9 +107,9 @@ TEST_F(CairoLayoutTest, IntegralLimitsStandBelowAndAboveTheSignInsideTheBox) {
     Obj** t = E(c.text);
     SizeTree(t, 0);
     OffsetObj(t, 20, 20);
-    const oZone box = (*t)->zone;
-    const oZone integrand = (*SubObj(t, 0))->zone, lower = (*SubObj(t, c.lower))->zone,
-                upper = (*SubObj(t, c.upper))->zone;
+    const oZone box = ObjZone(t);
+    const oZone integrand = ObjZone(SubObj(t, 0)), lower = ObjZone(SubObj(t, c.lower)),
+                upper = ObjZone(SubObj(t, c.upper));
     const int32_t axis = box.math;  // from the box's top
     // Limits lean with the sign: the lower one left of the upper one, both before the integrand.
     EXPECT_LT(lower.left, upper.left);
@@ -119,7 +119,7 @@ TEST_F(CairoLayoutTest, IntegralLimitsStandBelowAndAboveTheSignInsideTheBox) {
     EXPECT_EQ(upper.top, 0);
     EXPECT_EQ(lower.bottom, box.bottom - box.top);
     if (c.variable > 0) {
-      const oZone v = (*SubObj(t, c.variable))->zone;
+      const oZone v = ObjZone(SubObj(t, c.variable));
       EXPECT_GT(v.left, integrand.right) << "the variable follows the integrand after its d";
       EXPECT_EQ(v.top + v.math, integrand.top + integrand.math);
     }
@@ -154,7 +154,7 @@ TEST_F(CairoLayoutTest, AReferenceTakesItsNamesBoxAndScriptsAndSignsFollowIt) {
     SizeTree(ref, 0);
     const int32_t len = static_cast<int32_t>(std::strlen(name));
     const int32_t text = TxtWidth(0, len == 1 ? Metrics.dItalic : Metrics.dPlain, name, len);
-    EXPECT_EQ((*sym)->zone.right, text + 2 * Metrics.dEighthSize[0] + 2 + (len == 1 ? Metrics.dOne : Metrics.dTwo));
+    EXPECT_EQ(ObjZone(sym).right, text + 2 * Metrics.dEighthSize[0] + 2 + (len == 1 ? Metrics.dOne : Metrics.dTwo));
     EXPECT_EQ(BoxOf(ref), BoxOf(sym));
     OffsetObj(sym, 20, 20);
     OffsetObj(ref, 20, 20);
@@ -169,15 +169,15 @@ TEST_F(CairoLayoutTest, AReferenceTakesItsNamesBoxAndScriptsAndSignsFollowIt) {
 
     Obj** power = nPower(Ref(decl), E("2"));
     SizeTree(power, 0);
-    EXPECT_EQ((*SubObj(power, 1))->zone.left, (*SubObj(power, 0))->zone.right);
+    EXPECT_EQ(ObjZone(SubObj(power, 1)).left, ObjZone(SubObj(power, 0)).right);
     DisposeObj(power);
 
     // base = 2*base: the sign stands 4/16 of the size (4 units at 14) after the reference's box.
     Obj** eq = NewBin('=', Ref(decl), E("2"));
     SizeTree(eq, 0);
     const int32_t gap = (4 * Metrics.dSize[0] + 8) / 16;
-    EXPECT_EQ((*SubObj(eq, 1))->zone.left,
-              (*SubObj(eq, 0))->zone.right + gap + Metrics.SizePort->stringWidth("=", Metrics.dPlain[0]) + gap);
+    EXPECT_EQ(ObjZone(SubObj(eq, 1)).left,
+              ObjZone(SubObj(eq, 0)).right + gap + Metrics.SizePort->stringWidth("=", Metrics.dPlain[0]) + gap);
     DisposeObj(eq);
     DisposeObj(decl);
   }

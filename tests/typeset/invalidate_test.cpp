@@ -108,8 +108,8 @@ TEST_F(InvalidateTest, SameSizeRepaintsOnlyTheNode) {
                   before.right, before.bottom);
   EXPECT_EQ(areas, (std::vector<std::string>{where[0], where[1]}));
   EXPECT_TRUE((*leaf)->flags & kFlagSizeValid);
-  EXPECT_EQ((*main)->zone.left, 8);
-  EXPECT_EQ((*main)->zone.top, 8);
+  EXPECT_EQ(ObjZone(main).left, 8);
+  EXPECT_EQ(ObjZone(main).top, 8);
   EXPECT_EQ(dropped, (std::vector<Obj**>{s}));  // the statement's cached picture
 }
 
@@ -176,7 +176,7 @@ TEST_F(InvalidateTest, DeepChainsResizeTheirChainAndDeclarationsTheNotebook) {
     EXPECT_TRUE((*leaf)->flags & kFlagSizeValid);
     // The leaf's old place, then the row from the statement on, in each view.
     // (The row reaches the view's right edge, or the statement's when it is wider.)
-    const int32_t right = std::max(500, 8 + (*SubObj(main, 2))->zone.right);
+    const int32_t right = std::max(500, 8 + ObjZone(SubObj(main, 2)).right);
     const std::string row = "13,58," + std::to_string(right) + ",88";
     ASSERT_EQ(areas.size(), 4u) << areas[0];
     EXPECT_EQ(areas[2], "0:" + row);

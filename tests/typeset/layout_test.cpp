@@ -21,7 +21,7 @@ class LayoutTest : public TypesetTest {
   // Sizes a tree, returns "wxh math m", disposes it.
   std::string Sized(Obj** tree, int32_t level = 0) {
     SizeTree(tree, level);
-    const oZone& z = (*tree)->zone;
+    const oZone& z = ObjZone(tree);
     char buf[60];
     std::snprintf(buf, sizeof buf, "%dx%d math %d", z.right - z.left, z.bottom - z.top, z.math);
     DisposeObj(tree);
@@ -33,7 +33,7 @@ std::vector<std::string> Texts(const std::vector<std::string>& strings) { return
 // Position of a node in its parent: "(left,top)".
 std::string At(Obj** n) {
   char buf[40];
-  std::snprintf(buf, sizeof buf, "(%d,%d)", (*n)->zone.left, (*n)->zone.top);
+  std::snprintf(buf, sizeof buf, "(%d,%d)", ObjZone(n).left, ObjZone(n).top);
   return buf;
 }
 
@@ -73,7 +73,7 @@ TEST_F(LayoutTest, AccentMarks) {
   Obj** shortName = NewSym("baVEC");
   SizeTree(tall, 0);
   SizeTree(shortName, 0);
-  EXPECT_EQ(((*tall)->zone.bottom) - ((*shortName)->zone.bottom), Metrics.dTwo);
+  EXPECT_EQ((ObjZone(tall).bottom) - (ObjZone(shortName).bottom), Metrics.dTwo);
   DisposeObj(tall);
   DisposeObj(shortName);
 
@@ -192,12 +192,12 @@ TEST_F(LayoutTest, CachedBoxesAnswerWithoutTheHandler) {
   SizeTree(t, 0);
   EXPECT_EQ(symSizings, 3);
   Obj** sum = SubObj(t, 0);
-  const int32_t width = (*sum)->zone.right - (*sum)->zone.left;
+  const int32_t width = ObjZone(sum).right - ObjZone(sum).left;
   SizeObj(sum);
   EXPECT_EQ(Metrics.tWidth, width + 8);  // its own parentheses, added again
   SizeTree(t, 0);
   EXPECT_EQ(symSizings, 3);
-  EXPECT_EQ((*t)->zone.right, 47);
+  EXPECT_EQ(ObjZone(t).right, 47);
   // Another level is another key.
   SizeTree(t, 1);
   EXPECT_EQ(symSizings, 6);
@@ -211,7 +211,7 @@ TEST_F(LayoutTest, ParenthesesRoomAndShape) {
   EXPECT_EQ(BoxOf(sum), "29x15 math 8 at (4,0)");
   EXPECT_EQ(ExtraParens(t, sum), 4);
   EXPECT_EQ(BoxOf(t), "47x15 math 8 at (0,0)");
-  EXPECT_EQ((*SubObj(t, 1))->zone.left, 37);
+  EXPECT_EQ(ObjZone(SubObj(t, 1)).left, 37);
   const auto path = port.Path();
   const std::vector<std::string> left = {"moveTo(3,0)",  "lineTo(2,1)",  "lineTo(1,4)",
                                          "lineTo(1,10)", "lineTo(2,13)", "lineTo(3,14)"};
@@ -282,12 +282,12 @@ TEST_F(LayoutTest, Matrices) {
   Obj** q = E("@([[x; x; x]]");
   Obj** column = SubObj(q, 0);
   SizeTree(q, 0);
-  EXPECT_EQ((*column)->zone.math, 20);
+  EXPECT_EQ(ObjZone(column).math, 20);
   DisposeObj(q);
   // A list is a row laid out with commas.
   Obj** list = E("[a, b]");
   SizeAndDraw(list);
-  EXPECT_EQ((*list)->zone.right - (*list)->zone.left, 10 + 5 + 2 + 10);
+  EXPECT_EQ(ObjZone(list).right - ObjZone(list).left, 10 + 5 + 2 + 10);
   EXPECT_EQ(port.Strings()[2], ",@14,11");  // the list's own parentheses come first
   DisposeObj(list);
 }
@@ -462,7 +462,7 @@ TEST_F(LayoutTest, Roots) {
   Obj** empty = E("@$[?, ?]");
   SizeMsg.Register('?', [](DrawContext&, Obj**) { Metrics.tWidth = Metrics.tHeight = Metrics.tMath = 0; });
   SizeTree(empty, 0);  // two empty boxes: no division by zero
-  EXPECT_EQ((*empty)->zone.right, 2 * 3 + 1 + 2 * 2 + 2 + 10);
+  EXPECT_EQ(ObjZone(empty).right, 2 * 3 + 1 + 2 * 2 + 2 + 10);
   DisposeObj(empty);
 }
 
@@ -478,7 +478,7 @@ TEST_F(LayoutTest, DerivativesBarsAndBraces) {
 
   Obj** partial = E("@p[y, f | 118]");
   SizeAndDraw(partial);
-  EXPECT_LT((*SubObj(partial, 1))->zone.top, (*SubObj(partial, 0))->zone.top);  // f above y
+  EXPECT_LT(ObjZone(SubObj(partial, 1)).top, ObjZone(SubObj(partial, 0)).top);  // f above y
   int signs = 0;
   for (const auto& c : port.Of("str")) signs += c.text == "\xB6";
   EXPECT_EQ(signs, 2);
@@ -494,14 +494,14 @@ TEST_F(LayoutTest, DerivativesBarsAndBraces) {
   Obj** cond = E("@{[[a, b; c, d]]");
   SizeTree(cond, 0);
   Obj** cases = SubObj(cond, 0);
-  EXPECT_EQ((*cases)->zone.left, 9);
+  EXPECT_EQ(ObjZone(cases).left, 9);
   EXPECT_FALSE(NeedsParens(cond, cases));
-  EXPECT_EQ((*cond)->zone.right, (*cases)->zone.right);
+  EXPECT_EQ(ObjZone(cond).right, ObjZone(cases).right);
   DisposeObj(cond);
 
   Obj** fact = E("@![n]");
   SizeAndDraw(fact);
-  EXPECT_EQ((*fact)->zone.right, 15);
+  EXPECT_EQ(ObjZone(fact).right, 15);
   EXPECT_EQ(port.Strings().back(), "!@10,11");
   DisposeObj(fact);
 }
@@ -512,13 +512,13 @@ TEST_F(LayoutTest, InfixSpacingAndSigns) {
   Obj** sum = E("a+b");
   SizeAndDraw(sum);
   EXPECT_EQ(BoxOf(sum), "29x15 math 8 at (0,0)");
-  EXPECT_EQ((*SubObj(sum, 1))->zone.left, 19);
+  EXPECT_EQ(ObjZone(SubObj(sum, 1)).left, 19);
   EXPECT_EQ(port.Strings()[2], "+@12,11");
   DisposeObj(sum);
 
   Obj** diff = E("a-b");
   SizeAndDraw(diff);
-  EXPECT_EQ((*diff)->zone.right, 30);  // the minus is one wider than the plus
+  EXPECT_EQ(ObjZone(diff).right, 30);  // the minus is one wider than the plus
   int minus = 0;
   for (const auto& s : port.Strings()) minus += s[0] == '-';
   EXPECT_EQ(minus, 1);
@@ -526,8 +526,8 @@ TEST_F(LayoutTest, InfixSpacingAndSigns) {
 
   Obj** two3 = E("2*3");
   SizeAndDraw(two3);
-  EXPECT_EQ((*two3)->zone.right, 13);
-  EXPECT_EQ((*SubObj(two3, 1))->zone.left, 8);
+  EXPECT_EQ(ObjZone(two3).right, 13);
+  EXPECT_EQ(ObjZone(SubObj(two3, 1)).left, 8);
   ASSERT_EQ(port.Of("dot").size(), 1u);
   EXPECT_EQ(port.Of("dot")[0].args, (std::vector<int32_t>{6, 6}));
   DisposeObj(two3);
@@ -555,7 +555,7 @@ TEST_F(LayoutTest, InfixSpacingAndSigns) {
   for (const Rel& r : rels) {
     Obj** n = NewBin(r.kind, NewSym("a"), NewSym("b"));
     SizeTree(n, 0);
-    EXPECT_EQ((*n)->zone.right, r.width) << r.kind;
+    EXPECT_EQ(ObjZone(n).right, r.width) << r.kind;
     DisposeObj(n);
   }
 }
@@ -565,8 +565,8 @@ TEST_F(LayoutTest, CollapsedSumShowsOneTerm) {
   (*sum)->flags |= kFlagCollapsed;
   (*sum)->level = 2;
   SizeAndDraw(sum);
-  EXPECT_EQ((*sum)->zone.right, 84);
-  EXPECT_EQ((*SubObj(sum, 2))->zone.left, 37);
+  EXPECT_EQ(ObjZone(sum).right, 84);
+  EXPECT_EQ(ObjZone(SubObj(sum, 2)).left, 37);
   EXPECT_TRUE((*SubObj(sum, 0))->flags & kFlagHidden);
   EXPECT_TRUE((*SubObj(sum, 4))->flags & kFlagHidden);
   std::vector<std::string> plus;
@@ -658,7 +658,7 @@ TEST_F(LayoutTest, IntegralsBarsLimitsProducts) {
 
   Obj** prod = E("@x[k, k, _, n]");  // no lower limit
   SizeAndDraw(prod);
-  EXPECT_GT((*prod)->zone.right, 0);
+  EXPECT_GT(ObjZone(prod).right, 0);
   EXPECT_FALSE(port.Of("str").empty());
   DisposeObj(prod);
 }
@@ -710,7 +710,7 @@ TEST_F(LayoutTest, ExpressionsInDialogItemsAreCentredCopies) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     Obj** e = E(c.text);
-    const oZone before = (*e)->zone;
+    const oZone before = ObjZone(e);
     const uint8_t flags = (*e)->flags;
     RecordingPort dialog;
     dialog.portZone = c.item;
@@ -727,7 +727,7 @@ TEST_F(LayoutTest, ExpressionsInDialogItemsAreCentredCopies) {
     EXPECT_EQ(Metrics.tParenStyle, 2);
     EXPECT_EQ(Metrics.DrawPort, &port);
     EXPECT_EQ(Metrics.SizePort, &port);
-    EXPECT_EQ((*e)->zone.right, before.right);
+    EXPECT_EQ(ObjZone(e).right, before.right);
     EXPECT_EQ((*e)->flags, flags);
     DisposeObj(e);
   }

@@ -170,7 +170,7 @@ TEST_F(StatementTest, TemplateWithIconAndExpression) {
   EXPECT_EQ(line[0].offset, 0);
   EXPECT_EQ(line[0].mathY, 9);
   EXPECT_EQ(line[0].topY, 1);
-  EXPECT_EQ(Z((*x)->zone), "{37,1,47,16}");
+  EXPECT_EQ(Z(ObjZone(x)), "{37,1,47,16}");
 
   (*s)->flags |= kFlagSizeValid;
   Metrics.tWhere = oZone{0, 0, 47, 18, 8, 0};
@@ -205,9 +205,9 @@ TEST_F(StatementTest, WrapWidthAndLineBreaks) {
   EXPECT_EQ(lines[0].offset, 0);
   EXPECT_EQ(lines[1].offset, 3 + 42);
   EXPECT_EQ(lines[2].offset, -1);
-  EXPECT_EQ((*x)->zone.left, 1);
-  EXPECT_EQ((*y)->zone.left, 32);
-  EXPECT_EQ((*y)->zone.top, lines[1].mathY - 8);
+  EXPECT_EQ(ObjZone(x).left, 1);
+  EXPECT_EQ(ObjZone(y).left, 32);
+  EXPECT_EQ(ObjZone(y).top, lines[1].mathY - 8);
   EXPECT_EQ(Metrics.tWidth, 1 + 10 + 210);   // the widest line
   EXPECT_EQ(Metrics.tMath, lines[0].mathY);  // the first line's axis (from y0 = 0)
   EXPECT_EQ(Metrics.tHeight, lines[1].topY + 15 + 1);
@@ -420,14 +420,14 @@ TEST_F(StatementTest, ConclusionWithAReplayError) {
       "== messages 10000 test\n13279\tA source failed.\n13000\tNo way.\n", "errors");
   Obj** plain = Equation('C', E("x"));
   SizeTree(plain, 0);
-  const int32_t w0 = (*plain)->zone.right;
+  const int32_t w0 = ObjZone(plain).right;
   DisposeObj(plain);
 
   for (uint16_t code : {uint16_t{13000}, uint16_t{13279}}) {
     oErrorAuxString("in the limit");
     Obj** c = Equation('C', E("x"), 0, code);
     SizeAndDrawStatement(c);
-    const oZone z = (*c)->zone;
+    const oZone z = ObjZone(c);
     EXPECT_EQ(z.right, w0 + 300);
     EXPECT_GE(z.bottom, 48);
     const oColor want = code == 13279 ? AuxErrorColor : ErrorColor;
@@ -451,12 +451,12 @@ TEST_F(StatementTest, ConclusionWithAReplayError) {
   StatementHooks().getStepsDepiction = [](Obj**) { return "abc"; };
   Obj** c = Equation('C', E("x"));
   SizeAndDrawStatement(c);
-  EXPECT_EQ((*c)->zone.right, w0 + 19);
+  EXPECT_EQ(ObjZone(c).right, w0 + 19);
   bool found = false;
   for (const auto& s : sport.Of("str"))
     if (s.text == "abc") {
       found = true;
-      EXPECT_EQ(s.args, (std::vector<int32_t>{w0 + 19 - 1 - 15, (*c)->zone.math}));
+      EXPECT_EQ(s.args, (std::vector<int32_t>{w0 + 19 - 1 - 15, ObjZone(c).math}));
       EXPECT_EQ(s.font, Metrics.dItalic[2]);
     }
   EXPECT_TRUE(found);
@@ -519,7 +519,7 @@ TEST_F(StatementTest, TheoryFrameWithAndWithoutTheIconNotch) {
   Obj** wide = Statement('T', 2, 0);
   SetObj(wide, 1, Statement('N', 0, 0));
   SizeAndDrawStatement(wide);
-  EXPECT_GT((*wide)->zone.right, 32000);
+  EXPECT_GT(ObjZone(wide).right, 32000);
   EXPECT_EQ(Frame(sport)[0], "moveTo(32000,36)");
   DisposeObj(wide);
 }

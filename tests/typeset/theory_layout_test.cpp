@@ -66,8 +66,8 @@ TEST_F(TheoryLayoutTest, SizeTheoryHidesUnderCollapsedRows) {
   SizeTheory(Metrics, kase, &z);
   for (int32_t k : {2, 3, 4}) EXPECT_TRUE((*At(kase, k))->flags & kFlagHidden) << k;
   for (int32_t k : {0, 1, 5, 6}) EXPECT_FALSE((*At(kase, k))->flags & kFlagHidden) << k;
-  EXPECT_EQ((*At(kase, 5))->zone.top, 10 + 13);  // the collapsed row is h + 3 high
-  EXPECT_EQ((*At(kase, 5))->zone.left, 12);
+  EXPECT_EQ(ObjZone(At(kase, 5)).top, 10 + 13);  // the collapsed row is h + 3 high
+  EXPECT_EQ(ObjZone(At(kase, 5)).left, 12);
   EXPECT_EQ(z.bottom, 10 + 13 + 10 + 10);
   EXPECT_EQ(z.math, 8);
   DrawTheory(Metrics, kase);

@@ -80,11 +80,13 @@ void TypesetTest::SetUp() {
   SetDrawPort(&port);
   Metrics.VisDrawArea = oZone{-10000, -10000, 10000, 10000, 0, 0};
   live_ = ObjLiveHandleCount();
+  zones_ = ObjZoneCount();
 }
 
 void TypesetTest::TearDown() {
   ResetErrorNObj();
   EXPECT_EQ(ObjLiveHandleCount(), live_) << "records left allocated";
+  EXPECT_EQ(ObjZoneCount(), zones_) << "laid-out boxes left held";
   ResetDisplay();
   mResetThePort();
 }
@@ -109,7 +111,7 @@ Obj** Ref(Obj** declaration) {
   return r;
 }
 std::string BoxOf(Obj** n) {
-  const oZone& z = (*n)->zone;
+  const oZone& z = ObjZone(n);
   char buf[80];
   std::snprintf(buf, sizeof buf, "%dx%d math %d at (%d,%d)", z.right - z.left, z.bottom - z.top,
                 z.math, z.left, z.top);

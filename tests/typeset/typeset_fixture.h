@@ -119,7 +119,7 @@ class TypesetTest : public ::testing::Test {
   // Sizes the tree at the main level; returns its box.
   oZone Size(Obj** tree) {
     SizeTree(tree, 0);
-    return (*tree)->zone;
+    return ObjZone(tree);
   }
   // Sizes and draws the tree at the origin on the recording port.
   void SizeAndDraw(Obj** tree) {
@@ -132,6 +132,7 @@ class TypesetTest : public ::testing::Test {
   RecordingPort port;
   Prefs prefs{};
   int32_t live_ = 0;
+  int32_t zones_ = 0;
 };
 
 // An expression read from text (numbers made integers or reals).

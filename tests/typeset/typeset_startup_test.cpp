@@ -49,7 +49,7 @@ class TypesetStartupTest : public ::testing::Test {
   int32_t NameWidth(const char* name) {
     Obj** s = NewSym(name);
     SizeTree(s, 0);
-    const int32_t w = (*s)->zone.right - (*s)->zone.left;
+    const int32_t w = ObjZone(s).right - ObjZone(s).left;
     DisposeObj(s);
     return w;
   }
