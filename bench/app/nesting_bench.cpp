@@ -6,6 +6,11 @@
 // - BM_PasteNested: Edit > Paste of the text from the clipboard;
 // - BM_TypeNested: the same text typed key by key into the notebook's window, as the keyboard
 //   types it (journal, re-size and redraw of each key included).
+// - BM_TypeNestedQueued: the same keys queued all at once as key events and taken by the
+//   program's event loop, as keys typed faster than the window is drawn arrive; the window's
+//   update after them included.
+// - BM_TypeNestedDrawn: one key event at a time, the loop run until the window is drawn after
+//   each, as a person types.
 // us_per_level is our time over n: it stays flat while the work grows linearly with the nesting.
 #include <benchmark/benchmark.h>
 
@@ -31,8 +36,10 @@
 #include "notebook/file_view.h"
 #include "notebook/notebook.h"
 #include "peer_ratio.h"
+#include "platform/event_loop.h"
 #include "platform/host/host.h"
 #include "platform/startup.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -168,7 +175,43 @@ void BM_TypeNested(benchmark::State& state) {
   });
 }
 
+// The program's loop run until no event or update is left.
+void RunLoopUntilQuiet() {
+  while (mGetNextImportantEvent()) mDoEvent();
+}
+
+void PostKey(FileView* view, char c) {
+  oPane* p = view;
+  while (p->parent && p->parent != oDesktop && p->parent != p) p = p->parent;
+  oHostEvent e;
+  e.kind = oHostEvent::KeyDown;
+  e.key = e.keyval = static_cast<uint8_t>(c);
+  e.window = static_cast<oWindow*>(p)->window->id;
+  e.when = oHost().tickCount();
+  oHost().postEvent(e);
+}
+
+void BM_TypeNestedQueued(benchmark::State& state) {
+  RunNested(state, [](FileView* view, const std::string& text) {
+    RunLoopUntilQuiet();
+    for (const char c : text) PostKey(view, c);
+    RunLoopUntilQuiet();
+  });
+}
+
+void BM_TypeNestedDrawn(benchmark::State& state) {
+  RunNested(state, [](FileView* view, const std::string& text) {
+    RunLoopUntilQuiet();
+    for (const char c : text) {
+      PostKey(view, c);
+      RunLoopUntilQuiet();
+    }
+  });
+}
+
 BENCHMARK(BM_PasteNested)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_TypeNested)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TypeNestedQueued)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TypeNestedDrawn)->Arg(500)->Arg(1000)->Arg(2000)->Arg(4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -27,10 +27,12 @@
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/owed_layout.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
 #include "platform/graphics.h"
+#include "typeset/draw_context.h"
 #include "typeset/invalidate.h"
 
 namespace {
@@ -244,8 +246,22 @@ static int32_t LineKeyOutsideComment(int32_t code) {
   return code;
 }
 
+// A printable character typed into math: the keys whose layout may wait for the last of a run
+// of queued keys (owed_layout.h). Every other key reads or moves the selection by the layout,
+// so it finds the layout finished first.
+static bool TypesMathCharacter(int32_t code) {
+  if (NotebookHooks().theComment && NotebookHooks().theComment() != nullptr) return false;
+  const int32_t c = TemplateAsCharacter(code);
+  if (CodeFamily(c) != kCodesCharacter) return false;
+  const int32_t member = CodeMember(c);
+  return member >= 0x20 && member < 0x100 && member != 0x7F;
+}
+
 void tUserCommand(int32_t code, int32_t) {
   code = LineKeyOutsideComment(code);
+  Notebook* const typedInto = WorkingNotebook();
+  const bool mayWait = typedInto != nullptr && Session.KeysQueuedIn == typedInto && TypesMathCharacter(code);
+  if (typedInto != nullptr && !mayWait) EnsureSized(*typedInto);
   HiliteSel(0);
   auto report = [](int16_t err) {
     if (err == 0) return;
@@ -285,6 +301,7 @@ void tUserCommand(int32_t code, int32_t) {
         Session.FromFile = 0;
         if (n < 4) {
           Session.FromKeyboard = 1;
+          ScopedValue<Notebook*> wait(Session.LayoutWaitsIn, mayWait && n == 1 ? typedInto : nullptr);
           NotebookChar(code);
         } else {
           Session.FromKeyboard = 0;
@@ -296,12 +313,16 @@ void tUserCommand(int32_t code, int32_t) {
       }));
     }
   }
+  Notebook* const nb = WorkingNotebook();
+  const bool birddog = nb != nullptr && nb->command.changeThisTime && code != kCmdClear && code != kCmdCut &&
+                       nb->sel[0].obj != nullptr;
+  if (mayWait && nb == typedInto) {
+    OweSelectionShown(*nb, Session.KeysQueuedView, birddog);
+    return;
+  }
   SizeSelection();
   HiliteSel(1);
-  if (WorkingCommand().changeThisTime && code != kCmdClear && code != kCmdCut && WorkingSel() != nullptr &&
-      WorkingSel()[0].obj != nullptr) {
-    ResizeToBirddog(WorkingSel()[0].obj, WorkingSel()[0].where, nullptr);
-  }
+  if (birddog) ResizeToBirddog(nb->sel[0].obj, nb->sel[0].where, nullptr);
 }
 
 namespace {

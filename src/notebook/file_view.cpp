@@ -40,6 +40,7 @@
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/owed_layout.h"
 #include "notebook/recovery.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
@@ -264,6 +265,16 @@ bool FileView::keystroke(int32_t key) {
   return true;
 }
 
+bool FileView::queuedKeystroke(int32_t key) {
+  ScopedValue<Notebook*> queuedIn(Session.KeysQueuedIn, notebook);
+  ScopedValue<oPane*> queuedView(Session.KeysQueuedView, this);
+  return keystroke(key);
+}
+
+void FileView::settleLayout() {
+  if (notebook) EnsureSized(*notebook);
+}
+
 bool FileView::asianKeystroke(uint16_t value) {
   oWorkingNotebook working(notebook, this);
   if (FileViewHooks().asianKeystroke) FileViewHooks().asianKeystroke(notebook, value);
@@ -271,6 +282,7 @@ bool FileView::asianKeystroke(uint16_t value) {
 }
 
 void FileView::cursor(oPoint p, int32_t* code, int32_t* value, oZone* zone) {
+  EnsureSized(*notebook);
   oWorkingNotebook working(notebook, this);
   SetSizePort(this);
   if (!FileViewHooks().cursor) {
@@ -282,6 +294,7 @@ void FileView::cursor(oPoint p, int32_t* code, int32_t* value, oZone* zone) {
 }
 
 void FileView::click(oPoint p) {
+  EnsureSized(*notebook);
   if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
   if (Session.ActiveNotebook != notebook) notebook->activate(this);
   Session.ActiveNBView = this;
@@ -290,6 +303,7 @@ void FileView::click(oPoint p) {
 }
 
 void FileView::rclick(oPoint p) {
+  EnsureSized(*notebook);
   notebook->idleRounds = 0;
   oWorkingNotebook working(notebook, this);
   if (FileViewHooks().rclick) FileViewHooks().rclick(notebook, p);

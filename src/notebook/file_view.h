@@ -54,6 +54,8 @@ class FileView : public NotebookView {
   void initFileView(const char* title, const oZone* zone);
 
   bool keystroke(int32_t key) override;
+  bool queuedKeystroke(int32_t key) override;
+  void settleLayout() override;
   bool asianKeystroke(uint16_t value) override;
   void cursor(oPoint p, int32_t* code, int32_t* value, oZone* zone) override;
   void click(oPoint p) override;

@@ -26,6 +26,7 @@
 #include "notebook/new_leaves.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/owed_layout.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "numeric/value_stack.h"
@@ -217,7 +218,8 @@ void KChangeObj(Obj** obj) {
     PreserveConclusion(obj);
     Journal(obj);
     Announce(obj);
-    DeSizeNDraw(obj);
+    if (Session.LayoutWaitsIn != nullptr) OweLayout(*Session.LayoutWaitsIn, obj);
+    else DeSizeNDraw(obj);
     return;
   }
   Announce(obj);

@@ -31,6 +31,7 @@
 #include "notebook/hilite.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/owed_layout.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "platform/popup_menu.h"
@@ -235,6 +236,7 @@ void Notebook::divorce(oPane* view) {
     _oAssertionFailure(__FILE__, __LINE__, "My view haven't found...");
     return;
   }
+  if (owed.view == view) owed.view = nullptr;
   for (; i + 1 < viewCount; ++i) views[i] = views[i + 1];
   views[--viewCount] = nullptr;
   if (viewCount == 0) delete this;
@@ -291,6 +293,7 @@ void Notebook::blink() {
 
 void Notebook::paint(const oZone* zone, oGraphPort* port) {
   if (!KnowledgeHandle(mainTheory)) return;
+  EnsureSized(*this);
   oWorkingNotebook working(this, Session.ActiveNotebook == this ? Session.ActiveView : nullptr);
   Obj** theory = TheTheory;
   ResetTheory();

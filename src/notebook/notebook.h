@@ -67,6 +67,7 @@ class Notebook : public oObject {
   Obj** pendingAnimation = nullptr;
   UndoJournal undo;
   HiliteState hilite;
+  OwedLayout owed;
   ApplyState apply;
   CommandState command;
   Obj** editedComment = nullptr;  // the comment being edited in the notebook, or null

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/geometry.h"
+
 struct Obj;
 struct oXorRegion;
+class oPane;
 
 inline constexpr int32_t kUndoEntries = 251;
 
@@ -36,6 +39,17 @@ struct HiliteState {
   uint8_t blinkThere = 0;              // the caret region is inverted on the screen now
   HiliteState();
   ~HiliteState();
+};
+
+// What keys typed while more keys were queued left to do (owed_layout.h): one statement of the
+// main theory marked for sizing, and the highlight and scrolling the keys did not show.
+struct OwedLayout {
+  Obj** statement = nullptr;  // null: no sizing owed
+  int32_t index = 0;          // its place in the main theory when it was marked
+  oZone drawnAt{1, 1, -1, -1, 0, 0};  // where it was drawn then; empty: not known
+  uint8_t selection = 0;      // the highlight is to be shown again
+  uint8_t birddog = 0;        // the view is to scroll to the selection
+  oPane* view = nullptr;      // the view the keys were typed in; null: the first view
 };
 
 // Apply mode (commands/apply_commands.h): typed commands recorded as one step.

@@ -59,6 +59,11 @@ struct NotebookSession {
   uint8_t lastOperator = 0;    // operator kind attached by the last typed operator
   uint8_t FromFile = 0;        // the file reader types: no journal, no announcement, no drawing
   uint8_t FromKeyboard = 0;    // the user types into fewer than four parts: journal and redraw
+  // A key with more keys queued behind it (owed_layout.h): the notebook and view it goes to,
+  // and the notebook whose key being typed leaves its sizing and highlight owed.
+  Notebook* KeysQueuedIn = nullptr;
+  oPane* KeysQueuedView = nullptr;
+  Notebook* LayoutWaitsIn = nullptr;
   int32_t* KeystrokeCommands = DefaultKeystrokeTable();  // the key table in use
   uint8_t alternateform = 0;  // '+': subtraction; 'm': a new row; 'j': three slots
   Obj** testObj = nullptr;    // the node a selection test compares against

@@ -138,6 +138,10 @@ bool mGetNextImportantEvent() {
   // Events first, then updates (windows are drawn before a script goes on), then the script,
   // then a wait.
   bool got = dueEventWaiting() && host.nextEvent(&mTheEvent, 0);
+  // A window may have left the layout of queued keys to be finished later: it is finished
+  // before anything but the next plain key or a key's release (an update, the script, a click,
+  // a menu, idle time) can read it.
+  if (!got || !(mPlainKey(mTheEvent) || mTheEvent.kind == oHostEvent::KeyUp)) mSettleLayout();
   if (!got) got = mNextUpdate(&mTheEvent);
   if (!got && feeder) {
     feeder();
@@ -167,8 +171,8 @@ void mDoEvent() {
       // act, rather than typing or doing whatever else the key would do without the item.
       if ((e.modifiers & (kModCommand | kModOption | kModControl)) && oMenuKeyItem(e, false).first != 0) break;
       if (mHaveActiveWindow()) {
-        mKeyboardEvent();
-        mAdjustCursor();
+        // The pointer's shape is read from the layout, which a queued key may leave unfinished.
+        if (!mKeyboardEvent()) mAdjustCursor();
         mObscureCursor(mActivePointer());
       }
       break;

@@ -56,7 +56,13 @@ void oResetEventLoop();
 
 // ---- Handled against the windows (window_events.cpp) ----
 void mMouseEvent();
-void mKeyboardEvent();
+// True when the key went to the window as one of several queued for it, its layout work left
+// to mSettleLayout or to the last of them.
+bool mKeyboardEvent();
+// A key without Ctrl, Alt or Super: it types or edits in the active window, never a menu's.
+bool mPlainKey(const oHostEvent& e);
+// Every window finishes the layout work that queued keys left to it.
+void mSettleLayout();
 void mUpdateEvent();
 void mActivateEvent();
 void mOSEvent();

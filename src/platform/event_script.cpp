@@ -486,6 +486,21 @@ struct oScriptVerbs {
     return true;
   }
 
+  // The text's characters queued as key presses all at once, as keys typed faster than the
+  // window is drawn arrive: the loop takes them one after the other before any update.
+  static bool TypeAhead(oEventScript&, Step s) {
+    const std::string& text = s.words[0];
+    for (size_t i = 0; i < text.size();) {
+      gunichar u = g_utf8_get_char_validated(text.c_str() + i, static_cast<gssize>(text.size() - i));
+      if (u == static_cast<gunichar>(-1) || u == static_cast<gunichar>(-2)) break;
+      i = static_cast<size_t>(g_utf8_next_char(text.c_str() + i) - text.c_str());
+      oHostEvent e = keyEvent(gdk_unicode_to_keyval(u), (u >= 'A' && u <= 'Z') ? kModShift : 0);
+      e.window = mFrontHostWindow();
+      postNow(e);
+    }
+    return true;
+  }
+
   // As the toolkit's menu bar does it: the choice is queued and the loop hands it to genMenu.
   static bool Menu(oEventScript& r, Step s) {
     oHostEvent e;
@@ -937,6 +952,7 @@ const oScriptVerb kScriptVerbs[] = {
     {"right-click", parseMouse, V::Click, kVerbPlain},
     {"key", parseKey, V::Event, kVerbPlain},
     {"type", parseOneText, V::Type, kVerbPlain},
+    {"type-ahead", parseOneText, V::TypeAhead, kVerbPlain},
     {"menu", parseMenu, V::Menu, kVerbPlain},
     {"popup", parsePopup, V::Popup, kVerbAnswers},
     {"dialog-hit", parseNumber, V::DialogHit, kVerbAnswers},

@@ -2,7 +2,8 @@
 // ('#' starts a comment):
 //   down|up|move|click|right-click X Y [shift] [alt] [ctrl] [super] [in "TITLE"]
 //   key NAME [shift] [alt] [ctrl] [super]      (a key name or one character)
-//   type "text"
+//   type "text"  (a key each time the loop finds nothing to do, so the window is drawn between)
+//   type-ahead "text"  (every key queued at once, as keys typed faster than the window is drawn)
 //   menu M I [in "TITLE"] | popup M I|none | dialog-hit N | dialog-text N "text"
 //   dialog-click N [outside] | dialog-row N ROW [double] | dialog-type N "text"
 //   dialog-by-user (the next dialog or file chooser is answered at the display, by a person or

@@ -107,6 +107,8 @@ uint8_t oPane::needsRepaint(const oZone* z) {
 
 bool oPane::close() { return isRoot() ? false : parent->close(); }
 bool oPane::keystroke(int32_t) { return false; }
+bool oPane::queuedKeystroke(int32_t key) { return keystroke(key); }
+void oPane::settleLayout() {}
 bool oPane::asianKeystroke(uint16_t) { return false; }
 
 void oPane::cursor(oPoint p, int32_t* code, int32_t* value, oZone* zone) {

@@ -41,6 +41,11 @@ class oPane : public oWidget {
   virtual uint8_t needsRepaint(const oZone* z);
   virtual bool close();
   virtual bool keystroke(int32_t key);
+  // A key with more keys queued behind it for the same window: the pane may leave the layout
+  // work the key owes (sizing, highlight, scrolling) to the last of them, as long as
+  // settleLayout() finishes it before anything reads the layout.
+  virtual bool queuedKeystroke(int32_t key);
+  virtual void settleLayout();
   virtual bool asianKeystroke(uint16_t value);
   // Cursor code (0 the arrow), a value, and the zone in this pane's coordinates over which the
   // answer holds.

@@ -114,7 +114,16 @@ void mMouseEvent() {
   mAdjustCursor();
 }
 
-void mKeyboardEvent() {
+bool mPlainKey(const oHostEvent& e) {
+  return e.kind == oHostEvent::KeyDown && !(e.modifiers & (kModCommand | kModOption | kModControl));
+}
+
+void mSettleLayout() {
+  for (oHostWindow* w : oHost().frontToBack())
+    if (oWindow* win = oWindowOf(w); win && win->focused) win->focused->settleLayout();
+}
+
+bool mKeyboardEvent() {
   bool beep = false;
   const int32_t code = mGetOverKeyCode(mTheEvent, &beep);
   // A character outside the program's character set goes to the window as a two-byte
@@ -122,11 +131,23 @@ void mKeyboardEvent() {
   if (beep && oActiveWindow)
     if (const uint16_t unit = mTwoByteCharacter(mTheEvent)) beep = !oActiveWindow->asianKeystroke(unit);
   if (beep) oBeep(1);
+  bool queued = false;
   if (code != 0 && oActiveWindow) {
-    oActiveWindow->keystroke(code);
+    // Keys that arrived faster than they were handled (a fast typist, key repeat, a paste by
+    // keys) are typed one after the other before the window is drawn again; a key's release
+    // between the presses changes nothing.
+    oHostEvent next;
+    for (size_t i = 0; oHost().peekEvent(i, &next); ++i) {
+      if (next.kind == oHostEvent::KeyUp) continue;
+      queued = mPlainKey(next) && next.window == mTheEvent.window;
+      break;
+    }
+    if (queued && oActiveWindow->focused) oActiveWindow->focused->queuedKeystroke(code);
+    else oActiveWindow->keystroke(code);
     // The caret a keystroke leaves stays shown for a whole interval before it blinks.
     nextBlink = oGetTicks() + oCaretTicks();
   }
+  return queued;
 }
 
 bool mNextUpdate(oHostEvent* out) {

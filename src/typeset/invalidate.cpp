@@ -331,6 +331,58 @@ void LiteDeSize(Obj** node) {
   }
 }
 
+namespace {
+// The same for LiteDeSizeBelowRoot, which also remembers the root's child it reached.
+struct BelowRootStart {
+  Obj** node = nullptr;
+  Obj** top = nullptr;
+  uint64_t boxes = 0;
+};
+BelowRootStart lastBelowRoot;
+}  // namespace
+
+void LiteDeSizeBelowRoot(Obj** node, Obj*** top, oZone* topWhere) {
+  *top = nullptr;
+  *topWhere = oZone{1, 1, -1, -1, 0, 0};
+  if (node == nullptr) return;
+  const uint64_t boxes = BoxesStored();
+  const bool memo = lastBelowRoot.boxes == boxes && LinksUnchanged(lastBelowRoot.node);
+  Obj** const marked = memo ? lastBelowRoot.node : nullptr;
+  WatchLinks(node);
+  bool statementDone = false;
+  Obj** reached = nullptr;
+  for (Obj** n = node; n; n = (*n)->parent) {
+    if (n == marked) {
+      if (!statementDone)
+        if (Obj** s = GetObjProp(n)) DropPixCache(s);
+      reached = lastBelowRoot.top;
+      break;
+    }
+    if ((*n)->parent == nullptr) break;  // the root keeps its size
+    if (!statementDone && IsProp(n)) {
+      DropPixCache(n);
+      statementDone = true;
+    }
+    if (Obj** root = (*n)->parent; (*root)->parent == nullptr) {
+      reached = n;
+      if (((*n)->flags & kFlagSizeValid) && ((*root)->flags & kFlagSizeValid)) {
+        *topWhere = (*n)->zone;
+        oOffsetZone(topWhere, (*root)->zone.left, (*root)->zone.top);
+      }
+    }
+    ClearBits(n, kFlagSizeValid);
+  }
+  lastBelowRoot = BelowRootStart{node, reached, boxes};
+  *top = reached;
+}
+
+void DeSizeStatementAt(DrawContext& dc, Obj** statement, const oZone& drawnAt) {
+  Notebook* nb = ActiveNb();
+  if (ZoneEmpty(drawnAt)) InvalidateViews(nb, nullptr);
+  else InvalidateViews(nb, &drawnAt);
+  DeSizeObj(dc, statement);
+}
+
 void DeSizeNDraw(DrawContext& dc, Obj** node) {
   oGraphPort* view = ActiveViewPort();
   ScopedValue<oZone> area(dc.VisDrawArea);

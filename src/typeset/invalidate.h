@@ -8,6 +8,7 @@
 
 struct Obj;
 class Notebook;
+struct oZone;
 
 struct DrawContext;
 
@@ -22,6 +23,15 @@ void DeSizeObj(Obj** node);
 void DeDrawObj(Obj** node);
 void DeDrawTheory(Obj** theory, int32_t index, uint8_t acrossRow);
 void LiteDeSize(Obj** node);
+// LiteDeSize up to the child of the root of node's tree (a statement of the main theory), which
+// is returned in top: the root keeps its valid size, so the layout of the other statements
+// stays trusted and DeSizeStatementAt can later size this one where it stands. topWhere: where
+// top was drawn when it had a valid size until now, else an empty zone. A run of calls down one
+// path costs each call only its own steps.
+void LiteDeSizeBelowRoot(Obj** node, Obj*** top, oZone* topWhere);
+// Repaints drawnAt (where statement was last drawn; an empty zone: the whole views) in every
+// view of the active notebook, then sizes statement and repaints what moved, as DeSizeObj does.
+void DeSizeStatementAt(DrawContext& dc, Obj** statement, const oZone& drawnAt);
 void DeSizeNDraw(Obj** node);
 void DeSizeDown(Obj** node);
 void DeSizeNotebook(Notebook* nb);

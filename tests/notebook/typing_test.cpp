@@ -19,10 +19,14 @@
 #include "notebook/key_edit.h"
 #include "commands/matrix_commands.h"
 #include "notebook/notebook.h"
+#include "notebook/owed_layout.h"
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 #include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
+#include "typeset/invalidate.h"
+#include "typeset/size_draw.h"
 
 namespace {
 
@@ -421,6 +425,90 @@ TEST_F(TypingTest, FourSelectedPartsRepaintOnce) {
       EXPECT_GE(whole, 1u);
       EXPECT_EQ(whole, invalidated.size()) << "only whole-view invalidations";
     }
+  }
+  Session.ActiveNBView = nullptr;
+}
+
+// Every node of the main theory with the zone it was laid out at, one line each.
+std::vector<std::string> LaidOut(Obj** theory) {
+  std::vector<std::string> out;
+  std::vector<Obj**> pending{theory};
+  while (!pending.empty()) {
+    Obj** n = pending.back();
+    pending.pop_back();
+    SettWhere(n);
+    out.push_back(ShowExpr(n) + " at " + ZoneText(Metrics.tWhere));
+    for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i)
+      if (Obj** c = SubObj(n, i)) pending.push_back(c);
+  }
+  return out;
+}
+
+// The zones the views were told to repaint cover z (or the views were repainted whole).
+bool Repainted(const std::vector<std::string>& invalidated, const oZone& z) {
+  oZone all{0, 0, 0, 0, 0, 0};
+  bool any = false;
+  for (const std::string& line : invalidated) {
+    if (line == "invalidate all") return true;
+    oZone r{};
+    if (std::sscanf(line.c_str(), "invalidate %d %d %d %d", &r.left, &r.top, &r.right, &r.bottom) != 4) continue;
+    all = any ? oZone{std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+                      std::max(all.bottom, r.bottom), 0, 0}
+              : r;
+    any = true;
+  }
+  return any && all.left <= z.left && all.top <= z.top && all.right >= z.right && all.bottom >= z.bottom;
+}
+
+// Keys typed while more keys are queued leave their sizing and highlight to the last key. What
+// they leave must be what a whole layout of the notebook gives: every zone, the statements
+// below the one typed into (moved when it grew taller), the highlight shown where the whole
+// layout shows it, and the views told to repaint where the statement was and where it is.
+TEST_F(TypingTest, KeysTypedAheadLeaveTheWholeLayout) {
+  std::string deep;
+  for (int32_t i = 0; i < 40; ++i) deep += "-(";
+  deep += "x" + std::string(40, ')');
+  const char* const texts[] = {deep.c_str(), "x^2/(y+1)", "abc", "2*(a+b)^(-1)"};
+  Session.reset();
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    TestView* view = nullptr;
+    Notebook* nb = NewActive(&view);
+    Session.ActiveNBView = view;
+    Stmt("a = 1");
+    Obj** s = Stmt("b + c");
+    Stmt("d");
+    DeSizeNotebook(nb);
+    DeSizeObj(MainTheory);
+    ZeroTheSel();
+    Select(SubObj(SubObj(s, 0), 1), kWhole);
+    ScrollToCurrentSel();
+    HiliteSel(1);
+    const oZone before = Abs(s);
+    rec.Clear();
+    {
+      ScopedValue<Notebook*> queuedIn(Session.KeysQueuedIn, nb);
+      ScopedValue<oPane*> queuedView(Session.KeysQueuedView, view);
+      TypeKeys(std::string(1, text[0]).c_str());
+      const size_t first = rec.calls.size();
+      for (const char* c = text + 1; c[1] != 0; ++c) TypeKeys(std::string(1, *c).c_str());
+      for (size_t i = first; i < rec.calls.size(); ++i)
+        EXPECT_EQ(rec.calls[i].rfind("hilite", 0), std::string::npos) << "shown before the last key: " << rec.calls[i];
+    }
+    TypeKeys(text + std::strlen(text) - 1);
+    const std::vector<std::string> typed = LaidOut(MainTheory);
+    const std::vector<std::string> invalidated = rec.Of("invalidate");
+    rec.Clear();
+    HiliteSel(0);
+    const std::vector<std::string> shown = rec.calls;
+    DeSizeNotebook(nb);
+    DeSizeObj(MainTheory);
+    EXPECT_EQ(typed, LaidOut(MainTheory));
+    rec.Clear();
+    HiliteSel(1);
+    EXPECT_EQ(shown, rec.calls) << "the highlight lies where the whole layout puts it";
+    EXPECT_TRUE(Repainted(invalidated, before)) << "where the statement was";
+    EXPECT_TRUE(Repainted(invalidated, Abs(s))) << "where it is";
   }
   Session.ActiveNBView = nullptr;
 }
