@@ -20,7 +20,6 @@ void DeSizeNDraw(DrawContext& dc, Obj** node);
 // The same on the display globals, for callers that have no context yet.
 void DeSizeObj(Obj** node);
 void DeDrawObj(Obj** node);
-void DeDrawTheory(Obj** theory, int32_t index, uint8_t acrossRow);
 void LiteDeSize(Obj** node);
 void DeSizeNDraw(Obj** node);
 void DeSizeDown(Obj** node);

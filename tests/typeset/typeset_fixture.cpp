@@ -85,7 +85,7 @@ void TypesetTest::SetUp() {
 void TypesetTest::TearDown() {
   ResetErrorNObj();
   EXPECT_EQ(ObjLiveHandleCount(), live_) << "records left allocated";
-  ResetDisplay();
+  ResetDisplay(Metrics);
   mResetThePort();
 }
 
