@@ -19,7 +19,7 @@ CommandState& WorkingCommand();
 void A(Obj** e) {
   if ((*e)->type == '+') Undo(0x6111);
   if (e && WorkingSel()) Select(WorkingSel());
-  Metrics.tWidth = Metrics.dOne;
+  Metrics.tWidth = Metrics.dOne; SizeTree(Metrics, e);
 }
 """
 
@@ -40,7 +40,7 @@ def baseline_counts(root):
     out = {}
     for line in open(os.path.join(root, 'tools/names-baseline'), encoding='utf-8'):
         parts = line.split()
-        if '\t' not in line and len(parts) == 5 and not line.startswith('#'):
+        if '\t' not in line and len(parts) == 6 and not line.startswith('#'):
             out[parts[0]] = tuple(int(p) for p in parts[1:])
     return out
 
@@ -57,11 +57,11 @@ def main():
         write(root, 'src/core/command_codes.h', CODES_H)
         write(root, 'src/commands/a.cpp', COMMAND)
         # One kind compare, one command code, two calls (the two declarations do not count), two
-        # uses of the display globals.
-        write(root, 'tools/names-baseline', 'commands 1 1 2 2\n')
+        # uses of the display globals' members, and the globals passed whole once.
+        write(root, 'tools/names-baseline', 'commands 1 1 2 2 1\n')
         code, out = run(root)
         expect(code == 0, 'a tree at its baseline passes', out)
-        expect(baseline_counts(root)['commands'] == (1, 1, 2, 2), 'the counts at the baseline stay', out)
+        expect(baseline_counts(root)['commands'] == (1, 1, 2, 2, 1), 'the counts at the baseline stay', out)
         recorded = open(os.path.join(root, 'tools/names-baseline'), encoding='utf-8').read()
         expect('working\tsrc/commands/a.cpp\tif (e && WorkingSel()) Select(WorkingSel());' in recorded,
                'the uses are recorded with their line', recorded)
@@ -73,7 +73,7 @@ def main():
         expect('src/commands/a.cpp:9: added: if (WorkingNotebook()) return;' in out,
                'a rise names the file and line that added it', out)
         expect(out.count('added:') == 1, 'only the added use is named', out)
-        expect(baseline_counts(root)['commands'] == (1, 1, 2, 2), 'a rise leaves the baseline as it was', out)
+        expect(baseline_counts(root)['commands'] == (1, 1, 2, 2, 1), 'a rise leaves the baseline as it was', out)
 
         # A new use of the display globals is a rise of its own column, named by its line.
         write(root, 'src/commands/a.cpp', COMMAND + 'void C(DrawContext& dc) {\n  dc.tWidth = Metrics.dTwo;\n}\n')
@@ -81,11 +81,17 @@ def main():
         expect(code == 1 and 'src/commands/a.cpp:9: added: dc.tWidth = Metrics.dTwo;' in out,
                'a new Metrics. use fails naming its line', out)
 
+        # Passing the display globals whole where a context was at hand is a rise of its own column.
+        write(root, 'src/commands/a.cpp', COMMAND + 'void D(DrawContext& dc) {\n  DrawTree(Metrics, 0);\n}\n')
+        code, out = run(root)
+        expect(code == 1 and 'src/commands/a.cpp:9: added: DrawTree(Metrics, 0);' in out,
+               'the display globals passed whole fail naming the line', out)
+
         # A fall passes and lowers the baseline; the lowered baseline then holds.
         write(root, 'src/commands/a.cpp', COMMAND.replace('(*e)->type == \'+\'', 'IsSum(e)'))
         code, out = run(root)
         expect(code == 0, 'a fall passes', out)
-        expect(baseline_counts(root)['commands'] == (0, 1, 2, 2), 'a fall lowers the baseline', out)
+        expect(baseline_counts(root)['commands'] == (0, 1, 2, 2, 1), 'a fall lowers the baseline', out)
         write(root, 'src/commands/a.cpp', COMMAND)
         code, out = run(root)
         expect(code == 1 and "src/commands/a.cpp:4: added: if ((*e)->type == '+') Undo(0x6111);" in out,

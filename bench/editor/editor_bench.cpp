@@ -115,7 +115,7 @@ eSimpString* Cell(const char* text) {
 void SizeAgain(benchmark::State& state, eExpr* root) {
   for (auto _ : state) {
     InvalUnder(root);
-    SizeExpr(root, Metrics.SizePort, 0, 0, 0, 0);
+    SizeExpr(Metrics, root, Metrics.SizePort, 0, 0, 0, 0);
     benchmark::DoNotOptimize(root->zone.bottom);
   }
 }

@@ -57,7 +57,7 @@ struct LaidOutNotebook {
   oPoint LastPoint() {
     Obj** o = SubObj(last, 0);
     while ((*o)->count > FirstSubObj(o)) o = SubObj(o, (*o)->count - 1);
-    SettWhere(o);
+    SettWhere(Metrics, o);
     return oPoint{(Metrics.tWhere.left + Metrics.tWhere.right) / 2,
                   (Metrics.tWhere.top + Metrics.tWhere.bottom) / 2};
   }

@@ -87,7 +87,7 @@ void Paginate(benchmark::State& state) {
   Layout layout(static_cast<int32_t>(state.range(0)));
   InstallLayout(layout);
   for (auto _ : state) {
-    PaginateMainTheory(layout.main);
+    PaginateMainTheory(Metrics, layout.main);
     RemoveSpacers();
     benchmark::DoNotOptimize(Pagination().totalpages);
   }

@@ -127,7 +127,7 @@ void SizeAndDrawLongSum(benchmark::State& state) {
   for (auto _ : state) {
     TravObj(t, DeSizeAll, Nothing);
     SizeTree(t, 0);
-    DrawTree(t);
+    DrawTree(Metrics, t);
   }
   DisposeObj(t);
 }
@@ -149,7 +149,7 @@ void SizeAndDrawNotebook(benchmark::State& state) {
   for (auto _ : state) {
     TravObj(m, DeSizeAll, Nothing);
     SizeTree(m, 0);
-    DrawTree(m);
+    DrawTree(Metrics, m);
   }
   DisposeObj(m);
 }
@@ -161,7 +161,7 @@ void SizeAndDrawStatements(benchmark::State& state) {
   for (auto _ : state) {
     TravObj(m, DeSizeAll, Nothing);
     SizeTree(m, 0);
-    DrawTree(m);
+    DrawTree(Metrics, m);
   }
   DisposeObj(m);
 }
@@ -211,7 +211,7 @@ void ResizeNotebookAfterPreferenceChange(benchmark::State& state) {
     SetUpdatePrefs(&prefs);
     DeSizeNotebook(nb);
     SizeTree(m, 0);
-    DrawTree(m);
+    DrawTree(Metrics, m);
   }
   prefs = saved;
   SetUpdatePrefs(&prefs);
@@ -236,7 +236,7 @@ void SizeAndDrawLongTable(benchmark::State& state) {
   for (auto _ : state) {
     TravObj(t, DeSizeAll, Nothing);
     SizeTree(t, 0);
-    DrawTree(t);
+    DrawTree(Metrics, t);
   }
   DisposeObj(t);
 }

@@ -193,7 +193,7 @@ void mDrawThisMenuIcon(DrawContext& dc, int16_t menu, int16_t item, int32_t code
       // brings the built-in wildcard fonts); the former ports come back afterwards.
       ScopedValue<oGraphPort*> keepDraw(dc.DrawPort);
       ScopedValue<oMeasurePort*> keepSize(dc.SizePort);
-      SetDrawPort(&port);
+      SetDrawPort(dc, &port);
       const char text[2] = {static_cast<char>(code & 0xFF), 0};
       z.left = (zone.left + zone.right - port.stringWidth(text, dc.dWild[0])) / 2;
       z.math = (z.bottom - z.top) / 2;
@@ -201,7 +201,7 @@ void mDrawThisMenuIcon(DrawContext& dc, int16_t menu, int16_t item, int32_t code
       DrawWildCard(dc, text, &z, 0);
       // Measuring on the former port again brings back its metrics; the guards then put
       // the former ports back (a null measuring port too).
-      if (keepSize.saved()) SetSizePort(keepSize.saved());
+      if (keepSize.saved()) SetSizePort(dc, keepSize.saved());
     }
   }
   cairo_surface_flush(s);

@@ -233,18 +233,18 @@ class FaceFonts {
       : dc_(dc), prefs_(dc.UpdatePrefs), sizePort_(dc.SizePort), drawPort_(dc.DrawPort),
         style0_(dc.TheTypeStyles[0]), style11_(dc.TheTypeStyles[11]),
         metricSystem_(dc.MetricSystem) {
-    SetUpdatePrefs(p);
-    SetSizePort(port);
+    SetUpdatePrefs(dc, p);
+    SetSizePort(dc, port);
   }
   ~FaceFonts() {
     if (prefs_)
-      SetUpdatePrefs(prefs_);
+      SetUpdatePrefs(dc_, prefs_);
     else
-      UseBuiltinDisplaySource();
+      UseBuiltinDisplaySource(dc_);
     dc_.TheTypeStyles[0] = style0_;
     dc_.TheTypeStyles[11] = style11_;
     dc_.MetricSystem = metricSystem_;
-    if (sizePort_) SetSizePort(sizePort_);
+    if (sizePort_) SetSizePort(dc_, sizePort_);
     dc_.SizePort = sizePort_;
     dc_.DrawPort = drawPort_;
   }

@@ -372,7 +372,7 @@ bool TakeAt(DrawContext& dc, Notebook& nb, oPane* view, const Sel& part, const o
   SetTheConclusion(nullptr);
   if ((*conclusion)->type == oKind::Conclusion)
     EqData(conclusion)->flags = static_cast<uint8_t>(EqFlags(conclusion) & ~kEquationWasAssumption);
-  DeSizeNDraw(conclusion);
+  DeSizeNDraw(dc, conclusion);
   Select(nb, conclusion, kWhole);
   ScrollToCurrentSel(nb, view);
   return true;

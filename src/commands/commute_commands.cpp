@@ -145,7 +145,7 @@ bool TryCommute(DrawContext& dc, Notebook& nb, oPane* view, oPoint* where, uint8
   RememberStep(kStepCommuteDrag, conclusion);
   SetTheConclusion(nullptr);
   Select(nb, copy, RunCode(at, at + r.end - r.start));
-  DeSizeNDraw(conclusion);
+  DeSizeNDraw(dc, conclusion);
   ScrollToCurrentSel(nb, view);
   HiliteSel(nb, view, 1);
   return true;

@@ -78,7 +78,7 @@ bool ExpandCollapsedTerms(DrawContext& dc, Notebook& nb, oPane* view, Obj** obj,
     int32_t quarter = (z.right - z.left) / 4;
     for (int32_t i = 0; i < 4 && view; ++i) view->scrollZone(&z, step > 0 ? -quarter : quarter, 0);
   }
-  DeSizeObj(obj);
+  DeSizeObj(dc, obj);
   return true;
 }
 

@@ -576,7 +576,7 @@ bool ClickTable(DrawContext& dc, Obj** t, oPoint* anchor, oPoint* point, Sel* en
     clamp(anchor);
     clamp(point);
   }
-  return ClickIsIn(editor, anchor, point, entry);
+  return ClickIsIn(dc, editor, anchor, point, entry);
 }
 
 bool RClickTable(DrawContext& dc, Obj** t, oPoint* anchor, oPoint* point, Sel* entry) { return ClickTable(dc, t, anchor, point, entry); }

@@ -97,11 +97,11 @@ static void TypedStyle(DrawContext& dc, tsts* cmdStyle, tsts* resolved) {
   // A caret reports a style it found nothing for with size 0: no size of its own.
   if (cmdStyle->size == 0) cmdStyle->size = kSizeAny;
   *resolved = dc.TheTypeStyles[0];
-  ImposeTypeStyle(resolved, cmdStyle);
+  ImposeTypeStyle(dc, resolved, cmdStyle);
   if (!ForeignFamily(eFamilyOf(dc, resolved))) {
     SetDefaultFamily(cmdStyle);
     SetDefaultFamily(resolved);
-    ImposeTypeStyle(resolved, cmdStyle);
+    ImposeTypeStyle(dc, resolved, cmdStyle);
   }
 }
 
@@ -109,7 +109,7 @@ eAsian* TheAsianWord(uint16_t ch) {
   DrawContext& dc = Metrics;
   tsts style, resolved;
   uint8_t color = 0;
-  GetTheCommandFont(&style, &color);
+  GetTheCommandFont(dc, &style, &color);
   TypedStyle(dc, &style, &resolved);
 
   return eNewAsian(&ch, 1, 4, &resolved, color);
@@ -140,11 +140,11 @@ void eAsian::asianKeystroke(uint16_t ch) {
   PreModify(this);
   tsts cmdStyle, A, W, own;
   uint8_t cmdColor = 0;
-  GetTheCommandFont(&cmdStyle, &cmdColor);
+  GetTheCommandFont(dc, &cmdStyle, &cmdColor);
   TypedStyle(dc, &cmdStyle, &A);
   W = dc.TheTypeStyles[0];
-  UnpackTypeStyle(&own, &style);
-  ImposeTypeStyle(&W, &own);
+  UnpackTypeStyle(dc, &own, &style);
+  ImposeTypeStyle(dc, &W, &own);
   const bool same = SameTypeStyle(&A, &W);
   const int32_t from = std::clamp(TheSel->from, 0, length) & ~1;
   const int32_t to = std::max(from, (std::clamp(TheSel->to, 0, length) + 1) & ~1);

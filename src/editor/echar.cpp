@@ -33,9 +33,9 @@ eUFOHooks& eUFOs() {
   return hooks;
 }
 
-void GetTheCommandFont(tsts* style, uint8_t* color) {
+void GetTheCommandFont(DrawContext& dc, tsts* style, uint8_t* color) {
   if (!eHooks().getTheCommandFont) oMissingHook("eHooks.getTheCommandFont");
-  eHooks().getTheCommandFont(style, color);
+  eHooks().getTheCommandFont(dc, style, color);
 }
 
 void GetAbstractFont(esel* s, tsts* style) {
@@ -54,7 +54,7 @@ int32_t eStyleFont(DrawContext& dc, const tsts* s) {
       (s->shadow == 1 ? kStyleShadow : 0) | (s->condense == 1 ? kStyleCondense : 0) |
       (s->extend == 1 ? kStyleExtend : 0));
   int32_t size = s->size < 1 ? 1 : s->size > oMaximumSize ? oMaximumSize : s->size;
-  return TypesetFont(eFamilyOf(dc, s), size, bits);
+  return TypesetFont(dc, eFamilyOf(dc, s), size, bits);
 }
 
 static void PackOrZero(const tsts* style, eStyle* out) {

@@ -105,7 +105,7 @@ eUFOHooks& eUFOs();
 
 // The style a character of TheCommand would be typed in and its colour (the notebook's
 // typing state provides it).
-void GetTheCommandFont(tsts* style, uint8_t* color);
+void GetTheCommandFont(DrawContext& dc, tsts* style, uint8_t* color);
 // The common style of the selection entry s (for placeholders in the selection's style).
 void GetAbstractFont(esel* s, tsts* style);
 

@@ -237,7 +237,7 @@ void DoEditingCommand() {
 static bool IsNumberChar(DrawContext& dc, uint8_t c, eWord* w) {
   if (c == oDecimalChar) return true;
   tsts own;
-  UnpackTypeStyle(&own, &w->style);
+  UnpackTypeStyle(dc, &own, &w->style);
   return oGetCharType(c, eFamilyOf(dc, &own)) == 1;
 }
 

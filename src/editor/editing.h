@@ -109,6 +109,4 @@ uint8_t eColorByte(const oColor& c);
 void SectFont(esel* entry, tsts* style, uint8_t fresh, uint8_t abstract);
 void eGetAbstractFont(esel* entry, tsts* out);
 void eGetTheCommandFont(DrawContext& dc, tsts* out, uint8_t* color);
-// The same with the display globals' styles, for the hook the notebook fills.
-void eGetTheCommandFont(tsts* out, uint8_t* color);
 eExpr* eTheCommandWord();

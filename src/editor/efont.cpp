@@ -112,7 +112,7 @@ void SetFSSTypeStyle(DrawContext& dc) {
     SectFont(e, &own, 1, 0);
     // The style the entry's place gives its characters, with their own styles imposed.
     tsts effective = dc.TheTypeStyles[0];
-    ImposeTypeStyle(&effective, &own);
+    ImposeTypeStyle(dc, &effective, &own);
     if (first)
       gFSS = effective;
     else
@@ -227,7 +227,7 @@ void DrawFSSBox(DisplayMetrics& dc, oGraphPort* port, const oZone* z, const oCol
   CertifyTypeStyle(&shown);
   const int16_t family = shown.family[0] == '*' || shown.family[0] == '?' ? -1 : mGetFontNum(shown.family);
   const char mapping = family >= 0 ? GetFontMapping(family) : 'm';
-  if (mapping != 's' && mapping != '?') ImposeTypeStyle(&font, &shown);
+  if (mapping != 's' && mapping != '?') ImposeTypeStyle(dc, &font, &shown);
   font.size = large ? 28 : 14;
   const oZone savedClip = port->clipZone;
   port->clipToZone(z);

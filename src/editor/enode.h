@@ -149,7 +149,7 @@ struct EditorHooks {
   // Backspace at the very start of the edited text (joins the comment to the one above).
   void (*deleteAtStartOfExpr)(eExpr* e) = nullptr;
   // The style and colour of the character about to be typed.
-  void (*getTheCommandFont)(tsts* style, uint8_t* color) = nullptr;
+  void (*getTheCommandFont)(DrawContext& dc, tsts* style, uint8_t* color) = nullptr;
   // The common style of the material a selection entry covers.
   void (*getAbstractFont)(esel* s, tsts* style) = nullptr;
   // Reports a changed node without opening an edit of its own (word merging).

@@ -186,7 +186,7 @@ void eDrawRuler(DrawContext& dc, eExpr* paragraph) {
   if (!d || !port) return;
   if (OurFont < 0) {
     oFontID id{HelveticaID, 9, 0};
-    OurFont = oGetFontIndex(&id, 9);
+    OurFont = oGetFontIndex(dc, &id, 9);
   }
   ComputeMetrics(port);
   ComputeInk(port->backColor);

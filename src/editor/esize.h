@@ -55,7 +55,6 @@ void SetColorMode(uint8_t uni, uint8_t fill);
 // The same on the display globals, for callers outside the editor that have no context yet
 // (comments, pictures, PostScript, graph tags, the text generator).
 void RetroSizeExpr(eExpr* e, oMeasurePort* port);
-void SizeExpr(eExpr* e, oMeasurePort* port, uint8_t guide, uint8_t magnify, uint8_t ruler, uint8_t pdf);
 void DrawExpr(eExpr* e, oGraphPort* port, uint8_t guide, uint8_t magnify, uint8_t ruler, uint8_t pdf,
               int32_t x, int32_t y);
 void eSetWhere(eExpr* e);

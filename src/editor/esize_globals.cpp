@@ -4,9 +4,6 @@
 #include "typeset/display_metrics.h"
 
 void RetroSizeExpr(eExpr* e, oMeasurePort* port) { RetroSizeExpr(Metrics, e, port); }
-void SizeExpr(eExpr* e, oMeasurePort* port, uint8_t guide, uint8_t magnify, uint8_t ruler, uint8_t pdf) {
-  SizeExpr(Metrics, e, port, guide, magnify, ruler, pdf);
-}
 void DrawExpr(eExpr* e, oGraphPort* port, uint8_t guide, uint8_t magnify, uint8_t ruler, uint8_t pdf,
               int32_t x, int32_t y) {
   DrawExpr(Metrics, e, port, guide, magnify, ruler, pdf, x, y);

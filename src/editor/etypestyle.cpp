@@ -27,7 +27,7 @@ static void RemoveAbstract(DrawContext& dc) {
   if (!doingslippery) return;
   for (int32_t i = 1; i < kTypeStyleCount; i++) {
     const tsts& s = dc.TheTypeStyles[i];
-    if (s.abstractStyle && IncludesTypeStyle(&styletocheck, &s)) DiffStyle(&styletocheck, &s);
+    if (s.abstractStyle && IncludesTypeStyle(&styletocheck, &s)) DiffStyle(dc, &styletocheck, &s);
   }
 }
 
@@ -35,7 +35,7 @@ static void sectfontproc(eChar* c) {
   DrawContext& dc = Metrics;
   if (emptysel) return;
   tsts own;
-  UnpackTypeStyle(&own, &c->style);
+  UnpackTypeStyle(dc, &own, &c->style);
   Collect(own);
   RemoveAbstract(dc);
 }
@@ -91,7 +91,7 @@ static void sectemptyproc(esel* place) {
   if (!place || !place->node) return;
   CollectPlace(place->node, place->from);
   RemoveAbstract(dc);
-  if (TheExprContext) ImposeTypeStyle(&styletocheck, &TheExprContext->defaultStyle);
+  if (TheExprContext) ImposeTypeStyle(dc, &styletocheck, &TheExprContext->defaultStyle);
 }
 
 void SectFont(esel* entry, tsts* style, uint8_t fresh, uint8_t abstract) {
@@ -131,12 +131,11 @@ void eGetTheCommandFont(DrawContext& dc, tsts* out, uint8_t* color) {
     if (n == 0)
       ZeroTypeStyle(out);
     else
-      ImposeTypeStyle(out, &dc.TheTypeStyles[n]);
+      ImposeTypeStyle(dc, out, &dc.TheTypeStyles[n]);
   }
   if (color) *color = GetSelColor(e);
 }
 
-void eGetTheCommandFont(tsts* out, uint8_t* color) { eGetTheCommandFont(Metrics, out, color); }
 
 eExpr* eTheCommandWord() {
   DrawContext& dc = Metrics;

@@ -172,9 +172,9 @@ void eWord::keystroke() {
   PreModify(this);
   tsts cmdStyle, wordStyle;
   uint8_t cmdColor = 0;
-  GetTheCommandFont(&cmdStyle, &cmdColor);
+  GetTheCommandFont(dc, &cmdStyle, &cmdColor);
   Canonical(&cmdStyle);
-  UnpackTypeStyle(&wordStyle, &style);
+  UnpackTypeStyle(dc, &wordStyle, &style);
   uint8_t ch = static_cast<uint8_t>(TheCommand & 0xFF);
   int32_t typedClass = CharClass(dc, ch, &cmdStyle);
   bool classChanged = typedClass != CharClass(dc, static_cast<uint8_t>(text()[0]), &wordStyle);
@@ -291,7 +291,7 @@ bool eWord::isPunctuation() const {
 bool eWord::alphabetic() {
   DrawContext& dc = Metrics;
   tsts own;
-  UnpackTypeStyle(&own, &style);
+  UnpackTypeStyle(dc, &own, &style);
   return length > 0 && CharClass(dc, static_cast<uint8_t>(text()[0]), &own) == 0;
 }
 
@@ -504,11 +504,11 @@ static bool Mergeable(DrawContext& dc, eWord* left, eWord* right) {
   if (left->length + right->length > 15 || left->length == 0 || right->length == 0) return false;
   tsts a, b, own;
   a = dc.TheTypeStyles[0];
-  UnpackTypeStyle(&own, &left->style);
-  ImposeTypeStyle(&a, &own);
+  UnpackTypeStyle(dc, &own, &left->style);
+  ImposeTypeStyle(dc, &a, &own);
   b = dc.TheTypeStyles[0];
-  UnpackTypeStyle(&own, &right->style);
-  ImposeTypeStyle(&b, &own);
+  UnpackTypeStyle(dc, &own, &right->style);
+  ImposeTypeStyle(dc, &b, &own);
   if (!SameTypeStyle(&a, &b)) return false;
   // Two-byte characters have no classes.
   if (left->isAsian()) return true;

@@ -60,9 +60,9 @@ class CellReader {
   CellReader(DisplayMetrics& display, const char* text, int32_t length) : dc(display), t_(text), n_(length) {
     regular_ = dc.TheTypeStyles[0];
     smaller_ = regular_;
-    smaller_.size = eGetSmallerSize(regular_.size);
+    smaller_.size = eGetSmallerSize(dc, regular_.size);
     smallest_ = smaller_;
-    smallest_.size = eGetSmallerSize(smaller_.size);
+    smallest_.size = eGetSmallerSize(dc, smaller_.size);
     style_ = regular_;
     ColorToByte(&blue_, &oBlue);
     cur_ = &row_;
@@ -155,7 +155,7 @@ class CellReader {
 
   tsts Larger() const {
     tsts s = style_;
-    s.size = eGetLargerSize(style_.size);
+    s.size = eGetLargerSize(dc, style_.size);
     return s;
   }
   tsts SymbolStyle(bool larger) const {

@@ -136,7 +136,7 @@ void DeleteFrames(DrawContext& dc) {
   for (oPixMap*& pm : A.frames) {
     if (pm != nullptr) {
       if (dc.DrawPort == pm) dc.DrawPort = nullptr;
-      if (dc.currentport == pm) dc.currentport = nullptr;
+      oForgetCurrentPort(pm);
       delete pm;
     }
     pm = nullptr;
@@ -298,11 +298,11 @@ void RedrawGraph(DrawContext& dc) {
   if (!(GraphRec(graph)->flags & kGraphImageComplete) || i < 6) DrawBusyNote(dc, note);
   {
     ScopedValue frameArea(dc.VisDrawArea, vb);
-    SetDrawPort(pm);
+    SetDrawPort(dc, pm);
     pm->setColors(&oBlack, &oWhite);
     pm->eraseZone(&vb);
     RecalcRedraw(dc, graph);
-    if (dc.DrawPort == pm || dc.DrawPort == nullptr) SetDrawPort(view);
+    if (dc.DrawPort == pm || dc.DrawPort == nullptr) SetDrawPort(dc, view);
   }
   view->restorePix(vb.left, vb.top, pm);
   A.recentlycalced = true;
@@ -330,15 +330,15 @@ void DoOneFrame(DrawContext& dc) {
   }
   oGraphPort* saved = dc.DrawPort;
   Prefs* savedPrefs = dc.UpdatePrefs;
-  SetUpdatePrefs(&nb->prefs);
+  SetUpdatePrefs(dc, &nb->prefs);
   for (int32_t v = 0; v < nb->viewCount; ++v) {
     if (nb->views[v] == nullptr) continue;
-    SetDrawPort(nb->views[v]);
+    SetDrawPort(dc, nb->views[v]);
     RedrawGraph(dc);
     if (gAnimatingGraph == nullptr) break;
   }
-  SetUpdatePrefs(savedPrefs);
-  if (saved != nullptr) SetDrawPort(saved);
+  SetUpdatePrefs(dc, savedPrefs);
+  if (saved != nullptr) SetDrawPort(dc, saved);
   A.nexttime = A.starttime + (k + 1) * s;
 }
 
@@ -403,7 +403,7 @@ void StartAnimatingChecked(DrawContext& dc, Obj** graph) {
   if (err != 0) {
     gAnimatingGraph = nullptr;
     A.loop.var = nullptr;
-    if (GetObjNotebook(graph) != nullptr) DeDrawObj(graph);
+    if (GetObjNotebook(graph) != nullptr) DeDrawObj(dc, graph);
     oError(err);
   }
 }
@@ -576,7 +576,7 @@ void DoStartAnimation() {
   }
   if (!(GraphRec(g)->flags & kGraphAnimated)) {
     GraphRec(g)->flags |= kGraphAnimated;
-    DeSizeObj(g);
+    DeSizeObj(dc, g);
     ChangeNotebook();
     ScrollToSel(g, static_cast<uint32_t>(-1));
   }
@@ -617,7 +617,7 @@ void FinishAnimating(DrawContext& dc) {
     SetParameterDefinition(NewReal(A.loop.current));
   }
   if (Obj** row = ParameterRow(graph))
-    if (!((*row)->flags & kFlagHidden)) DeSizeObj(row);
+    if (!((*row)->flags & kFlagHidden)) DeSizeObj(dc, row);
   A.mostRecent = graph;
   gAnimatingGraph = nullptr;
   A.loop.var = nullptr;
@@ -660,7 +660,7 @@ void stopanimation(DrawContext& dc, Obj** graph) {
     return;
   }
   r->flags &= static_cast<uint8_t>(~kGraphAnimated);
-  DeSizeObj(graph);
+  DeSizeObj(dc, graph);
   ChangeNotebook();
   TakeChildren(graph);
   // The row the animation made is found by the parameter's variable, never as "the first
@@ -801,13 +801,13 @@ const oPixMap* AnimationFrame(int32_t index) {
     if (nb == nullptr) return nullptr;
     oGraphPort* saved = dc.DrawPort;
     Prefs* savedPrefs = dc.UpdatePrefs;
-    SetUpdatePrefs(&nb->prefs);
+    SetUpdatePrefs(dc, &nb->prefs);
     if (nb->viewCount > 0 && nb->views[0] != nullptr) {
-      SetDrawPort(nb->views[0]);
+      SetDrawPort(dc, nb->views[0]);
       RedrawGraph(dc);
     }
-    SetUpdatePrefs(savedPrefs);
-    if (saved != nullptr) SetDrawPort(saved);
+    SetUpdatePrefs(dc, savedPrefs);
+    if (saved != nullptr) SetDrawPort(dc, saved);
     pm = A.frames[static_cast<size_t>(index)];
   }
   if (pm == nullptr || pm->isPurged()) return nullptr;
@@ -851,9 +851,9 @@ void InstallAnimation() {
   auto& gm = GraphMouse();
   if (gm.stopMoving) {
     auto stop = gm.stopMoving;
-    gm.stopMoving = [stop](oPoint* where) -> uint8_t {
+    gm.stopMoving = [stop](DrawContext& dc, oPoint* where) -> uint8_t {
       Obj** animating = gAnimatingGraph;
-      const uint8_t used = stop(where);
+      const uint8_t used = stop(dc, where);
       if (used && animating != nullptr) NoteClickStoppedAnimation(animating);
       return used;
     };

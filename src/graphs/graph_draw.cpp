@@ -508,9 +508,9 @@ void ImageOneGraph(DrawContext& dc, Obj** graph) {
   Prefs* savedPrefs = dc.UpdatePrefs;
   oGraphPort* savedPort = dc.DrawPort;
   ScopedValue keepVis(dc.VisDrawArea);
-  SetUpdatePrefs(&nb->prefs);
+  SetUpdatePrefs(dc, &nb->prefs);
   oPane* view = nb->views[0];
-  SetDrawPort(view);
+  SetDrawPort(dc, view);
   SettWhere(dc, graph);
   const oZone where = dc.tWhere;
   SetBounds(dc, graph);
@@ -522,12 +522,12 @@ void ImageOneGraph(DrawContext& dc, Obj** graph) {
     pm = nullptr;
   }
   if (pm != nullptr) {
-    SetDrawPort(pm);
+    SetDrawPort(dc, pm);
     pm->eraseZone(&area);
     dc.tWhere = where;
     DrawGraphNFrame(dc, graph);
     InsertPxMap(graph, pm);
-    SetDrawPort(view);
+    SetDrawPort(dc, view);
     // Every view shows the new image at its next update.
     auto& th = TypesetHooks();
     if (th.viewCount && th.invalidateView)
@@ -538,8 +538,8 @@ void ImageOneGraph(DrawContext& dc, Obj** graph) {
     DrawGraphNFrame(dc, graph);
     view->clipToZone(nullptr);
   }
-  SetUpdatePrefs(savedPrefs);
-  if (savedPort != nullptr) SetDrawPort(savedPort);
+  SetUpdatePrefs(dc, savedPrefs);
+  if (savedPort != nullptr) SetDrawPort(dc, savedPort);
 }
 
 bool bggraphs(Notebook* nb) {
@@ -665,8 +665,6 @@ int16_t DoTheGraphics(DrawContext& dc, Obj** graph) {
 }
 
 // The entries for callers with no context at hand: they draw on the display globals.
-void SizeGraph(Obj** graph) { SizeGraph(Metrics, graph); }
-void DrawGraph(Obj** graph) { DrawGraph(Metrics, graph); }
 int32_t GetAnimBounds(Obj** graph) { return GetAnimBounds(Metrics, graph); }
 void DeDrawGraph(Obj** graph, uint8_t force) { DeDrawGraph(Metrics, graph, force); }
 void DeQualifyGraph(Obj** graph, uint8_t force) { DeQualifyGraph(Metrics, graph, force); }

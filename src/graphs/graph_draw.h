@@ -19,10 +19,8 @@ inline constexpr int16_t kErrUnimplemented13134 = 13134;
 // The statement's size: the frame, and below it the animation sentence (animation on) and the
 // range sentences and plot rows (details shown).
 void SizeGraph(DrawContext& dc, Obj** graph);
-void SizeGraph(Obj** graph);  // on the display globals, for callers with no context
 // The cached image or the frame with its message, then what is shown below the frame.
 void DrawGraph(DrawContext& dc, Obj** graph);
-void DrawGraph(Obj** graph);  // on the display globals, for callers with no context
 // The graph's plots drawn on the current draw port, for a picture or an export of the graph
 // (limits already set): no progress bar, nothing queued; 0 or the error that stopped the drawing.
 int16_t DoTheGraphics(DrawContext& dc, Obj** graph);

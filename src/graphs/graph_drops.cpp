@@ -70,7 +70,7 @@ void Finish(Obj** graph) {
   DeSizeNDraw(graph);
 }
 
-void CommentToTag(const DrawContext& dc, Obj** graph, Obj** comment, double fx, double fy) {
+void CommentToTag(DrawContext& dc, Obj** graph, Obj** comment, double fx, double fy) {
   const uint8_t res = GraphRec(graph)->resolution;
   Obj** position;
   Obj** second;
@@ -84,7 +84,7 @@ void CommentToTag(const DrawContext& dc, Obj** graph, Obj** comment, double fx, 
   Obj** tag = NewTagPlot(dc, position, second, res);
   AppendProp(tag, graph);
   InsertGraphProp(DupObj(comment), tag);
-  DeSizeNDraw(graph);
+  DeSizeNDraw(dc, graph);
   RunCommand("DoClarify", 0);
 }
 

@@ -90,11 +90,11 @@ void InvalidateViews(Obj** graph, const oZone& area) {
 // states without imaging the plots again.
 void RedrawFrameInto(DrawContext& dc, Obj** graph, oPixMap* pm) {
   oGraphPort* saved = dc.DrawPort;
-  SetDrawPort(pm);
+  SetDrawPort(dc, pm);
   SettWhere(dc, graph);
   SetBounds(dc, graph);
   DrawGraphFrame(dc, graph);
-  if (saved != nullptr) SetDrawPort(saved);
+  if (saved != nullptr) SetDrawPort(dc, saved);
   InvalidateViews(graph, GraphNow().vbounds);
 }
 
@@ -164,7 +164,7 @@ int32_t dgsrelease(DrawContext& dc, oPoint*) {
   }
   DePxCache(graph);
   DeDrawGraph(dc, graph, 0);
-  DeSizeObj(graph);
+  DeSizeObj(dc, graph);
   GraphRec(graph)->flags |= kGraphMustImage;
   ChangeNotebook();
   ScrollToCurrentSel();
@@ -179,7 +179,7 @@ void orienthandle(DrawContext& dc, Obj** graph) {
   SingleUndoSave(graph);
   SetAutoGraphRange(dc, graph);
   if (Is3DGraph(graph)) {
-    DeSizeObj(graph);
+    DeSizeObj(dc, graph);
     ResetG3DMatrix(graph);
   }
   DeQualifyGraph(dc, graph, 1);
@@ -481,7 +481,7 @@ void handledetailsbuttonclick(DrawContext& dc, Obj** graph) {
   HiliteAGB(dc, kGBDetails);
   GraphRec(graph)->flags ^= kGraphDetails;
   oPixMap* pm = TakePxMap(graph);
-  DeSizeObj(graph);
+  DeSizeObj(dc, graph);
   if (pm != nullptr) {
     RedrawFrameInto(dc, graph, pm);
     InsertPxMap(graph, pm);
@@ -653,12 +653,12 @@ uint8_t ClickStopMovingGraphs(DrawContext& dc, oPoint* where) {
 
 void InstallGraphMouse() {
   auto& gm = GraphMouse();
-  gm.click = [](Obj** graph, oPoint* p) -> uint8_t { return ClickGraph(Metrics, graph, p) ? 1 : 0; };
-  gm.rclick = [](Obj** graph, oPoint* p) -> uint8_t { return RClickGraph(Metrics, graph, p) ? 1 : 0; };
-  gm.cursor = [](Obj** graph, oPoint* p, int32_t* shape, int32_t* help, oZone* zone) {
-    CursorGraph(Metrics, graph, p, shape, help, zone);
+  gm.click = [](DrawContext& dc, Obj** graph, oPoint* p) -> uint8_t { return ClickGraph(dc, graph, p) ? 1 : 0; };
+  gm.rclick = [](DrawContext& dc, Obj** graph, oPoint* p) -> uint8_t { return RClickGraph(dc, graph, p) ? 1 : 0; };
+  gm.cursor = [](DrawContext& dc, Obj** graph, oPoint* p, int32_t* shape, int32_t* help, oZone* zone) {
+    CursorGraph(dc, graph, p, shape, help, zone);
   };
-  gm.stopMoving = [](oPoint* where) { return ClickStopMovingGraphs(Metrics, where); };
+  gm.stopMoving = [](DrawContext& dc, oPoint* where) { return ClickStopMovingGraphs(dc, where); };
   auto& nh = NotebookHooks();
   nh.StartRotating = [](Obj** graph) { StartRotating(Metrics, graph); };
   nh.StopRotating = [] { gRotatingGraph = nullptr; };

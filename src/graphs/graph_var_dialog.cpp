@@ -164,10 +164,10 @@ void DrawGraphVarLabel(DrawContext& dc, int32_t row, oDlgWidget* widget) {
   z.left += 1, z.top += 1, z.right -= 1, z.bottom -= 1;
   z.math = (z.bottom - z.top) / 2;
   oGraphPort* saved = dc.DrawPort;
-  SetDrawPort(widget);
+  SetDrawPort(dc, widget);
   // The letter is a character of the program's set, so theta and phi draw as Greek letters.
-  DrawTxt(0, dc.dPlain, GraphVarLabelText(row).c_str(), &z);
-  SetDrawPort(saved);
+  DrawTxt(dc, 0, dc.dPlain, GraphVarLabelText(row).c_str(), &z);
+  SetDrawPort(dc, saved);
 }
 
 void InstallGraphVarDialog() {

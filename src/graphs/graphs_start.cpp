@@ -172,11 +172,11 @@ void InstallGraphs() {
   // Statements of the kinds that keep a cached picture are drawn through the pixmap cache. A
   // collapsed row is drawn directly: its dots count the rows hidden under it, which change
   // without the row itself being touched.
-  sh.cacheUndrawn = [](Obj** statement, const oZone* zone, int32_t layout) {
+  sh.cacheUndrawn = [](DrawContext& dc, Obj** statement, const oZone* zone, int32_t layout) {
     if ((*statement)->flags & kFlagCollapsed) return true;
-    return CacheUndrawn(Metrics, statement, zone, static_cast<oColorConf>(layout));
+    return CacheUndrawn(dc, statement, zone, static_cast<oColorConf>(layout));
   };
-  sh.endCacheDrawn = [] { EndCacheDrawn(Metrics); };
+  sh.endCacheDrawn = [](DrawContext& dc) { EndCacheDrawn(dc); };
   sh.graphFrameWidth = [](Obj** graph) {
     const oZone& f = GraphRec(graph)->frame;
     return f.right - f.left;

@@ -1083,7 +1083,7 @@ bool BuildNewGraphStuff(DrawContext& dc, int32_t major, int32_t minor) {
     UndoSavePropIns(graph);
     ReCompile = ReMiniCompile = 1;
   }
-  DeSizeObj(graph);
+  DeSizeObj(dc, graph);
   DeDrawGraph(dc, graph, 0);
   ChangeNotebook();
   Compile(MainTheory);
@@ -1124,48 +1124,48 @@ bool BuildNewGraphStuff(DrawContext& dc, int32_t major, int32_t minor) {
     case kAddLine:
       SpecialCurvePlots(minor);
       StyleAddedCurve(graph);
-      DeSizeObj(graph);
+      DeSizeObj(dc, graph);
       break;
     case kAddSurface: {
       SpecialSurfacePlots(minor);
       Obj** last = SubObj(graph, (*graph)->count - 1);
       if (last != nullptr && (*last)->type == oKind::SurfacePlot)
         oInitPopupValue(&SurfaceRec(last)->shading, kMenuShading, (w.nSurfacePlots + 1) % 3 + 4);
-      DeSizeObj(graph);
+      DeSizeObj(dc, graph);
       break;
     }
     case kAddContour:
       SpecialContourPlots(minor);
-      DeSizeObj(graph);
+      DeSizeObj(dc, graph);
       break;
     case kAddScatter: {
       SpecialScatterPlots(dc, minor, major);
       Obj** last = SubObj(graph, (*graph)->count - 1);
       if (last != nullptr && (*last)->type == oKind::ScatterPlot)
         oInitPopupValue(&ScatterRec(last)->marker, kMenuScatterMarker, (w.nScatterPlots + 2) % 5 + 2);
-      DeSizeObj(graph);
+      DeSizeObj(dc, graph);
       break;
     }
     case kAddField:
       SpecialFieldPlots(minor);
-      DeSizeObj(graph);
+      DeSizeObj(dc, graph);
       break;
     case kAddTag:
       SpecialTag(minor);
-      DeSizeObj(graph);
+      DeSizeObj(dc, graph);
       break;
     case kAddImplicit:
       ExtraImplicitStuff();
       SpecialContourPlots(kImplicit);
-      DeSizeObj(graph);
+      DeSizeObj(dc, graph);
       break;
     case kAddAxes:
       SpecialAxes(minor);
-      DeSizeObj(graph);
+      DeSizeObj(dc, graph);
       break;
     case kAddGrids:
       SpecialGrids(minor);
-      DeSizeObj(graph);
+      DeSizeObj(dc, graph);
       break;
     default: break;
   }

@@ -126,7 +126,7 @@ bool CacheUndrawn(DrawContext& dc, Obj** statement, const oZone* zone, oColorCon
   bracket.thispxmap = pm;
   bracket.screenPort = port;
   bracket.oldVisDrawArea = dc.VisDrawArea;
-  SetDrawPort(pm);
+  SetDrawPort(dc, pm);
   pm->eraseZone(&rect);
   pm->clipToZone(&rect);
   dc.VisDrawArea = rect;
@@ -137,7 +137,7 @@ void EndCacheDrawn(DrawContext& dc) {
   if (bracket.thispxmap == nullptr) return;
   Bracket b = bracket;
   bracket = Bracket{};
-  SetDrawPort(b.screenPort);
+  SetDrawPort(dc, b.screenPort);
   b.screenPort->clipToZone(nullptr);
   b.screenPort->restorePix(b.thisrect.left, b.thisrect.top, b.thispxmap);
   b.thispxmap->setOrigin(b.thisrect.left - dc.tWhere.left, b.thisrect.top - dc.tWhere.top);

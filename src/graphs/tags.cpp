@@ -86,13 +86,13 @@ void DrawText(DrawContext& dc, Obj** tag) {
   const uint8_t ruler = WorkingPrefs() != nullptr ? WorkingPrefs()->rulerMode : 0;
   SetGuideVars(0, 0, ruler, 0);
   InvalUnder(t);
-  SizeSubExpr(t);
+  SizeSubExpr(dc, t);
   ePrintDrawing = 1;
   port->setColors(&oBlack, &oWhite);
   const int32_t a = TagRec(tag)->alignment.value;
   const int32_t W = t->zone.right - t->zone.left, H = t->zone.bottom - t->zone.top;
   const int32_t x = at.h - ((a % 10 - 1) * W) / 2, y = at.v - ((a / 10 - 1) * H) / 2;
-  DrawExpr(t, port, 0, 0, ruler, 0, x, y);
+  DrawExpr(dc, t, port, 0, 0, ruler, 0, x, y);
 }
 
 }  // namespace

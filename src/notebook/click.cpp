@@ -290,7 +290,7 @@ void cGraph(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entr
     cAllProps(dc, obj, anchor, point, entry, 1);
     return;
   }
-  if (GraphMouse().click) GraphMouse().click(obj, anchor);
+  if (GraphMouse().click) GraphMouse().click(dc, obj, anchor);
   ZeroSel(entry);
 }
 
@@ -543,9 +543,9 @@ void cAllProps(DrawContext& dc, Obj** statement, oPoint* anchor, oPoint* point, 
     const int32_t i = (*statement)->index;
     if (PropAndKids(theory, i) > PropAndInlaws(theory, i)) {
       (*statement)->flags ^= kFlagCollapsed;
-      DeDrawObj(statement);
+      DeDrawObj(dc, statement);
       const int32_t next = PropAndInlaws(theory, i);
-      DeSizeObj(next < (*theory)->count ? SubObj(theory, next) : statement);
+      DeSizeObj(dc, next < (*theory)->count ? SubObj(theory, next) : statement);
       ChangeNotebook();
       ScrollToSel(statement, kWhole);
       SwallowPress();
@@ -553,10 +553,6 @@ void cAllProps(DrawContext& dc, Obj** statement, oPoint* anchor, oPoint* point, 
     }
   }
   SetWholeSel(entry, statement, kWhole);
-}
-
-bool ClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
-  return ClickIsIn(Metrics, obj, anchor, point, entry);
 }
 
 bool ClickIsIn(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
@@ -729,8 +725,8 @@ int32_t selrelease(DrawContext& dc, oPoint* point) {
 void NotebookClick(Notebook* nb, oPoint point) {
   if (!nb) return;
   DrawContext& dc = Metrics;  // the window's press: hit-testing reads the program's context
-  SetUpdatePrefs(&nb->prefs);
-  if (StopMovingOnPress(&point)) return;
+  SetUpdatePrefs(dc, &nb->prefs);
+  if (StopMovingOnPress(dc, &point)) return;
   if (mCommandModifier && PointInSel(dc, &point, nullptr, nullptr)) {
     ClickManipulate(&point);
     return;
@@ -773,8 +769,8 @@ void NotebookClick(Notebook* nb, oPoint point) {
   SetGhost(Sel{nullptr, 0});
 }
 
-bool StopMovingOnPress(oPoint* point) {
-  if (GraphMouse().stopMoving) return GraphMouse().stopMoving(point) != 0;
+bool StopMovingOnPress(DrawContext& dc, oPoint* point) {
+  if (GraphMouse().stopMoving) return GraphMouse().stopMoving(dc, point) != 0;
   if (NotebookHooks().StopMovingGraphs) NotebookHooks().StopMovingGraphs();
   return false;
 }
@@ -823,7 +819,7 @@ bool GraphPopupsTaken(DrawContext& dc, Obj** graph, oPoint* anchor, oPoint* poin
     ZeroSel(entry);
     switch (popup.menuId) {
       case kMenuSpeed:
-        DeSizeNDraw(graph);
+        DeSizeNDraw(dc, graph);
         break;
       case kMenuAnimationEnd:
         if (KnowledgeEffects().FixAniParms) KnowledgeEffects().FixAniParms(graph, nullptr);
@@ -838,7 +834,7 @@ bool GraphPopupsTaken(DrawContext& dc, Obj** graph, oPoint* anchor, oPoint* poin
         // points; the graph is laid out and imaged again.
         Session.FromFile = 0;
         Session.FromKeyboard = 1;
-        DeSizeObj(graph);
+        DeSizeObj(dc, graph);
         if (gs.DeDrawGraph) gs.DeDrawGraph(graph, 0);
         ChangeNotebook();
         break;

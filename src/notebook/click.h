@@ -22,7 +22,6 @@ struct oColor;
 bool ClickSel(DrawContext& dc, Obj** root, oPoint* anchor, oPoint* point, Sel* entry);
 // Hit-tests one object and, through its handler, its children.
 bool ClickIsIn(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry);
-bool ClickIsIn(Obj** obj, oPoint* anchor, oPoint* point, Sel* entry);  // on the program's own context (Metrics)
 // A run of characters or terms of obj between the two points; with withChildren the child
 // after each boundary is tried first (a hit ends the run).
 bool CAllStrTypes(DrawContext& dc, int32_t origin, int32_t n, Obj** obj, oPoint* anchor, oPoint* point,
@@ -74,16 +73,17 @@ int32_t TrackInActiveView(const std::function<void(oPoint*)>& drag,
 // press there does nothing, a context press shows the generic context menu, the cursor is the
 // arrow over the graph's zone.
 struct oGraphMouse {
-  std::function<uint8_t(Obj** graph, oPoint* point)> click;
-  std::function<uint8_t(Obj** graph, oPoint* point)> rclick;
-  std::function<void(Obj** graph, oPoint* point, int32_t* shape, int32_t* help, oZone* zone)> cursor;
+  std::function<uint8_t(DrawContext& dc, Obj** graph, oPoint* point)> click;
+  std::function<uint8_t(DrawContext& dc, Obj** graph, oPoint* point)> rclick;
+  std::function<void(DrawContext& dc, Obj** graph, oPoint* point, int32_t* shape, int32_t* help, oZone* zone)>
+      cursor;
   // First in every press: stops a moving graph; 1 when the press is used up by that.
-  std::function<uint8_t(oPoint* point)> stopMoving;
+  std::function<uint8_t(DrawContext& dc, oPoint* point)> stopMoving;
 };
 oGraphMouse& GraphMouse();
 // Stops moving graphs at a press (the seam, else every graph stops); true when the press is
 // used up.
-bool StopMovingOnPress(oPoint* point);
+bool StopMovingOnPress(DrawContext& dc, oPoint* point);
 // Whether a point lies in the icon square at the top left of a statement laid out at zone.
 bool InIconSquare(DrawContext& dc, const oZone& zone, const oPoint* point);
 

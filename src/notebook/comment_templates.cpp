@@ -249,10 +249,10 @@ eExpr* BuildMore(DrawContext& dc, int32_t code) {
 
 eExpr* BuildMacro(int32_t code) { return FindMacroEquiv(code & 0x7FFF); }
 
-eExpr* BuildPseudo(int32_t code) {
+eExpr* BuildPseudo(DrawContext& dc, int32_t code) {
   tsts style;
   uint8_t color = 0;
-  GetTheCommandFont(&style, &color);
+  GetTheCommandFont(dc, &style, &color);
   switch (code & 0x7FFF) {
     case kCmdPseudoTab: return eNewPseudo('t', &style, color);
     case kCmdPseudoBar: return eNewPseudo('|', &style, color);
@@ -306,7 +306,7 @@ void InstallCommentTemplates() {
   eRegisterBuildFamily(0x47, OnProgramContext<BuildOperator>);
   eRegisterBuildFamily(0x48, OnProgramContext<BuildMore>);
   eRegisterBuildFamily(0x50, BuildMacro);
-  eRegisterBuildFamily(0x53, BuildPseudo);
+  eRegisterBuildFamily(0x53, OnProgramContext<BuildPseudo>);
   eRegisterBuildFamily(0x55, OnProgramContext<BuildCharacter>);
   eRegisterBuildFamily(0x56, BuildName);
   EncodingNodes().newTemplate = EncodedTemplate;

@@ -312,7 +312,7 @@ void SizeComment(DrawContext& dc, Obj** comment) {
   SetCommentModes(comment);
   LocalTypeStyle = dc.TheTypeStyles[0];
   eHeader* root = r->text;
-  SizeSubExpr(root);
+  SizeSubExpr(dc, root);
   int32_t w = root->zone.right - root->zone.left, h = root->zone.bottom - root->zone.top;
   int32_t a = root->zone.base;
   dc.tWidth = w + 2 * dc.dIconSize;
@@ -348,7 +348,7 @@ void DrawComment(DrawContext& dc, Obj** comment) {
   {
     // The text's drawing may move the statement position; the comment's own comes back.
     ScopedValue keepWhere(dc.tWhere);
-    err = oCatchError([&] { DrawSubExpr(r->text); });
+    err = oCatchError([&] { DrawSubExpr(dc, r->text); });
     ePrintDrawing = 0;
   }
   dc.DrawPort->setColors(&savedFore, &savedBack);
@@ -724,7 +724,7 @@ void PostPostModify() {
     DrawContext& dc = Metrics;  // the editor's change hook: the comment's place from the program's context
     SettWhere(dc, EditedComment());
     oZone statement = dc.tWhere;
-    eSetWhere(first.node);
+    eSetWhere(dc, first.node);
     first.node->getHiliteArea(&first);
     area = {eWhere[0] - statement.left, eWhere[1] - statement.top, eWhere[2] - statement.left,
             eWhere[3] - statement.top, 0, 0};
@@ -744,8 +744,8 @@ void InstallComments() {
   ExprHooks().DisposeComment = DisposeComment;
   ExprHooks().DuplicateComment = DuplicateComment;
   // The statement hooks carry no context: comments are laid out and drawn on the program's own.
-  StatementHooks().sizeComment = [](Obj** comment) { SizeComment(Metrics, comment); };
-  StatementHooks().drawComment = [](Obj** comment) { DrawComment(Metrics, comment); };
+  StatementHooks().sizeComment = [](DrawContext& dc, Obj** comment) { SizeComment(dc, comment); };
+  StatementHooks().drawComment = [](DrawContext& dc, Obj** comment) { DrawComment(dc, comment); };
   StatementHooks().commentKind = [](Obj** c) { return CommentOf(c)->kind; };
   TypesetHooks().DeSizeComment = DeSizeComment;
   NotebookHooks().ZeroComment = ZeroComment;

@@ -104,7 +104,7 @@ void rcTable(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
 // the press (nothing selected), else the generic one.
 void rcGraph(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
   if (GraphPopupsTaken(dc, obj, a, p, e, true)) return;
-  if (!InIconSquare(dc, dc.tWhere, a) && GraphMouse().rclick && GraphMouse().rclick(obj, a)) {
+  if (!InIconSquare(dc, dc.tWhere, a) && GraphMouse().rclick && GraphMouse().rclick(dc, obj, a)) {
     ZeroSel(e);
     return;
   }
@@ -288,8 +288,8 @@ void ForwardCtxMessage(int32_t choice) {
 void NotebookRClick(Notebook* nb, oPoint point) {
   if (!nb) return;
   DrawContext& dc = Metrics;  // the window's press: hit-testing reads the program's context
-  SetUpdatePrefs(&nb->prefs);
-  if (StopMovingOnPress(&point)) return;
+  SetUpdatePrefs(dc, &nb->prefs);
+  if (StopMovingOnPress(dc, &point)) return;
   if (CommandRegistered("StopApplying")) RunCommand("StopApplying", 0);
   Session.seldown = point;
   Session.oldselObj = nullptr;

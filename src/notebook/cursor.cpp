@@ -38,9 +38,9 @@ void cuStatement(DrawContext& dc, Obj**, oPoint* p, int32_t*, int32_t*, oZone* z
 }
 
 // Graphs: the help of a 2-D or 3-D graph, then the graph's own answer.
-void cuGraph(DrawContext&, Obj** obj, oPoint* p, int32_t* shape, int32_t* help, oZone* zone) {
+void cuGraph(DrawContext& dc, Obj** obj, oPoint* p, int32_t* shape, int32_t* help, oZone* zone) {
   *help = (*obj)->type == oKind::Graph3D ? 443 : 442;
-  if (GraphMouse().cursor) GraphMouse().cursor(obj, p, shape, help, zone);
+  if (GraphMouse().cursor) GraphMouse().cursor(dc, obj, p, shape, help, zone);
 }
 
 void UnCursor(DrawContext&, Obj**, oPoint*, int32_t*, int32_t*, oZone*) {

@@ -69,7 +69,7 @@ int32_t strWidth(DrawContext& dc, Obj** node, const char* text, bool wild, int32
   const Prefs* p = FontPrefs(dc);
   int32_t level = LevelOf(node);
   const int32_t* fonts = wild ? p->wildFonts : (OneCharSym(text) ? p->nameFonts : p->plainFonts);
-  return TxtWidth(level, fonts, text, i) + dc.dEighthSize[level];
+  return TxtWidth(dc, level, fonts, text, i) + dc.dEighthSize[level];
 }
 
 // Width of the first i characters of number text; digits after the exponent mark are set at
@@ -81,9 +81,9 @@ int32_t numWidth(DrawContext& dc, Obj** node, const char* text, int32_t i) {
   const int32_t* fonts = FontPrefs(dc)->plainFonts;
   int32_t level = LevelOf(node);
   const char* mark = static_cast<const char*>(std::memchr(text, 0x90, static_cast<size_t>(count)));
-  if (!mark) return TxtWidth(level, fonts, text, count);
+  if (!mark) return TxtWidth(dc, level, fonts, text, count);
   int32_t head = static_cast<int32_t>(mark - text) + 1;
-  return TxtWidth(level, fonts, text, head) + TxtWidth(2, fonts, text + head, count - head);
+  return TxtWidth(dc, level, fonts, text, head) + TxtWidth(dc, 2, fonts, text + head, count - head);
 }
 
 int32_t partWidth(DrawContext& dc, Obj** obj, int32_t i) {

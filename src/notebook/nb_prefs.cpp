@@ -208,7 +208,7 @@ void PrefsChanged(Notebook& nb, oPane* view) {
   DisplayMetrics& display = Metrics;  // new preferences: the symbol font choice takes effect
   display.oUseQurfet = p->symbolFontSwitch;
   PrecalcFonts(p, 0);
-  SetUpdatePrefs(p);
+  SetUpdatePrefs(display, p);
   DeSizeNotebook(&nb);
   NBMAYBE(InvalidatePalette);
   ScrollToCurrentSel(nb, view);

@@ -196,7 +196,7 @@ Notebook::~Notebook() {
   if (Session.ActiveNotebook == this) ResetActiveNotebook();
   // The display source must not go on pointing into these preferences.
   DrawContext& dc = Metrics;  // a notebook going: no context at hand, the program's own is checked
-  if (dc.UpdatePrefs == &prefs && oCatchError([] { UseBuiltinDisplaySource(); }) != 0) {
+  if (dc.UpdatePrefs == &prefs && oCatchError([&] { UseBuiltinDisplaySource(dc); }) != 0) {
     oDropError();
     dc.UpdatePrefs = nullptr;
   }
@@ -306,8 +306,8 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
   DrawContext& dc = Metrics;  // the window's paint: drawn on the program's context
   if (active) HiliteThem(dc);
   port->eraseZone(zone);
-  SetUpdatePrefs(&prefs);
-  SetDrawPort(port);
+  SetUpdatePrefs(dc, &prefs);
+  SetDrawPort(dc, port);
   dc.VisDrawArea = *zone;
   oPoint at{dc.dEight, dc.dEight};
   DrawMainTheory(dc, mainTheory, &at);
@@ -653,8 +653,8 @@ void ShowFound(Obj** found, Obj** otherwise) {
 }  // namespace
 
 int32_t ResizeToPort(DrawContext& dc, oMeasurePort* port, Notebook* nb) {
-  SetSizePort(port);
-  SetUpdatePrefs(&nb->prefs);
+  SetSizePort(dc, port);
+  SetUpdatePrefs(dc, &nb->prefs);
   dc.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
   dc.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
   if (NotebookHooks().SizeMainTheory)

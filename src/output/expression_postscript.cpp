@@ -22,7 +22,7 @@ void WriteExprPostScript(DrawContext& dc, eExpr* node, oOStream* out, oColor bac
   const int32_t sp = oSixteenPointsForDpi(PostScriptResolution);
   const int32_t screen = dc.SizePort ? dc.SizePort->sixteenPoints : 16;
   oMeasurePort measure(sp, true);
-  RetroSizeExpr(node, &measure);
+  RetroSizeExpr(dc, node, &measure);
   opsResetDocFonts();
   CollectDocFonts(node);
   const oZone zone = node->zone;
@@ -40,16 +40,17 @@ void WriteExprPostScript(DrawContext& dc, eExpr* node, oOStream* out, oColor bac
       if (!transparent) ps->eraseZone(&ps->portZone);
       ePrintDrawing = 1;
       PrintSession().oDoingPrinting = 1;
-      DrawExpr(node, ps.get(), 0, 0, 0, 0, 0, 0);
+      DrawExpr(dc, node, ps.get(), 0, 0, 0, 0, 0, 0);
       ps->writeTrailer();
     });
-    if (ps && dc.currentport == ps.get()) dc.currentport = nullptr;
+    if (ps) oForgetCurrentPort(ps.get());
   }
   ePrintDrawing = savedPrint;
   PrintSession().oDoingPrinting = savedDoing;
   oMeasurePort back(screen, false);
-  RetroSizeExpr(node, &back);
-  if (dc.currentport == &back || dc.currentport == &measure) dc.currentport = nullptr;
+  RetroSizeExpr(dc, node, &back);
+  oForgetCurrentPort(&back);
+  oForgetCurrentPort(&measure);
   if (code != 0) oError(code);
 }
 

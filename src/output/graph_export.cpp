@@ -48,7 +48,7 @@ constexpr oColorConf kPreviewLayout = 32768;
 
 // Neither the ports' record nor the metrics keep a port that goes.
 void Forget(DrawContext& dc, oMeasurePort* port) {
-  if (dc.currentport == port) dc.currentport = nullptr;
+  oForgetCurrentPort(port);
   if (dc.DrawPort == port) dc.DrawPort = nullptr;
   if (dc.SizePort == port) dc.SizePort = nullptr;
 }
@@ -64,7 +64,7 @@ class ExportScope {
     dc_.tWhere = where_;
     dc_.VisDrawArea = vis_;
     dc_.DrawPort = draw_;
-    if (size_ != nullptr) SetSizePort(size_);
+    if (size_ != nullptr) SetSizePort(dc_, size_);
     else dc_.SizePort = nullptr;
     if (nb_ != nullptr) DeSizeNotebook(nb_);
   }
@@ -88,8 +88,8 @@ oZone Measure(DrawContext& dc, Obj** graph, oMeasurePort* measure) {
   // Sizes measured at another resolution (the screen's, the last export's) go, the names'
   // widths kept by their declarations among them; the pictures of the screen stay.
   if (Notebook* nb = GetObjNotebook(graph)) DeSizeNotebookKeepCaches(nb);
-  SetSizePort(measure);
-  SetLimits(graph);
+  SetSizePort(dc, measure);
+  SetLimits(dc, graph);
   dc.VisDrawArea = GraphNow().vbounds;
   return GraphNow().vbounds;
 }
@@ -169,8 +169,8 @@ void ComputeSheets(DrawContext& dc, Obj** graph) {
   oZone vb = Measure(dc, graph, &measure);
   std::unique_ptr<oPixMap> scratch(oNewPixMap(&vb, kEPSScreenResolution, kPreviewLayout));
   if (!scratch) oError(-108);
-  SetDrawPort(scratch.get());
-  const int16_t err = DoTheGraphics(graph);
+  SetDrawPort(dc, scratch.get());
+  const int16_t err = DoTheGraphics(dc, graph);
   Forget(dc, scratch.get());
   if (err != 0) oError(err);
 }
@@ -193,9 +193,9 @@ int16_t WriteGraphEPS(DrawContext& dc, Obj** graph, const oFilename& file, int32
     std::unique_ptr<oOFileStream> owned(stream);
     const oPoint offset{-vb.left, vb.top};
     std::unique_ptr<oPostScriptPort> ps(oNewPostScriptPort(stream, &vb, &offset, resolution, 0, 1, 0));
-    SetSizePort(ps.get());
-    SetDrawPort(ps.get());
-    err = DoTheGraphics(graph);
+    SetSizePort(dc, ps.get());
+    SetDrawPort(dc, ps.get());
+    err = DoTheGraphics(dc, graph);
     ps->clipToZone(&vb);
     if (err == 0) ps->writeTrailer();
     Forget(dc, ps.get());
@@ -221,9 +221,9 @@ int16_t WriteGraphEPS(DrawContext& dc, Obj** graph, const oFilename& file, int32
   if (!pixmap) return 0;
   pixmap->setColors(&oBlack, &oWhite);
   pixmap->eraseZone(&pixmap->portZone);
-  SetDrawPort(pixmap.get());
+  SetDrawPort(dc, pixmap.get());
   // A preview that cannot be drawn only leaves the file without one.
-  if (DoTheGraphics(graph) == 0) mAttachMacPreview(file, pixmap.get());
+  if (DoTheGraphics(dc, graph) == 0) mAttachMacPreview(file, pixmap.get());
   Forget(dc, pixmap.get());
   return 0;
 }

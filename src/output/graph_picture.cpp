@@ -34,7 +34,7 @@ constexpr oColorConf kPictLayout = 32768;
 
 // Neither ports' record nor the metrics keep a port that goes.
 void Forget(DrawContext& dc, oMeasurePort* port) {
-  if (dc.currentport == port) dc.currentport = nullptr;
+  oForgetCurrentPort(port);
   if (dc.DrawPort == port) dc.DrawPort = nullptr;
   if (dc.SizePort == port) dc.SizePort = nullptr;
 }
@@ -55,7 +55,7 @@ class GraphPictScope {
     dc_.tWhere = savedWhere_;
     dc_.DrawPort = savedDraw_;
     if (savedSize_ != nullptr) {
-      SetSizePort(savedSize_);
+      SetSizePort(dc_, savedSize_);
     } else {
       dc_.SizePort = nullptr;
     }
@@ -81,8 +81,8 @@ class GraphPictScope {
 oZone MeasureGraph(DrawContext& dc, Obj** graph, oMeasurePort* measure) {
   dc.tWhere = oZone{};
   if (Notebook* nb = GetObjNotebook(graph)) DeSizeNotebookKeepCaches(nb);
-  SetSizePort(measure);
-  SetLimits(graph);
+  SetSizePort(dc, measure);
+  SetLimits(dc, graph);
   dc.VisDrawArea = GraphNow().vbounds;
   return GraphNow().vbounds;
 }
@@ -98,9 +98,9 @@ std::string GraphPostScript(DrawContext& dc, Obj** graph) {
       oNewPostScriptPort(&out, &vbounds, &origin, kGraphPictPostScriptSixteen, 0, 1, 0));
   ps->setColors(&oBlack, &oWhite);
   ps->eraseZone(&ps->portZone);
-  SetSizePort(ps.get());
-  SetDrawPort(ps.get());
-  DoTheGraphics(graph);
+  SetSizePort(dc, ps.get());
+  SetDrawPort(dc, ps.get());
+  DoTheGraphics(dc, graph);
   ps->writeTrailer();
   Forget(dc, ps.get());
   return out.text;
@@ -108,7 +108,6 @@ std::string GraphPostScript(DrawContext& dc, Obj** graph) {
 
 }  // namespace
 
-mUFO* mGraphPict(Obj** graph, int32_t scale) { return mGraphPict(Metrics, graph, scale); }
 
 mUFO* mGraphPict(DrawContext& dc, Obj** graph, int32_t scale) {
   if (graph == nullptr) graph = GetNearestGraph();
@@ -145,12 +144,12 @@ mUFO* mGraphPict(DrawContext& dc, Obj** graph, int32_t scale) {
     port->setColors(&oBlack, &oWhite);
     ePrintDrawing = 1;
     PrintSession().oDoingPrinting = 1;
-    DeDrawGraph(graph, 1);
+    DeDrawGraph(dc, graph, 1);
     if (!bitmap) {
       SizeGraph(dc, graph);
       MeasureGraph(dc, graph, &measure);
-      SetDrawPort(port);
-      DoTheGraphics(graph);
+      SetDrawPort(dc, port);
+      DoTheGraphics(dc, graph);
     } else {
       // The graph drawn into a pixmap of its own, then copied onto the picture.
       oZone z = vbounds;
@@ -158,8 +157,8 @@ mUFO* mGraphPict(DrawContext& dc, Obj** graph, int32_t scale) {
       if (drawn) {
         drawn->setColors(&oBlack, &oWhite);
         drawn->eraseZone(&drawn->portZone);
-        SetDrawPort(drawn.get());
-        DoTheGraphics(graph);
+        SetDrawPort(dc, drawn.get());
+        DoTheGraphics(dc, graph);
         Forget(dc, drawn.get());
         port->eraseZone(&port->portZone);
         port->restorePix(vbounds.left, vbounds.top, drawn.get());

@@ -17,4 +17,3 @@ inline constexpr int32_t kGraphPictPostScriptSixteen = 267;
 // takes the resolution from the notebook's preferences; 1, 2 or 4 draws the pixels at that many
 // times the screen's 72 dots per inch, whatever the preferences say.
 mUFO* mGraphPict(DrawContext& dc, Obj** graph, int32_t scale = 0);
-mUFO* mGraphPict(Obj** graph, int32_t scale = 0);  // on the program's own context (Metrics)

@@ -87,10 +87,10 @@ bool GraphPageFacts(DrawContext& dc, Obj** g, oGraphPageFacts* facts) {
   facts->flags = GraphRec(g)->flags;
   ScopedValue where(dc.tWhere);
   dc.tWhere = PageFacts().zone(dc, g);
-  SetBounds(g);
+  SetBounds(dc, g);
   facts->frame = GraphNow().vbounds;
   dc.tWhere = oZone{};
-  facts->animationHeight = GetAnimBounds(g);
+  facts->animationHeight = GetAnimBounds(dc, g);
   return true;
 }
 
@@ -378,7 +378,6 @@ uint8_t ChopUpLines(DrawContext& dc, Obj** s) {
   return LayLines(lines, 0, 0, dc.dOne);
 }
 
-void PaginateMainTheory(Obj** main) { PaginateMainTheory(Metrics, main); }
 
 void PaginateMainTheory(DrawContext& dc, Obj** main) {
   oPagination& p = Pagination();

@@ -71,7 +71,6 @@ oPagination& Pagination();
 // Pagination(); the page rows and totals are left there. Spacers it inserts stay in the tree
 // until RemoveSpacers.
 void PaginateMainTheory(DrawContext& dc, Obj** main);
-void PaginateMainTheory(Obj** main);  // on the program's own context (Metrics)
 // Removes the spacer comments of the page rows, last first (without breathing, so that no
 // cancel leaves one behind).
 void RemoveSpacers();

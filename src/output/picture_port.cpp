@@ -61,7 +61,7 @@ oPictPort::oPictPort(DrawContext& dc, const oZone& zone, oColorConf layout, uint
 
 void oPictPort::forget() {
   if (!pm_) return;
-  if (dc_.currentport == pm_.get()) dc_.currentport = nullptr;
+  oForgetCurrentPort(pm_.get());
   if (dc_.DrawPort == pm_.get()) dc_.DrawPort = nullptr;
 }
 
@@ -148,7 +148,7 @@ mUFO* ExprToUFO(DrawContext& dc, eExpr* tree, oColor background, uint8_t keepBac
     const uint8_t savedPrint = ePrintDrawing, savedDoing = PrintSession().oDoingPrinting;
     ePrintDrawing = 1;
     PrintSession().oDoingPrinting = 1;
-    const int16_t code = oCatchError([&] { DrawExpr(tree, port, 0, 0, 0, 0, 0, 0); });
+    const int16_t code = oCatchError([&] { DrawExpr(dc, tree, port, 0, 0, 0, 0, 0, 0); });
     ePrintDrawing = savedPrint;
     PrintSession().oDoingPrinting = savedDoing;
     if (code) oError(code);
@@ -244,19 +244,19 @@ void CopySelAsPictToClipboard() {
     const uint8_t savedPrinting = PrintMetrics().printing, savedDoing = PrintSession().oDoingPrinting;
     const int16_t code = oCatchError([&] {
       if (!pict.port()) return;
-      SetDrawPort(pict.port());
+      SetDrawPort(dc, pict.port());
       PrintMetrics().printing = 1;
       PrintSession().oDoingPrinting = 1;
       dc.VisDrawArea = frame;
-      DeDrawObj(main);
+      DeDrawObj(dc, main);
       const oPoint at{border - area.left, border - area.top};
       DrawMainTheory(dc, main, &at);
     });
     PrintMetrics().printing = savedPrinting;
     PrintSession().oDoingPrinting = savedDoing;
     dc.VisDrawArea = savedVis;
-    if (savedDraw) SetDrawPort(savedDraw);
-    DeDrawObj(main);
+    if (savedDraw) SetDrawPort(dc, savedDraw);
+    DeDrawObj(dc, main);
     if (code) {
       HiliteSel(1);
       oError(code);

@@ -60,8 +60,8 @@ class PageScaleLayout {
   PageScaleLayout(DrawContext& dc, Notebook* nb)
       : dc_(dc), nb_(nb), savedSize_(dc.SizePort), savedDraw_(dc.DrawPort),
         port_(PrintMetrics().PageSixteenPoints, false) {
-    SetUpdatePrefs(&nb->prefs);
-    SetSizePort(&port_);
+    SetUpdatePrefs(dc, &nb->prefs);
+    SetSizePort(dc, &port_);
     // The printing icon rule: statement icons with bit 0 of the setting, graph icons with bit 2.
     dc.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
     dc.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
@@ -73,10 +73,10 @@ class PageScaleLayout {
     // Back at the screen's scale: the windows lay the notebook out afresh.
     DeSizeNotebook(nb_);
     if (savedSize_ != nullptr) {
-      SetSizePort(savedSize_);
+      SetSizePort(dc_, savedSize_);
     } else {
       dc_.SizePort = nullptr;
-      if (dc_.currentport == &port_) dc_.currentport = nullptr;
+      oForgetCurrentPort(&port_);
     }
     if (dc_.DrawPort != savedDraw_) dc_.DrawPort = savedDraw_;
   }
@@ -295,7 +295,7 @@ void DrawOnePage(DrawContext& dc, oGraphPort* port, int32_t page) {
   oPrintMetrics& m = PrintMetrics();
   oPagination& p = Pagination();
   Obj** main = MainOf(nb);
-  SetDrawPort(port);
+  SetDrawPort(dc, port);
   int32_t across = 0;
   const int32_t r = RowOfPage(page, &across);
   if (r < 0 || r + 1 >= static_cast<int32_t>(p.pageRows.size())) return;
@@ -311,7 +311,7 @@ void DrawOnePage(DrawContext& dc, oGraphPort* port, int32_t page) {
   oZone vis{0, sixteen, p.PageWidth, sixteen + bandHeight, 0, 0};
   oOffsetZone(&vis, dx, dy);
   dc.VisDrawArea = vis;
-  DeDrawObj(main);
+  DeDrawObj(dc, main);
   port->clipToZone(&vis);
   const oPoint at{-m.horoffset + dx, sixteen - row.offset + dy};
   DrawMainTheory(dc, main, &at);

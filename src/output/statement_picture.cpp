@@ -65,7 +65,7 @@ mUFO* StatementPicture(DrawContext& dc, Obj** statement) {
     CheckTheoryValidity = 0;
     CheckReCompile();
     Compile(temp);
-    SetSizePort(&measure);
+    SetSizePort(dc, &measure);
     SizeTree(dc, temp, 0);
     oZone area = ObjZone(temp);
     const oPoint origin{-area.left, -area.top};
@@ -73,13 +73,13 @@ mUFO* StatementPicture(DrawContext& dc, Obj** statement) {
     if (area.right <= 0 || area.bottom <= 0) return;
     oPictPort pict(dc, area, kPictLayout, 0, 0, 0);
     if (oPixMap* port = pict.port()) {
-      SetDrawPort(port);
+      SetDrawPort(dc, port);
       port->setColors(&oBlack, &oWhite);
       port->eraseZone(&port->portZone);
       PrintMetrics().printing = 1;
       PrintSession().oDoingPrinting = 1;
       dc.VisDrawArea = area;
-      DeDrawObj(temp);
+      DeDrawObj(dc, temp);
       OffsetObj(temp, origin.h, origin.v);
       DrawTree(dc, temp);
       dc.DrawPort = nullptr;
@@ -93,11 +93,11 @@ mUFO* StatementPicture(DrawContext& dc, Obj** statement) {
   dc.VisDrawArea = savedVis;
   dc.DrawPort = savedDraw;
   if (savedSize != nullptr) {
-    SetSizePort(savedSize);
+    SetSizePort(dc, savedSize);
   } else {
     dc.SizePort = nullptr;
   }
-  if (dc.currentport == &measure) dc.currentport = nullptr;
+  oForgetCurrentPort(&measure);
   // The temporary theory goes, and with it every name it declared.
   for (int32_t i = (*theory)->count - 1; i >= 0; --i)
     if (SubObj(theory, i) == temp) {
@@ -114,7 +114,6 @@ mUFO* StatementPicture(DrawContext& dc, Obj** statement) {
 
 }  // namespace
 
-mUFO* VantrelPict(Obj** node, uint32_t where) { return VantrelPict(Metrics, node, where); }
 
 mUFO* VantrelPict(DrawContext& dc, Obj** node, uint32_t where) {
   if (node == nullptr) return nullptr;
@@ -125,7 +124,7 @@ mUFO* VantrelPict(DrawContext& dc, Obj** node, uint32_t where) {
   options.parensByPrecedence = true;
   options.italicNames = WorkingPrefs() && WorkingPrefs()->italicNames;
   options.displayedDigits = WorkingPrefs() && WorkingPrefs()->textCopySwitch;
-  std::unique_ptr<eSimpString> tree(VornToExpr(part.get(), options));
+  std::unique_ptr<eSimpString> tree(VornToExpr(dc, part.get(), options));
   part.reset();
   return ExprToUFO(dc, tree.get(), oWhite, 0);
 }

@@ -14,4 +14,3 @@ struct mUFO;
 // tree with brackets by precedence and made an expression picture on white. Null when the
 // place selects nothing.
 mUFO* VantrelPict(DrawContext& dc, Obj** node, uint32_t where);
-mUFO* VantrelPict(Obj** node, uint32_t where);  // on the program's own context (Metrics)

@@ -47,8 +47,8 @@ class PictureScope {
       : dc_(dc), nb_(nb), size_(dc.SizePort), draw_(dc.DrawPort), vis_(dc.VisDrawArea),
         printing_(PrintMetrics().printing), doing_(PrintSession().oDoingPrinting), showIcons_(dc.dShowIcons),
         graphIcons_(dc.gShowIcons), measure_(sixteenPoints, false) {
-    SetUpdatePrefs(&nb->prefs);
-    SetSizePort(&measure_);
+    SetUpdatePrefs(dc, &nb->prefs);
+    SetSizePort(dc, &measure_);
     // The statement icons as a printed page has them.
     dc.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
     dc.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
@@ -65,11 +65,11 @@ class PictureScope {
     dc_.VisDrawArea = vis_;
     dc_.DrawPort = draw_;
     if (size_ != nullptr) {
-      SetSizePort(size_);
+      SetSizePort(dc_, size_);
     } else {
       dc_.SizePort = nullptr;
     }
-    if (dc_.currentport == &measure_) dc_.currentport = nullptr;
+    oForgetCurrentPort(&measure_);
     DeSizeNotebook(nb_);
     DeDrawNotebook(nb_);
   }
@@ -131,13 +131,13 @@ std::vector<WebPagePicture> WebPagePictures(DrawContext& dc, Obj** main, const s
     {
       oPictPort pict(dc, frame, kPictLayout, 0, 0, kPageResolution);
       if (oPixMap* port = pict.port()) {
-        SetDrawPort(port);
+        SetDrawPort(dc, port);
         // Only the row's own band is drawn: the border around it stays white, whatever of the
         // rows above and below (a root's bar, a frame's edge, a band of colour) reaches into it.
         const oZone band{0, z.top - area.top, frame.right, z.bottom - area.top, 0, 0};
         dc.VisDrawArea = band;
         port->clipToZone(&band);
-        DeDrawObj(main);
+        DeDrawObj(dc, main);
         const oPoint at{-area.left, -area.top};
         DrawMainTheory(dc, main, &at);
         dc.DrawPort = nullptr;

@@ -325,7 +325,7 @@ void mInitFonts() {
   h.stringZone = mStringZone;
   h.getAccentLoc = mGetAccentLoc;
   h.asianStringWidth = mAsianStringWidth;
-  oInitFontTable(oFontID{mSystemID, static_cast<int16_t>(mSystemFontDSize), 0});
+  oInitFontTable(display, oFontID{mSystemID, static_cast<int16_t>(mSystemFontDSize), 0});
 }
 
 int32_t mSetFontIX(int32_t index, int32_t sp) {

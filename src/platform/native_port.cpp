@@ -101,18 +101,14 @@ oNativePort::oNativePort(cairo_surface_t* surface, const oZone& zone, int32_t sp
 }
 
 oNativePort::~oNativePort() {
-  DrawContext& dc = Metrics;
-  if (dc.currentport == this) dc.currentport = nullptr;
+  oForgetCurrentPort(this);
   cairo_surface_destroy(surface());
 }
 
 // The surface needs no selection; installing the port means taking its background.
 void oNativePort::setPort() { mSetBack(&backColor); }
 
-void oNativePort::unsetPort() {
-  DrawContext& dc = Metrics;
-  if (dc.currentport == this) dc.currentport = nullptr;
-}
+void oNativePort::unsetPort() { oForgetCurrentPort(this); }
 
 void oNativePort::setColors(const oColor* fore, const oColor* back) {
   color = fore ? *fore : oBlack;

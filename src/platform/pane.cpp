@@ -164,8 +164,7 @@ void oPane::resize(oPoint d) {
     clipZone.right += d.h;
     location.right += d.h;
   }
-  const DrawContext& dc = Metrics;
-  if (dc.currentport == this) mResetThePort();
+  if (oCurrentPort() == this) mResetThePort();
   for (oPane* c = firstChild; c; c = c->next) c->resize(d);
 }
 

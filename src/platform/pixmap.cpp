@@ -103,8 +103,7 @@ bool oPixMap::saveIsOK(int32_t h, int32_t v, const oPoint* size) {
 }
 
 void oPixMap::setOrigin(int32_t h, int32_t v) {
-  const DrawContext& dc = Metrics;
-  if (dc.currentport == this) mResetThePort();
+  if (oCurrentPort() == this) mResetThePort();
   oOffsetZone(&clipZone, h - portZone.left, v - portZone.top);
   portZone.left = h;
   portZone.top = v;
@@ -274,11 +273,10 @@ void oPixMap::purgeable() {
     return;
   purgeables.push_back(this);
   purgeableBytes += bytes();
-  const DrawContext& dc = Metrics;
   while (purgeableBytes > budget && !purgeables.empty()) {
     oPixMap* victim = purgeables.front();
     forget(victim);
-    if (dc.currentport == victim) mResetThePort();
+    if (oCurrentPort() == victim) mResetThePort();
     cairo_surface_destroy(victim->surface());
     // An empty surface keeps drawing on a purged pixmap harmless.
     victim->platformPort = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 0, 0);

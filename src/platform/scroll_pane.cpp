@@ -117,8 +117,7 @@ void oScrollPane::setPanorama(int32_t width, int32_t height, const oPoint* posit
       hi = edge + view;
       clipZone = portZone;
       resetOffset();
-      const DrawContext& dc = Metrics;
-      if (dc.currentport == this) mResetThePort();
+      if (oCurrentPort() == this) mResetThePort();
       invalidate(nullptr);
     }
     hi = lo + view;

@@ -49,8 +49,7 @@ oWidget::~oWidget() = default;
 void oWidget::followSurface() {
   cairo_surface_t* s = window ? window->surface : nullptr;
   if (platformPort == s) return;
-  const DrawContext& dc = Metrics;
-  if (dc.currentport == this) mResetThePort();
+  if (oCurrentPort() == this) mResetThePort();
   cairo_surface_destroy(surface());
   platformPort = s ? cairo_surface_reference(s) : nullptr;
 }

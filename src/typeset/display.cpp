@@ -381,17 +381,7 @@ void DrawTxt(DrawContext& dc, int32_t level, const int32_t* fonts, const char* t
 int32_t TypesetFont(const char* family, int32_t size, uint8_t style) {
   return TypesetFont(Metrics, family, size, style);
 }
-void ResetDisplay() { ResetDisplay(Metrics); }
 void SetUpdatePrefs(Prefs* p) { SetUpdatePrefs(Metrics, p); }
 void UseBuiltinDisplaySource() { UseBuiltinDisplaySource(Metrics); }
 void SetSizePort(oMeasurePort* port) { SetSizePort(Metrics, port); }
 void SetDrawPort(oGraphPort* port) { SetDrawPort(Metrics, port); }
-int32_t TxtWidth(int32_t level, const int32_t* fonts, const char* text, int32_t count) {
-  return TxtWidth(Metrics, level, fonts, text, count);
-}
-int32_t SizeTxt(int32_t level, const int32_t* fonts, const char* text, oZone* z) {
-  return SizeTxt(Metrics, level, fonts, text, z);
-}
-void DrawTxt(int32_t level, const int32_t* fonts, const char* text, const oZone* z) {
-  DrawTxt(Metrics, level, fonts, text, z);
-}

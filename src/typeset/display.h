@@ -43,8 +43,4 @@ void SetUpdatePrefs(Prefs* p);
 void SetSizePort(oMeasurePort* port);
 void UseBuiltinDisplaySource();
 void SetDrawPort(oGraphPort* port);
-int32_t TxtWidth(int32_t level, const int32_t* fonts, const char* text, int32_t count);
-int32_t SizeTxt(int32_t level, const int32_t* fonts, const char* text, oZone* z);
-void DrawTxt(int32_t level, const int32_t* fonts, const char* text, const oZone* z);
 int32_t TypesetFont(const char* family, int32_t size, uint8_t style);
-void ResetDisplay();

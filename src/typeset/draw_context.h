@@ -17,6 +17,15 @@ class oGraphPort;
 struct Prefs;
 
 struct DrawContext {
+  // Every live context is known, so that a port going away is forgotten by each of them
+  // (ForgetPortInEveryContext) and none is left drawing on a closed window.
+  DrawContext();
+  ~DrawContext();
+  // A context is never copied: a copy would hold the family pool and ports of the original
+  // without owning them.
+  DrawContext(const DrawContext&) = delete;
+  DrawContext& operator=(const DrawContext&) = delete;
+
   // ---- display source (display.cpp) ----
   Prefs* UpdatePrefs = nullptr;
   int32_t* UpdateSize = nullptr;
@@ -38,7 +47,6 @@ struct DrawContext {
   // ---- the ports of the passes (display.cpp, graph_port.cpp) ----
   oMeasurePort* SizePort = nullptr;
   oGraphPort* DrawPort = nullptr;
-  oMeasurePort* currentport = nullptr;  // the current port, or null
 
   // ---- results of the size pass and the drawing position (size_draw.cpp) ----
   int32_t tWidth = 0, tHeight = 0, tMath = 0;
@@ -78,7 +86,15 @@ struct DrawContext {
   // The screen's resolution: 16 units per 16 points, one per point.
   int32_t oScreenSixteenPoints = 16;
   int32_t oScreenOnePoint = 1;
+
+ private:
+  friend void ForgetPortInEveryContext(const oMeasurePort* port);
+  DrawContext* prevLive_ = nullptr;
+  DrawContext* nextLive_ = nullptr;
 };
+
+// A port going away stops being the measuring and drawing port of every live context.
+void ForgetPortInEveryContext(const oMeasurePort* port);
 
 // A value of the context (or any other variable) changed for a scope: the value it had is put
 // back when the scope ends, however it ends (a raised error unwinds through it too). With a

@@ -31,8 +31,6 @@ void dNumIntReal(DrawContext& dc, const char* text);
 void dSymVar2(DrawContext& dc, const char* name, int32_t leftPad, int32_t mark);
 // Outlined letters; level -1 is the big palette form.
 void DrawWildCard(DrawContext& dc, const char* text, const oZone* z, int32_t level);
-// The same on the program's own drawing context, for callers that do not take one yet.
-void DrawWildCard(const char* text, const oZone* z, int32_t level);
 
 // Scripts, fractions, roots, calls.
 void sPow(DrawContext& dc, Obj** n);

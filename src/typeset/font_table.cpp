@@ -59,7 +59,6 @@ void oInitFontTable(DrawContext& dc, const oFontID& dialogFont) {
   dc.oDialogLineHeight = oGetMetrics(dc.oDialogFont, dc.oScreenSixteenPoints)->metrics.lineHeight;
 }
 
-void oInitFontTable(const oFontID& dialogFont) { oInitFontTable(Metrics, dialogFont); }
 int32_t oGetFontIndex(const oFontID* id, int32_t size) { return oGetFontIndex(Metrics, id, size); }
 
 int32_t oGetFontIndex(const DrawContext& dc, const oFontID* id, int32_t size) {

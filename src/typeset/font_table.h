@@ -73,7 +73,6 @@ void oInitFontTable(DrawContext& dc, const oFontID& dialogFont);
 // table as it was when it cannot grow.
 int32_t oGetFontIndex(const DrawContext& dc, const oFontID* id, int32_t size);
 // The same on the display globals, for callers that have no context.
-void oInitFontTable(const oFontID& dialogFont);
 int32_t oGetFontIndex(const oFontID* id, int32_t size);
 // The entry, with metrics derived from its nominal size at a resolution (cached per entry for
 // the last resolution asked). Valid until the table grows. Null for an unknown index.

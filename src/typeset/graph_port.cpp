@@ -5,25 +5,31 @@
 
 #include "core/assertion_log.h"
 #include "typeset/display.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/font_table.h"
 
 #define oGrAssert(text) _oAssertionFailure(__FILE__, __LINE__, text)
 
 namespace {
-void UnsetCurrent(DrawContext& dc, const oMeasurePort* p) {
-  if (dc.currentport == p) dc.currentport = nullptr;
-}
+oMeasurePort* current = nullptr;  // the port that is current, or null
 }  // namespace
+
+oMeasurePort* oCurrentPort() { return current; }
+
+void oForgetCurrentPort(const oMeasurePort* p) {
+  if (current == p) current = nullptr;
+}
 
 oMeasurePort::oMeasurePort(int32_t sp, bool ps)
     : sixteenPoints(sp), onePoint((sp + 8) / 16), forPostScript(ps ? 1 : 0) {}
 
-// A closed window's port must not stay the one that sizes and draws.
-oMeasurePort::~oMeasurePort() { ForgetPort(Metrics, this); }
+// A closed window's port must not stay the one that is current, sizes or draws.
+oMeasurePort::~oMeasurePort() {
+  oForgetCurrentPort(this);
+  ForgetPortInEveryContext(this);
+}
 
 void ForgetPort(DrawContext& dc, const oMeasurePort* p) {
-  if (dc.currentport == p) dc.currentport = nullptr;
   if (dc.SizePort == p) dc.SizePort = nullptr;
   if (dc.DrawPort == p) dc.DrawPort = nullptr;
 }
@@ -49,7 +55,7 @@ void oMeasurePort::getAccentLoc(const char* text, int32_t font, int32_t* left, i
   oFonts().getAccentLoc(this, text, font, left, right, shift);
 }
 
-void oMeasurePort::unsetPort() { UnsetCurrent(Metrics, this); }
+void oMeasurePort::unsetPort() { oForgetCurrentPort(this); }
 
 // Measuring needs no platform state: text is measured on the font itself.
 void oMeasurePort::setPort() {}
@@ -62,26 +68,22 @@ oMeasurePort* oNewMeasurePort(int32_t sixteenPoints, uint8_t forPostScript) {
 
 void oInitMeasurePort(oMeasurePort*) {}
 
-void mSetThePort(DrawContext& dc, oMeasurePort* p) {
-  if (dc.currentport == p) return;
-  if (dc.currentport) dc.currentport->unsetPort();
-  dc.currentport = nullptr;
+void mSetThePort(oMeasurePort* p) {
+  if (current == p) return;
+  if (current) current->unsetPort();
+  current = nullptr;
   p->setPort();
-  dc.currentport = p;
+  current = p;
 }
 
-void mSetAPortLikeThis(DrawContext& dc, oMeasurePort* p) {
-  if (!p->forPostScript) mSetThePort(dc, p);
+void mSetAPortLikeThis(oMeasurePort* p) {
+  if (!p->forPostScript) mSetThePort(p);
 }
 
-void mResetThePort(DrawContext& dc) {
-  if (dc.currentport) dc.currentport->unsetPort();
-  dc.currentport = nullptr;
+void mResetThePort() {
+  if (current) current->unsetPort();
+  current = nullptr;
 }
-
-void mSetThePort(oMeasurePort* p) { mSetThePort(Metrics, p); }
-void mSetAPortLikeThis(oMeasurePort* p) { mSetAPortLikeThis(Metrics, p); }
-void mResetThePort() { mResetThePort(Metrics); }
 
 oGraphPort::oGraphPort(int32_t sp, bool ps) : oMeasurePort(sp, ps) {}
 oGraphPort::~oGraphPort() = default;

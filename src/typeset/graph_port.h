@@ -11,7 +11,7 @@
 // Transfer modes: 1 ink only, 0 opaque (the shape or glyph cells are painted in backColor
 // first), 2 colour filter, 3 blended.
 //
-// One port at a time is current (`currentport`). Every drawing operation, and measuring on a
+// One port at a time is current (oCurrentPort()). Every drawing operation, and measuring on a
 // port that is not for PostScript, first makes its port current: the old current port's
 // unsetPort runs, then this port's setPort.
 #pragma once
@@ -149,17 +149,21 @@ oMeasurePort* oNewMeasurePort(int32_t sixteenPoints, uint8_t forPostScript);
 // Platform hook run for every new measuring port (it has nothing to do here).
 void oInitMeasurePort(oMeasurePort* port);
 
-struct DrawContext;
-// Makes p dc's current port (nothing when it already is).
-void mSetThePort(DrawContext& dc, oMeasurePort* p);
-// For measuring: a PostScript port never becomes current; others do.
-void mSetAPortLikeThis(DrawContext& dc, oMeasurePort* p);
-// Unsets the current port; before dialogs, printing and anything that takes the surface.
-void mResetThePort(DrawContext& dc);
-// A port that goes away stops being dc's current, measuring and drawing port.
-void ForgetPort(DrawContext& dc, const oMeasurePort* p);
-// The same on the display globals, for the ports' own operations and callers with no context.
+// The current port is the host's, one for the whole process whatever context draws: a second
+// context with a current port of its own would skip the unsetPort of the port really set.
+// The port that is current, or null.
+oMeasurePort* oCurrentPort();
+// Makes p the current port (nothing when it already is).
 void mSetThePort(oMeasurePort* p);
+// For measuring: a PostScript port never becomes current; others do.
 void mSetAPortLikeThis(oMeasurePort* p);
+// Unsets the current port; before dialogs, printing and anything that takes the surface.
 void mResetThePort();
+// p stops being current without its unsetPort running: a port going away, or one whose
+// surface is dropped under it.
+void oForgetCurrentPort(const oMeasurePort* p);
+
+struct DrawContext;
+// A port that goes away stops being dc's measuring and drawing port.
+void ForgetPort(DrawContext& dc, const oMeasurePort* p);
 

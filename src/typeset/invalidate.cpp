@@ -492,5 +492,4 @@ void DeDrawNotebook(Notebook* nb) {
 // The same on the display globals, for callers outside the typesetter that have no context.
 void DeSizeObj(Obj** node) { DeSizeObj(Metrics, node); }
 void DeDrawObj(Obj** node) { DeDrawObj(Metrics, node); }
-void DeDrawTheory(Obj** theory, int32_t index, uint8_t acrossRow) { DeDrawTheory(Metrics, theory, index, acrossRow); }
 void DeSizeNDraw(Obj** node) { DeSizeNDraw(Metrics, node); }

@@ -21,7 +21,6 @@ void DeSizeNDraw(DrawContext& dc, Obj** node);
 // The same on the display globals, for callers that have no context yet.
 void DeSizeObj(Obj** node);
 void DeDrawObj(Obj** node);
-void DeDrawTheory(Obj** theory, int32_t index, uint8_t acrossRow);
 void LiteDeSize(Obj** node);
 // LiteDeSize up to the child of the root of node's tree (a statement of the main theory), which
 // is returned in top: the root keeps its valid size, so the layout of the other statements

@@ -398,4 +398,3 @@ void DrawWildCard(DrawContext& dc, const char* text, const oZone* z, int32_t lev
   p->drawDeluxeString(text, font, h, v, &oWhite, 1);
 }
 
-void DrawWildCard(const char* text, const oZone* z, int32_t level) { DrawWildCard(Metrics, text, z, level); }

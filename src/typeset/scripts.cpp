@@ -319,7 +319,7 @@ void sFact(DrawContext& dc, Obj** n) {
   SizeChild(dc, n, 0, dc.theSize);
   const Box A = ChildBox(n, 0);
   oZone bang{};
-  SizeTxt(dc.theSize, dc.dPlain, "!", &bang);
+  SizeTxt(dc, dc.theSize, dc.dPlain, "!", &bang);
   dc.tWidth = A.width + (bang.right - bang.left);
   dc.tHeight = A.height;
   dc.tMath = A.math;
@@ -330,7 +330,7 @@ void dFact(DrawContext& dc, Obj** n) {
   Obj** a = SubObj(n, 0);
   const int32_t x = dc.tWhere.left + (a ? ExtraParens(dc, n, a) + ObjZone(a).right : 0);
   oZone z{x, dc.tWhere.top, x, dc.tWhere.bottom, dc.tWhere.math, 0};
-  DrawTxt(dc.theSize, dc.dPlain, "!", &z);
+  DrawTxt(dc, dc.theSize, dc.dPlain, "!", &z);
 }
 
 void sAdjoint(DrawContext& dc, Obj** n) {

@@ -352,10 +352,10 @@ void dwDraw(DrawContext& dc, Obj** statement, int32_t message, int32_t lines, co
   if (!((*statement)->flags & kFlagSizeValid)) return;
   auto& hooks = StatementHooks();
   const oZone where = dc.tWhere;
-  const bool draw = hooks.cacheUndrawn ? hooks.cacheUndrawn(statement, &where, kConfScreen) : true;
+  const bool draw = hooks.cacheUndrawn ? hooks.cacheUndrawn(dc, statement, &where, kConfScreen) : true;
   if (draw) {
     DrawArgs(dc, message, lines, starts, pieces);
     dPropDots(dc, statement, 0);
   }
-  if (hooks.endCacheDrawn) hooks.endCacheDrawn();
+  if (hooks.endCacheDrawn) hooks.endCacheDrawn(dc);
 }

@@ -553,24 +553,11 @@ void ResetTypesetState(DrawContext& dc) {
   InitTypesetTables();
 }
 
-void SizeObj(Obj** node) { SizeObj(Metrics, node); }
-void DrawObj(Obj** node) { DrawObj(Metrics, node); }
 void SizeTree(Obj** root, int32_t level) { SizeTree(Metrics, root, level); }
-void DrawTree(Obj** root) { DrawTree(Metrics, root); }
 void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn, bool fromCorner) {
   DrawExprInZone(Metrics, port, zone, node, drawn, fromCorner);
 }
-void SettWhere(Obj** node) { SettWhere(Metrics, node); }
 oZone WhereOf(DrawContext& dc, Obj** node) {
   SettWhere(dc, node);
   return dc.tWhere;
-}
-int32_t ExtraParens(Obj** parent, Obj** child) { return ExtraParens(Metrics, parent, child); }
-void DrawMainTheory(Obj** theory, const oPoint* at) { DrawMainTheory(Metrics, theory, at); }
-void SizePropIcon(oZone* z) { SizePropIcon(Metrics, z); }
-void DrawPropIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z) {
-  DrawPropIcon(Metrics, image0, image1, image2, z);
-}
-void DrawGraphIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z) {
-  DrawGraphIcon(Metrics, image0, image1, image2, z);
 }

@@ -64,18 +64,9 @@ int32_t StoredParenStyle(Obj** node);
 
 // The same on the program's own drawing context (Metrics), for callers that do not take a
 // context yet; they go when the last caller passes one.
-void SizeObj(Obj** node);
-void DrawObj(Obj** node);
 void SizeTree(Obj** root, int32_t level);
-void DrawTree(Obj** root);
 void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn = nullptr,
                     bool fromCorner = true);
-void SettWhere(Obj** node);
-int32_t ExtraParens(Obj** parent, Obj** child);
-void DrawMainTheory(Obj** theory, const oPoint* at);
-void SizePropIcon(oZone* z);
-void DrawPropIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z);
-void DrawGraphIcon(int32_t image0, int32_t image1, int32_t image2, const oZone* z);
 
 // Registers every expression kind's size and draw handlers and the painter of errors that show
 // an expression. Idempotent.

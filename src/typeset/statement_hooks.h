@@ -28,8 +28,8 @@ struct oStatementHooks {
       drawPopup;
   // The statement pixmap cache: true when the statement must be drawn (false: a cached picture
   // was copied); EndCacheDrawn follows every CacheUndrawn.
-  std::function<bool(Obj** statement, const oZone* zone, int32_t layout)> cacheUndrawn;
-  std::function<void()> endCacheDrawn;
+  std::function<bool(DrawContext& dc, Obj** statement, const oZone* zone, int32_t layout)> cacheUndrawn;
+  std::function<void(DrawContext& dc)> endCacheDrawn;
   // The derivation text of a conclusion (null or empty: none).
   std::function<const char*(Obj** conclusion)> getStepsDepiction;
   // Tables.
@@ -39,8 +39,8 @@ struct oStatementHooks {
   // Drops a table's cached drawing (tables keep theirs with the table).
   std::function<void(Obj** table)> dropTableDrawing;
   // Comments: sizing (leaves tWidth, tHeight, tMath), drawing, and the kind character.
-  std::function<void(Obj** comment)> sizeComment;
-  std::function<void(Obj** comment)> drawComment;
+  std::function<void(DrawContext& dc, Obj** comment)> sizeComment;
+  std::function<void(DrawContext& dc, Obj** comment)> drawComment;
   std::function<uint8_t(Obj** comment)> commentKind;
   // Width in points of a graph's frame.
   std::function<int32_t(Obj** graph)> graphFrameWidth;

@@ -63,8 +63,8 @@ template <class Draw>
 void ThroughCache(DrawContext& dc, Obj** statement, Draw draw) {
   auto& hooks = StatementHooks();
   const oZone where = dc.tWhere;
-  if (hooks.cacheUndrawn ? hooks.cacheUndrawn(statement, &where, kConfScreen) : true) draw();
-  if (hooks.endCacheDrawn) hooks.endCacheDrawn();
+  if (hooks.cacheUndrawn ? hooks.cacheUndrawn(dc, statement, &where, kConfScreen) : true) draw();
+  if (hooks.endCacheDrawn) hooks.endCacheDrawn(dc);
 }
 
 Obj** Expression(Obj** statement) {
@@ -304,12 +304,12 @@ void dTable(DrawContext& dc, Obj** n) {
 
 void sComm(DrawContext& dc, Obj** n) {
   dc.tWidth = dc.tHeight = dc.tMath = 0;
-  if (auto& f = StatementHooks().sizeComment) f(n);
+  if (auto& f = StatementHooks().sizeComment) f(dc, n);
 }
 
 void dComm(DrawContext& dc, Obj** n) {
   const oZone where = dc.tWhere;
-  if (auto& f = StatementHooks().drawComment) f(n);
+  if (auto& f = StatementHooks().drawComment) f(dc, n);
   dc.tWhere = where;
   const oZone column{where.left, where.top, where.left + dc.dIconSize + dc.dIconHalf, where.bottom, 0, 0};
   dc.DrawPort->eraseZone(&column);
@@ -489,5 +489,3 @@ void InitStatementTables() {
   }
 }
 
-int32_t StatementWrapWidth(Obj** statement) { return StatementWrapWidth(Metrics, statement); }
-void dPropDots(Obj** statement, uint8_t erase) { dPropDots(Metrics, statement, erase); }

@@ -33,7 +33,6 @@ extern const int32_t kDeclarationIcon[3], kIndependentIcon[3], kTheoryIcon[3], k
 
 // The wrap width of a sentence statement: inside a graph its frame, else the page.
 int32_t StatementWrapWidth(DrawContext& dc, Obj** statement);
-int32_t StatementWrapWidth(Obj** statement);  // on the program's own context (Metrics)
 
 // A statement kept as text: its icon and a sentence that says it is nested too deeply to show
 // and is kept as it was read. Its placeholders are hidden (clicks select the statement).
@@ -63,7 +62,6 @@ void dComm(DrawContext& dc, Obj** n);
 void sPageBreak(DrawContext& dc, Obj** n);
 void dPageBreak(DrawContext& dc, Obj** n);
 void dPropDots(DrawContext& dc, Obj** statement, uint8_t erase);
-void dPropDots(Obj** statement, uint8_t erase);  // on the program's own context (Metrics)
 void dPropBGColor(DrawContext& dc, Obj** statement);
 
 // Registers the statement kinds' size and draw handlers (called by InitTypesetTables).

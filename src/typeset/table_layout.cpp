@@ -276,7 +276,7 @@ void DrawTable(DrawContext& dc, Obj** t) {
   oZone strip = where;
   strip.bottom = where.top + d.stripHeight;
   auto& cache = StatementHooks().cacheUndrawn;
-  const bool draw = cache ? cache(t, &strip, 32768) : true;
+  const bool draw = cache ? cache(dc, t, &strip, 32768) : true;
   if (draw) {
     LineStart lines[2];
     memcpy(lines, d.lines, sizeof lines);
@@ -291,7 +291,7 @@ void DrawTable(DrawContext& dc, Obj** t) {
     DrawPropIcon(dc, icon[0], icon[1], icon[2], &b);
     dPropDots(dc, t, 0);
   }
-  if (cache && StatementHooks().endCacheDrawn) StatementHooks().endCacheDrawn();
+  if (cache && StatementHooks().endCacheDrawn) StatementHooks().endCacheDrawn(dc);
   if (!(d.flags & kTableDetails)) return;
 
   // The panel below the strip is drawn directly, visible rows only.
@@ -401,15 +401,3 @@ void DrawTable(DrawContext& dc, Obj** t) {
   if (d.selected != kFieldNone && editor && !((*editor)->flags & kFlagHidden)) DrawObj(dc, editor);
 }
 
-void GetTableCellLocation(Obj** table, int32_t field, oZone* zone) {
-  GetTableCellLocation(Metrics, table, field, zone);
-}
-
-void GetTableDetailsZone(Obj** table, oZone* zone) {
-  GetTableDetailsZone(Metrics, table, zone);
-}
-
-void PlaceTableEditor(Obj** table) {
-  PlaceTableEditor(Metrics, table);
-}
-int32_t TableLineHeight() { return TableLineHeight(Metrics); }

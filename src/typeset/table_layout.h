@@ -18,7 +18,6 @@ extern const int32_t kDetailsIcon[3], kDetailsShownIcon[3];
 
 // Line height of the panel: the main size, plus a quarter size when the digits descend.
 int32_t TableLineHeight(DrawContext& dc);
-int32_t TableLineHeight();  // on the program's own context (Metrics)
 // Display width and height, minimum and maximum.
 void SizeTableDisplay(DrawContext& dc, Obj** table);
 // Lays the table out (stores its layout fields); width, height and math axis out.
@@ -29,12 +28,8 @@ void DrawTable(DrawContext& dc, Obj** table);
 void DrawTableDisplay(DrawContext& dc, Obj** table, int32_t x0, int32_t y0);
 // Zone of a field relative to the table's top-left (the field codes of numeric/tables.h).
 void GetTableCellLocation(DrawContext& dc, Obj** table, int32_t field, oZone* zone);
-// On the program's own context (Metrics):
-void GetTableCellLocation(Obj** table, int32_t field, oZone* zone);
 // Sizes the cell editor and moves it onto the selected field's cell (hidden when no field is
 // selected or the details are not shown).
 void PlaceTableEditor(DrawContext& dc, Obj** table);
-void PlaceTableEditor(Obj** table);  // on the program's own context (Metrics)
 // Zone of the details button relative to the table's top-left.
 void GetTableDetailsZone(DrawContext& dc, Obj** table, oZone* zone);
-void GetTableDetailsZone(Obj** table, oZone* zone);  // on the program's own context (Metrics)

@@ -146,7 +146,3 @@ void CrossHatchZone(DrawContext& dc, const oZone& zone) {
   port->endLine();
 }
 
-void CrossHatchZone(const oZone& zone) {
-  CrossHatchZone(Metrics, zone);
-}
-

@@ -19,4 +19,3 @@ void DrawTheory(DrawContext& dc, Obj** theory);
 void EraseTheory(DrawContext& dc, const oZone& zone, Obj** theory, oPoint origin);
 // Dark grey 45-degree lines over zone in the current draw port.
 void CrossHatchZone(DrawContext& dc, const oZone& zone);
-void CrossHatchZone(const oZone& zone);  // on the program's own context (Metrics)

@@ -437,14 +437,10 @@ void ReadATypeStyle(oIStream* in, tsts* s) {
 
 // The same on the display globals, for callers that have no context.
 void ResetTypeStyles() { ResetTypeStyles(Metrics); }
-void ResetFamilyPool() { ResetFamilyPool(Metrics); }
 void RecalcFontSizes() { RecalcFontSizes(Metrics); }
 int32_t eGetLargerSize(int32_t size) { return eGetLargerSize(Metrics, size); }
 int32_t eGetSmallerSize(int32_t size) { return eGetSmallerSize(Metrics, size); }
-int32_t SizeDiff(int32_t larger, int32_t smaller) { return SizeDiff(Metrics, larger, smaller); }
-void SetDefaultFont(const tsts* s) { SetDefaultFont(Metrics, s); }
 void ImposeTypeStyle(tsts* dst, const tsts* src) { ImposeTypeStyle(Metrics, dst, src); }
 void ImposeSize(tsts* dst, const tsts* src) { ImposeSize(Metrics, dst, src); }
-void DiffStyle(tsts* s, const tsts* base) { DiffStyle(Metrics, s, base); }
 void PackTypeStyle(const tsts* s, eStyle* e) { PackTypeStyle(Metrics, s, e); }
 void UnpackTypeStyle(tsts* s, const eStyle* e) { UnpackTypeStyle(Metrics, s, e); }

@@ -79,14 +79,10 @@ void ReadATypeStyle(oIStream* in, tsts* s);
 
 // The same on the display globals, for callers that have no context yet.
 void ResetTypeStyles();
-void ResetFamilyPool();
 void ImposeTypeStyle(tsts* dst, const tsts* src);
 void ImposeSize(tsts* dst, const tsts* src);
-void DiffStyle(tsts* s, const tsts* base);
 int32_t eGetLargerSize(int32_t size);
 int32_t eGetSmallerSize(int32_t size);
-int32_t SizeDiff(int32_t larger, int32_t smaller);
 void RecalcFontSizes();
-void SetDefaultFont(const tsts* s);
 void PackTypeStyle(const tsts* s, eStyle* e);
 void UnpackTypeStyle(tsts* s, const eStyle* e);

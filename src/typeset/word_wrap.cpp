@@ -96,10 +96,6 @@ void oDrawWordWrapDeluxe(DrawContext& dc, oGraphPort* port, const char* text, in
   });
 }
 
-void oDrawWordWrap(oGraphPort* port, const char* text, int32_t font, const oZone* z) {
-  oDrawWordWrap(Metrics, port, text, font, z);
-}
-
 void oDrawWordWrapDeluxe(oGraphPort* port, const char* text, int32_t font, const oZone* z,
                          const oColor* c, uint8_t mode) {
   oDrawWordWrapDeluxe(Metrics, port, text, font, z, c, mode);

@@ -10,8 +10,6 @@ struct DrawContext;
 // Draws text (not changed) line by line from z's top-left through drawString, breaking at
 // blanks and line ends; a word wider than the zone is cut. Stops after 100 lines.
 void oDrawWordWrap(DrawContext& dc, oGraphPort* port, const char* text, int32_t font, const oZone* z);
-// On the program's own context (Metrics):
-void oDrawWordWrap(oGraphPort* port, const char* text, int32_t font, const oZone* z);
 // The same through drawDeluxeString with c and mode.
 void oDrawWordWrapDeluxe(DrawContext& dc, oGraphPort* port, const char* text, int32_t font, const oZone* z,
                          const oColor* c, uint8_t mode);

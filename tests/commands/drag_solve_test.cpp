@@ -93,7 +93,7 @@ class DragSolve : public NotebookTest {
 
 // The strip one icon wide at the statement's left, and the one just right of the right side.
 oPoint LeftStrip(Obj** statement) {
-  SettWhere(statement);
+  SettWhere(Metrics, statement);
   return oPoint{Metrics.tWhere.left + Metrics.dIconSize / 2, (Metrics.tWhere.top + Metrics.tWhere.bottom) / 2};
 }
 

@@ -38,7 +38,7 @@ class OutlineCommandsTest : public NotebookTest {
   std::string Levels() { return OutlineLevels(MainTheory); }
   static bool Collapsed(Obj** obj) { return ((*obj)->flags & kFlagCollapsed) != 0; }
   static oZone Zone(Obj** obj) {
-    SettWhere(obj);
+    SettWhere(Metrics, obj);
     return Metrics.tWhere;
   }
 };

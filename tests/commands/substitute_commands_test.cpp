@@ -369,7 +369,7 @@ TEST_F(SubstituteCommands, TakeFillsABlank) {
   Obj** holder = Stmt("z=?+a");
   ScrollToCurrentSel();  // sizes the notebook
   Obj** blank = At(holder, {1, 0});
-  SettWhere(blank);
+  SettWhere(Metrics, blank);
   oPoint p{(Metrics.tWhere.left + Metrics.tWhere.right) / 2, (Metrics.tWhere.top + Metrics.tWhere.bottom) / 2};
   ZeroTheSel();
   Select(At(part, {1}), kWhole);
@@ -404,7 +404,7 @@ TEST_F(SubstituteCommands, DroppedDefinitions) {
   Obj** xdef = Stmt("x=2");
   ScrollToCurrentSel();  // sizes the notebook
   auto Centre = [](Obj** n) {
-    SettWhere(n);
+    SettWhere(Metrics, n);
     return oPoint{(Metrics.tWhere.left + Metrics.tWhere.right) / 2, (Metrics.tWhere.top + Metrics.tWhere.bottom) / 2};
   };
   ZeroTheSel();

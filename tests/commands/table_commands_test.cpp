@@ -149,7 +149,7 @@ TEST_F(TableEditing, GrowingTheCountKeepsTheValuesAndEmptiesTheNewRows) {
   // The panel is laid out for the new count.
   int32_t w, h, m;
   SizeTable(Metrics, t, &w, &h, &m);
-  EXPECT_EQ(h, TableRec(t)->stripHeight + 15 * TableLineHeight() + Metrics.dMainSize + Metrics.dSixteen +
+  EXPECT_EQ(h, TableRec(t)->stripHeight + 15 * TableLineHeight(Metrics) + Metrics.dMainSize + Metrics.dSixteen +
                    Metrics.dFour);
 }
 
@@ -241,7 +241,7 @@ TEST_F(TableEditing, ClicksSelectTheFieldUnderThem) {
   // count, the maximum the step.
   auto at = [&](int32_t field, int32_t dv = 0) {
     oZone z;
-    GetTableCellLocation(t, field, &z);
+    GetTableCellLocation(Metrics, t, field, &z);
     return oPoint{tz.left + (z.left + z.right) / 2, tz.top + (z.top + z.bottom) / 2 + dv};
   };
   struct Case {
@@ -251,8 +251,8 @@ TEST_F(TableEditing, ClicksSelectTheFieldUnderThem) {
                {at(kFieldEnd), kFieldEnd},
                {at(kFieldCount), kFieldCount},
                {at(kFieldStep), kFieldStep},
-               {at(kFieldCount, TableLineHeight()), kFieldCount},
-               {at(kFieldStep, TableLineHeight()), kFieldStep},
+               {at(kFieldCount, TableLineHeight(Metrics)), kFieldCount},
+               {at(kFieldStep, TableLineHeight(Metrics)), kFieldStep},
                {at(4), 4}};
   for (const Case& c : cases) {
     NotebookClick(nb, c.point);

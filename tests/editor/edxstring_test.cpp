@@ -57,7 +57,7 @@ class Paragraphs : public ::testing::Test {
   void TearDown() override { Metrics.MetricSystem = 0; }
   eDxString* Sized(eDxString* d, uint8_t ruler = 0) {
     InvalUnder(d);
-    SizeExpr(d, &port, 0, 0, ruler, 0);
+    SizeExpr(Metrics, d, &port, 0, 0, ruler, 0);
     return d;
   }
 };

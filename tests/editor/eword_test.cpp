@@ -63,7 +63,7 @@ class Typing : public ::testing::Test {
     eHooks().preModify = [](eExpr*) {};
     eHooks().postModify = [](eExpr*) {};
     eHooks().postLazyModify = [](eExpr*) {};
-    eHooks().getTheCommandFont = [](tsts* s, uint8_t* c) {
+    eHooks().getTheCommandFont = [](DrawContext&, tsts* s, uint8_t* c) {
       *s = gStyle;
       *c = gColor;
     };
@@ -325,7 +325,7 @@ TEST_F(Sizing, MagnificationDoublesUpToTheLargestSize) {
   } cases[] = {{&gStyle, 24}, {&big, 16000}};
   for (const Case& c : cases) {
     eChar* w = eNewWord("a", 0, c.style, 0);
-    SizeExpr(w, &port, 0, 1, 0, 0);
+    SizeExpr(Metrics, w, &port, 0, 1, 0, 0);
     EXPECT_EQ(oFontTableEntry(w->fontIndex)->id.size, c.em);
     delete w;
   }

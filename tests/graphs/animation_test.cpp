@@ -230,11 +230,11 @@ TEST_F(Animation, APressInsideTheFrameStopsItAndIsUsedUp) {
   // The notebook laid out again with the animation sentence below the graph.
   const oZone all{0, 0, 600, 600, 0, 0};
   nb->paint(&all, views_.back());
-  SettWhere(g);
+  SettWhere(Metrics, g);
   SetBounds(g);
   const oZone vb = GraphNow().vbounds;
   oPoint inside{(vb.left + vb.right) / 2, (vb.top + vb.bottom) / 2};
-  EXPECT_EQ(GraphMouse().stopMoving(&inside), 1);
+  EXPECT_EQ(GraphMouse().stopMoving(Metrics, &inside), 1);
   EXPECT_EQ(gAnimatingGraph, nullptr);
   // The release of that press asks to start it again: dropped once.
   StartAnimating(Metrics, g);
@@ -242,7 +242,7 @@ TEST_F(Animation, APressInsideTheFrameStopsItAndIsUsedUp) {
   StartAnimating(Metrics, g);
   EXPECT_EQ(gAnimatingGraph, g);
   oPoint outside{vb.right + 50, vb.bottom + 50};
-  EXPECT_EQ(GraphMouse().stopMoving(&outside), 0);
+  EXPECT_EQ(GraphMouse().stopMoving(Metrics, &outside), 0);
   EXPECT_EQ(gAnimatingGraph, nullptr);
   StartAnimating(Metrics, g);
   EXPECT_EQ(gAnimatingGraph, g);
@@ -274,7 +274,7 @@ TEST_F(Animation, AFrameIsTheGraphDrawnAtTheFramesValue) {
   ASSERT_EQ(still->portHeight, f->portHeight);
   int32_t differ = 0, curve = 0;
   // The plot area proper: the frame's icons sit in its corners outside it.
-  SettWhere(g);
+  SettWhere(Metrics, g);
   SetLimits(g);
   const oZone area = GraphNow().gbounds, vb = GraphNow().vbounds;
   for (int32_t y = area.top - vb.top; y < area.bottom - vb.top; ++y)
@@ -286,7 +286,7 @@ TEST_F(Animation, AFrameIsTheGraphDrawnAtTheFramesValue) {
   EXPECT_EQ(differ, 0);
   EXPECT_GT(curve, 100);
   // The curve is sin(x + 3π/5): at x = 0 its height is sin(3π/5).
-  SettWhere(g);
+  SettWhere(Metrics, g);
   SetLimits(g);
   const CurrentGraph& c = GraphNow();
   const double y0 = std::sin(3 * kPi / 5);

@@ -96,7 +96,7 @@ void InstallGraphVerbs() {
            std::to_string(r->scales.value) + " margin " + std::to_string(r->margin.value);
     if (Is3DGraph(g)) out += " perspective " + std::to_string(Graph3DRec(g)->perspective.value);
     out += "\n";
-    SettWhere(g);
+    SettWhere(Metrics, g);
     SetLimits(g);
     const CurrentGraph& now = GraphNow();
     if (!now.threeD)

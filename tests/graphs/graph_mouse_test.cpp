@@ -38,7 +38,7 @@ class GraphMouseTest : public GraphTest {
     const oZone all{0, 0, 600, 600, 0, 0};
     nb->paint(&all, views_.back());
     Session.ActiveNBView = views_.back();
-    SettWhere(graph);
+    SettWhere(Metrics, graph);
     zone = Metrics.tWhere;
     // These tests show the notebook's side of the seam: what reaches it, and what happens
     // while nobody answers.
@@ -66,7 +66,7 @@ class GraphMouseTest : public GraphTest {
 
 TEST_F(GraphMouseTest, APressOnTheGraphGoesToItAndSelectsNothing) {
   std::vector<Obj**> pressed;
-  GraphMouse().click = [&](Obj** g, oPoint*) -> uint8_t {
+  GraphMouse().click = [&](DrawContext&, Obj** g, oPoint*) -> uint8_t {
     pressed.push_back(g);
     return 1;
   };
@@ -82,7 +82,7 @@ TEST_F(GraphMouseTest, APressOnTheGraphGoesToItAndSelectsNothing) {
   EXPECT_EQ(WorkingSel()[0].obj, nullptr);
   EXPECT_FALSE(Logged("UnClick"));
   // The icon square is the statement's own: the graph is not asked.
-  GraphMouse().click = [&](Obj** g, oPoint*) -> uint8_t {
+  GraphMouse().click = [&](DrawContext&, Obj** g, oPoint*) -> uint8_t {
     pressed.push_back(g);
     return 1;
   };
@@ -95,7 +95,7 @@ TEST_F(GraphMouseTest, AContextPressShowsTheGraphsMenuOrTheGenericOne) {
   // Nobody answers for the graph yet: the generic context menu.
   EXPECT_EQ(RClick(inside), (std::vector<int32_t>{246}));
   int32_t asked = 0;
-  GraphMouse().rclick = [&](Obj**, oPoint*) -> uint8_t {
+  GraphMouse().rclick = [&](DrawContext&, Obj**, oPoint*) -> uint8_t {
     ++asked;
     return 1;
   };
@@ -114,7 +114,7 @@ TEST_F(GraphMouseTest, TheCursorOverTheGraphIsTheGraphs) {
   NotebookCursor(nb, inside, &shape, &help, &answer, 1000, 2000);
   EXPECT_EQ(shape, 0);
   EXPECT_FALSE(Logged("UnCursor"));
-  GraphMouse().cursor = [](Obj**, oPoint* p, int32_t* s, int32_t*, oZone* z) {
+  GraphMouse().cursor = [](DrawContext&, Obj**, oPoint* p, int32_t* s, int32_t*, oZone* z) {
     *s = 3;
     *z = oZone{p->h - 1, p->v - 1, p->h + 1, p->v + 1, 0, 0};
   };

@@ -56,7 +56,7 @@ class GraphPopupsTest : public GraphTest {
   }
   // The middle of a pop-up of a statement, in the view's coordinates.
   oPoint PopupMiddle(Obj** statement, const popm& p) {
-    SettWhere(statement);
+    SettWhere(Metrics, statement);
     return oPoint{Metrics.tWhere.left + (p.zone.left + p.zone.right) / 2,
                   Metrics.tWhere.top + (p.zone.top + p.zone.bottom) / 2};
   }
@@ -144,7 +144,7 @@ TEST_F(GraphPopupsTest, AColourPopupTakesItsColourAndACancelledPickerPutsItBack)
 
 TEST_F(GraphPopupsTest, BesideItsPopupsAPressSelectsThePlotAndOnAPopupUnchangedNothing) {
   Obj** curve = Curve();
-  SettWhere(curve);
+  SettWhere(Metrics, curve);
   const oZone z = Metrics.tWhere;
   // The icon square of the curve's row: the statement.
   Press(oPoint{z.left + 2, z.top + 2}, 0);
@@ -157,7 +157,7 @@ TEST_F(GraphPopupsTest, BesideItsPopupsAPressSelectsThePlotAndOnAPopupUnchangedN
   EXPECT_EQ(CurveRec(curve)->style.value, style);
   // Its expression is a child: a press there selects inside it.
   Obj** expr = SubObj(curve, 1);
-  SettWhere(expr);
+  SettWhere(Metrics, expr);
   Press(oPoint{(Metrics.tWhere.left + Metrics.tWhere.right) / 2, (Metrics.tWhere.top + Metrics.tWhere.bottom) / 2}, 0);
   ASSERT_NE(WorkingSel()[0].obj, nullptr);
   EXPECT_EQ(GetObjProp(WorkingSel()[0].obj), curve);

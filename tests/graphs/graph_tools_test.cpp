@@ -86,7 +86,7 @@ class GraphTools : public GraphTest {
   }
   // The graph's frame and plot area where the notebook shows them now.
   void Place() {
-    SettWhere(graph);
+    SettWhere(Metrics, graph);
     SetLimits(graph);
     vb = GraphNow().vbounds;
     fb = GraphNow().fbounds;
@@ -146,7 +146,7 @@ TEST_F(GraphTools, TheCursorAndHelpOverEachPartOfTheFrame) {
     Flags() = static_cast<uint8_t>((Flags() & ~(kGraphToolArmed | kGraphToolLocked)) | c.flags);
     int32_t cursor = -1, help = 442;
     oZone zone{};
-    SettWhere(graph);
+    SettWhere(Metrics, graph);
     oPoint p = c.p;
     CursorGraph(Metrics, graph, &p, &cursor, &help, &zone);
     EXPECT_EQ(cursor, c.cursor) << c.where;
@@ -160,7 +160,7 @@ TEST_F(GraphTools, TheOrientationIconOfA3DGraphHasItsHelp) {
   int32_t cursor = -1, help = 443;
   oZone zone{};
   oPoint p{vb.left + 2, vb.bottom - 2};
-  SettWhere(graph);
+  SettWhere(Metrics, graph);
   CursorGraph(Metrics, graph, &p, &cursor, &help, &zone);
   EXPECT_EQ(help, 449);
   EXPECT_EQ(cursor, 0);

@@ -71,7 +71,7 @@ TEST_F(Imaging, ANewGraphIsQueuedThenImagedOnceAndBlitted) {
   EXPECT_FALSE(GraphFlagByte(g) & kGraphMustImage);
   EXPECT_TRUE(GraphFlagByte(g) & kGraphImageComplete);
   // The curve is red where sin puts it: at x = pi/2 the plot area's top quarter.
-  SettWhere(g);
+  SettWhere(Metrics, g);
   SetLimits(g);
   const CurrentGraph& c = GraphNow();
   const int32_t h = c.gbounds.left + (c.gbounds.right - c.gbounds.left) / 4;
@@ -108,7 +108,7 @@ TEST_F(Imaging, AnErrorIsShownInsideACrimsonFrame) {
   Paint();
   nb->background();
   ASSERT_NE(GetPxMap(g), nullptr);
-  SettWhere(g);
+  SettWhere(Metrics, g);
   SetBounds(g);
   const oZone f = GraphNow().vbounds;
   // The error frame, four units wide, inset by 24 and 8 from the graph's frame.
@@ -162,9 +162,9 @@ TEST_F(Imaging, AGraphRedrawsAsItsOwnNotebookSays) {
     other->prefs.liveUpdate = c.otherLive;
     SetUpdatePrefs(&other->prefs);
     // Drawn directly, outside its own notebook's update.
-    SettWhere(g);
+    SettWhere(Metrics, g);
     Metrics.VisDrawArea = oZone{0, 0, 600, 600, 0, 0};
-    DrawGraph(g);
+    DrawGraph(Metrics, g);
     EXPECT_EQ(Queued(g), c.queued);
     SetUpdatePrefs(&nb->prefs);
     delete other;

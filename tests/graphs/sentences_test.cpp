@@ -53,7 +53,7 @@ TEST_F(GraphSentences, PlotsWrapAtTheirGraphsFrameLessEight) {
   Obj** g = Laid(GraphText("0...2*'p", "-2...2", curve + axis, "1 1 160 301", "1 1 5 4 10"));
   Obj** c = Plot(g, 0);
   Obj** a = Plot(g, 1);
-  EXPECT_EQ(StatementWrapWidth(c), 292);
+  EXPECT_EQ(StatementWrapWidth(Metrics, c), 292);
   for (Obj** p : {c, a}) {
     EXPECT_FALSE((*p)->flags & kFlagHidden);
     EXPECT_LE(Width(p), 292);
@@ -63,7 +63,7 @@ TEST_F(GraphSentences, PlotsWrapAtTheirGraphsFrameLessEight) {
   EXPECT_EQ(Lines(CurveRec(c)->lines, 6), 2);
   EXPECT_EQ(Lines(AxisRec(a)->lines, 6), 2);
   Obj** wide = Laid(GraphText("0...2*'p", "-2...2", curve + axis, "1 1 160 601", "1 1 5 4 10"));
-  EXPECT_EQ(StatementWrapWidth(Plot(wide, 0)), 592);
+  EXPECT_EQ(StatementWrapWidth(Metrics, Plot(wide, 0)), 592);
   EXPECT_EQ(Lines(CurveRec(Plot(wide, 0))->lines, 6), 1);
   EXPECT_EQ(Lines(AxisRec(Plot(wide, 1))->lines, 6), 1);
   // The rows lie below the frame and the range sentences, one under the other.

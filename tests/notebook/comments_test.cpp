@@ -136,14 +136,14 @@ TEST_F(Comments, ACommentShorterThanAnIconTakesTheIconsHeight) {
 TEST_F(Comments, AClickOnAnEmptyCommentLandsInAZoneTwoUnitsWide) {
   Obj** c = Comment("");
   Metrics.SizePort = view;
-  SizeObj(c);
+  SizeObj(Metrics, c);
   static oPoint got;
   eHooks().exprClick = [](oPoint* p) { got = *p; };
   oPoint far = {1000, 1000};
   ClickComment(Metrics, c, &far);
   EXPECT_EQ(EditedComment(), c);
   eHeader* root = CommentOf(c)->text;
-  SettWhere(c);
+  SettWhere(Metrics, c);
   EXPECT_EQ(root->zone.right - root->zone.left, 0);
   EXPECT_EQ(got.h, Metrics.tWhere.left + root->zone.left + 1);
   EXPECT_EQ(got.v, Metrics.tWhere.top + root->zone.bottom - 1);
@@ -153,8 +153,8 @@ TEST_F(Comments, ACommentDrawsItsTextThroughTheParagraphsPicture) {
   Obj** c = Comment("ab cd");
   CommentOf(c)->background = 0x00FFFF00;
   SetDrawPort(view);
-  SizeObj(c);
-  SettWhere(c);
+  SizeObj(Metrics, c);
+  SettWhere(Metrics, c);
   DrawComment(Metrics, c);
   EXPECT_NE(Text(c)->picture, nullptr);
   EXPECT_TRUE(view->backColor == oWhite);  // the comment's background is given back
@@ -237,7 +237,7 @@ TEST_F(Comments, ACommandThatChangesNothingOnlyShowsTheHighlightAgain) {
 TEST_F(Comments, AChangeResizesTheStatementOnlyWhenTheTextsEdgesMove) {
   Obj** c = Comment("ab");
   Metrics.SizePort = view;
-  SizeObj(c);
+  SizeObj(Metrics, c);
   SelectInComment(c);
   eWord* w = static_cast<eWord*>(Text(c)->get(0));
   const int32_t width = ObjZone(c).right - ObjZone(c).left;
@@ -267,7 +267,7 @@ class CommentPaste : public Comments {
       delete e;
     };
     eHooks().postLazyModify = [](eExpr*) {};
-    eHooks().getTheCommandFont = [](tsts* s, uint8_t* c) {
+    eHooks().getTheCommandFont = [](DrawContext&, tsts* s, uint8_t* c) {
       ZeroTypeStyle(s);
       *c = 0;
     };

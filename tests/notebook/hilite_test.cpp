@@ -88,10 +88,10 @@ TEST_F(HiliteTest, RunsOfTextLeaves) {
   const char mark[] = "12\x90" "34";
   int32_t e8 = Metrics.dEighthSize[0];
   const Case cases[] = {
-      {"alpha", '\'', RunCode(1, 3), TxtWidth(0, plain, "alpha", 1) + e8,
-       TxtWidth(0, plain, "alpha", 3) + e8},
+      {"alpha", '\'', RunCode(1, 3), TxtWidth(Metrics, 0, plain, "alpha", 1) + e8,
+       TxtWidth(Metrics, 0, plain, "alpha", 3) + e8},
       // after the exponent mark the digits are measured at the smallest size
-      {mark, 'n', RunCode(0, 4), 0, TxtWidth(0, plain, mark, 3) + TxtWidth(2, plain, "3", 1)},
+      {mark, 'n', RunCode(0, 4), 0, TxtWidth(Metrics, 0, plain, mark, 3) + TxtWidth(Metrics, 2, plain, "3", 1)},
   };
   for (const Case& c : cases) {
     Obj** s = Stmt("x", 0);

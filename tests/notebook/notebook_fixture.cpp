@@ -223,7 +223,7 @@ void NotebookTest::Relayout() {
 }
 
 oZone NotebookTest::Abs(Obj** o) {
-  SettWhere(o);
+  SettWhere(Metrics, o);
   return Metrics.tWhere;
 }
 

@@ -126,7 +126,7 @@ TEST_F(ExpressionPictures, TheResolutionSettingAndTheBorder) {
   EXPECT_NEAR(fine->pixWidth, at72->pixWidth * 67 / 16, 12);
   oMeasurePort screen(16, false);
   RetroSizeExpr(tree.get(), &screen);
-  if (Metrics.currentport == &screen) Metrics.currentport = nullptr;
+  oForgetCurrentPort(&screen);
   EXPECT_EQ(at72->pixWidth, tree->zone.right - tree->zone.left + 4);
   EXPECT_EQ(at72->pixHeight, tree->zone.bottom - tree->zone.top + 4);
 }

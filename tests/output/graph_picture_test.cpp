@@ -84,7 +84,7 @@ std::vector<uint8_t> Colours(const mUFO* u) {
 }
 
 TEST_F(GraphPictures, ThePictureCarriesTheGraphsPostScriptWhichGhostscriptDraws) {
-  Owned pict{mGraphPict(graph)};
+  Owned pict{mGraphPict(Metrics, graph)};
   ASSERT_NE(pict.u, nullptr);
   // 72 dpi: one pixel a point, the graph's frame.
   EXPECT_EQ(pict->sixteenPoints, 16);
@@ -123,7 +123,7 @@ TEST_F(GraphPictures, ThePictureCarriesTheGraphsPostScriptWhichGhostscriptDraws)
 // On a page the picture's PostScript, not its pixels, is written, scaled onto the picture's
 // zone wherever the picture lies and whatever the page's scale.
 TEST_F(GraphPictures, OnAPageThePostScriptIsPlacedOnThePicturesZone) {
-  Owned pict{mGraphPict(graph)};
+  Owned pict{mGraphPict(Metrics, graph)};
   ASSERT_NE(pict.u, nullptr);
   const int32_t w = pict->width(), h = pict->height();
   for (int32_t sp : {16, 67}) {
@@ -153,14 +153,14 @@ TEST_F(GraphPictures, OnAPageThePostScriptIsPlacedOnThePicturesZone) {
 }
 
 TEST_F(GraphPictures, TheNotebooksSettingsChooseTheResolutionAndThePostScript) {
-  Owned low{mGraphPict(graph)};
+  Owned low{mGraphPict(Metrics, graph)};
   nb->prefs.graphPictSwitch = 1;
-  Owned high{mGraphPict(graph)};
+  Owned high{mGraphPict(Metrics, graph)};
   nb->prefs.graphPictScreenRes = 1;
-  Owned bitmap{mGraphPict(graph)};
+  Owned bitmap{mGraphPict(Metrics, graph)};
   nb->prefs.graphPictSwitch = 0;
   nb->prefs.postScriptInPict = 0;
-  Owned plain{mGraphPict(graph)};
+  Owned plain{mGraphPict(Metrics, graph)};
 
   // 576 dpi: eight pixels a point, the same size in points.
   EXPECT_EQ(high->sixteenPoints, 128);
@@ -199,14 +199,14 @@ TEST_F(GraphPictures, TheNotebooksSettingsChooseTheResolutionAndThePostScript) {
 
 // Making a picture leaves the notebook at the screen's scale: the graph measures as before.
 TEST_F(GraphPictures, TheScreensLayoutComesBack) {
-  SettWhere(graph);
+  SettWhere(Metrics, graph);
   SetLimits(graph);
   const oZone before = GraphNow().vbounds;
   oMeasurePort* size = Metrics.SizePort;
   nb->prefs.graphPictSwitch = 1;
-  Owned pict{mGraphPict(graph)};
+  Owned pict{mGraphPict(Metrics, graph)};
   EXPECT_EQ(Metrics.SizePort, size);
-  SettWhere(graph);
+  SettWhere(Metrics, graph);
   SetLimits(graph);
   const oZone after = GraphNow().vbounds;
   EXPECT_EQ(after.right - after.left, before.right - before.left);

@@ -348,7 +348,7 @@ TEST_F(PaginationTest, EverythingFittingIsOnePage) {
   Add('A', 0, 100);
   Add('Q', 100, 250);
   Add('A', 250, 400);
-  PaginateMainTheory(main_);
+  PaginateMainTheory(Metrics, main_);
   EXPECT_EQ(Pagination().totalpages, 1);
   // The closing row: the last offset (the content and the end's four units) plus a page.
   EXPECT_EQ(Rows(), (R{{0, 0}, {1004, 0}}));
@@ -360,7 +360,7 @@ TEST_F(PaginationTest, PageBreaksEndTheirPageAfterOrBefore) {
   Add('A', 110, 690);
   Add('B', 690, 720);  // does not fit: the page ends before it
   Add('A', 720, 800);
-  PaginateMainTheory(main_);
+  PaginateMainTheory(Metrics, main_);
   EXPECT_EQ(Rows(), (R{{0, 110}, {110, 580}, {690, 0}, {1404, 0}}));
   EXPECT_EQ(Pagination().totalpages, 3);
 }
@@ -369,7 +369,7 @@ TEST_F(PaginationTest, ALongCommentSplitsBetweenItsLines) {
   Add('A', 0, 400);
   Obj** c = Add('Q', 400, 700);
   for (int32_t i = 1; i <= 10; ++i) lines_[c].push_back(30 * i);
-  PaginateMainTheory(main_);
+  PaginateMainTheory(Metrics, main_);
   // Lines 1-6 stay (180 units), the page is clipped a unit above line 7, which starts page 2.
   ASSERT_EQ(Pagination().totalpages, 2);
   EXPECT_EQ(Pagination().pageRows[0].clip, 579);
@@ -388,7 +388,7 @@ TEST_F(PaginationTest, ACommentHoldingATableSplitsBetweenItsRows) {
   Obj** c = NewCommentFromExpr2(eNewStr1(m), 'c');
   InsertObj(main_, (*main_)->count, c);
   zones_[c] = oZone{0, 450, 400, 690, 0, 0};
-  PaginateMainTheory(main_);
+  PaginateMainTheory(Metrics, main_);
   // Rows 0-2 stay (tops at 462, 502, 542); row 3 (582-622) does not fit: the page ends at its
   // top, not a unit above it as between text lines, and rows 3 and 4 start page 2.
   EXPECT_EQ(Rows(), (R{{0, 582}, {582, 0}, {582 + 84 + 600, 0}}));
@@ -400,7 +400,7 @@ TEST_F(PaginationTest, OneLineStatementsAndTablesMoveWhole) {
   lines_[rule] = {0};
   Add('A', 620, 1100);
   Add('N', 1100, 1300);  // a table that does not fit ends the page before it
-  PaginateMainTheory(main_);
+  PaginateMainTheory(Metrics, main_);
   EXPECT_EQ(Rows(), (R{{0, 0}, {550, 0}, {1100, 0}, {1904, 0}}));
 }
 
@@ -411,7 +411,7 @@ TEST_F(PaginationTest, ATallGraphIsSliced) {
     g->flags = 0;
     return true;
   };
-  PaginateMainTheory(main_);
+  PaginateMainTheory(Metrics, main_);
   // 500 units of it on the first page, a full 600 on the second, 400 on the third.
   EXPECT_EQ(Rows(), (R{{0, 0}, {600, 0}, {1200, 0}, {2204, 0}}));
 }
@@ -436,7 +436,7 @@ TEST_F(PaginationTest, AGraphsDeclarationMovesOnWithoutAnEmptyPage) {
     facts->frame = oZone{0, 300, 400, 560, 0, 0};
     return true;
   };
-  PaginateMainTheory(main_);
+  PaginateMainTheory(Metrics, main_);
   // The statement and the frame on page 1, clipped above the first declaration, which starts
   // page 2 with the other two.
   EXPECT_EQ(Rows(), (R{{0, 570}, {570, 0}, {570 + 98 + 600, 0}}));
@@ -453,7 +453,7 @@ TEST_F(PaginationTest, AGraphThatFitsNowhereIsSlicedNotMovedOn) {
     g->flags = 0;
     return true;
   };
-  PaginateMainTheory(main_);
+  PaginateMainTheory(Metrics, main_);
   ASSERT_GE(Pagination().totalpages, 2);
   for (size_t k = 1; k < Pagination().pageRows.size(); ++k)
     EXPECT_GT(Pagination().pageRows[k].offset, Pagination().pageRows[k - 1].offset) << "page " << k;
@@ -493,10 +493,10 @@ TEST_F(PaginationTest, NestedCasesPaginateAlikeEveryTime) {
   Add('A', 40, 400, t2);
   Obj** c = Add('Q', 400, 1000, t2);
   for (int32_t i = 1; i <= 20; ++i) lines_[c].push_back(30 * i);
-  PaginateMainTheory(main_);
+  PaginateMainTheory(Metrics, main_);
   const R first = Rows();
   RemoveSpacers();
-  PaginateMainTheory(main_);
+  PaginateMainTheory(Metrics, main_);
   EXPECT_EQ(Rows(), first);
   EXPECT_EQ(spacers_, 0);
   EXPECT_EQ(Pagination().totalpages, 2);
@@ -507,7 +507,7 @@ TEST_F(PaginationTest, ACaseHeadingThatDoesNotFitGetsASpacerRemovedAfterwards) {
   Obj** t1 = Add('T', 0, 700);
   Obj** t2 = Add('T', 10, 700, t1);
   Add('A', 20, 700, t2);
-  PaginateMainTheory(main_);
+  PaginateMainTheory(Metrics, main_);
   EXPECT_EQ(spacers_, 1);
   const PageRow& first = Pagination().pageRows[0];
   EXPECT_EQ(first.spacerTheory, t1);

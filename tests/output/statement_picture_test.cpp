@@ -66,8 +66,8 @@ TEST_F(StatementPictures, AStatementIsDrawnWithItsOutlineAndTheTemporaryTheoryGo
   const int32_t count = (*MainTheory)->count;
   const std::string outline = Outline(MainTheory);
 
-  Owned both{VantrelPict(top, kWhole)};
-  Owned alone{VantrelPict(other, kWhole)};
+  Owned both{VantrelPict(Metrics, top, kWhole)};
+  Owned alone{VantrelPict(Metrics, other, kWhole)};
   ASSERT_NE(both.u, nullptr);
   ASSERT_NE(alone.u, nullptr);
   // The statement and the one below it in its outline: about two rows of ink, one for the
@@ -90,7 +90,7 @@ TEST_F(StatementPictures, APartIsTheExpressionPictureOfItsEditorTree) {
   Obj** s = CompiledStatement("(a + b)^2 = c");
   Relayout();
   Obj** power = PartAt(s, {0});
-  Owned pict{VantrelPict(power, kWhole)};
+  Owned pict{VantrelPict(Metrics, power, kWhole)};
   ASSERT_NE(pict.u, nullptr);
   EXPECT_TRUE(pict->hasPixels());
   std::unique_ptr<eExpr> back(UFOToExpr(pict.u));
@@ -98,7 +98,7 @@ TEST_F(StatementPictures, APartIsTheExpressionPictureOfItsEditorTree) {
   EXPECT_EQ(Render(back.get()), Render(expected.get()));
   EXPECT_NE(Render(back.get()).find("1111["), std::string::npos) << Render(back.get());
   // A caret selects nothing.
-  EXPECT_EQ(VantrelPict(power, kCaretBefore), nullptr);
+  EXPECT_EQ(VantrelPict(Metrics, power, kCaretBefore), nullptr);
 }
 
 }  // namespace

@@ -132,7 +132,7 @@ TEST(Fonts, WidthsScaleAndPostScriptIsUnhinted) {
   const int32_t w267 = print->stringWidth("Hello world", font);
   EXPECT_GT(w16, 40);
   EXPECT_NEAR(w267, w16 * 267 / 16, w267 / 20);
-  EXPECT_EQ(Metrics.currentport, screen);
+  EXPECT_EQ(oCurrentPort(), screen);
   delete screen;
   delete print;
 }

@@ -133,10 +133,10 @@ TEST(NativePort, ColoursClipAndCurrentPort) {
   EXPECT_TRUE(c.port.backColor == oWhite);
   oZone all{0, 0, 100, 100, 0, 0};
   c.port.paintZone(&all, &oBlack);  // makes the port current
-  EXPECT_EQ(Metrics.currentport, &c.port);
+  EXPECT_EQ(oCurrentPort(), &c.port);
   oZone part{-20, 50, 30, 200, 0, 0};
   c.port.clipToZone(&part);
-  EXPECT_EQ(Metrics.currentport, nullptr);
+  EXPECT_EQ(oCurrentPort(), nullptr);
   EXPECT_EQ(c.port.clipZone.left, 0);
   EXPECT_EQ(c.port.clipZone.bottom, 100);
   c.port.eraseZone(&all);

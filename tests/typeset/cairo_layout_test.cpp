@@ -73,7 +73,7 @@ TEST_F(CairoLayoutTest, FractionOfPowersInksOnlyItsBoxAndRepeats) {
   SizeTree(t, 0);
   OffsetObj(t, 20, 20);
   const oZone box = ObjZone(t);
-  DrawTree(t);
+  DrawTree(Metrics, t);
   const std::vector<uint32_t> first = Pixels();
   int ink = 0;
   for (int y = 0; y < kH; ++y)
@@ -85,7 +85,7 @@ TEST_F(CairoLayoutTest, FractionOfPowersInksOnlyItsBoxAndRepeats) {
     }
   EXPECT_GT(ink, 20);
   Clear();
-  DrawTree(t);
+  DrawTree(Metrics, t);
   EXPECT_EQ(Pixels(), first);
   DisposeObj(t);
 }
@@ -123,7 +123,7 @@ TEST_F(CairoLayoutTest, IntegralLimitsStandBelowAndAboveTheSignInsideTheBox) {
       EXPECT_GT(v.left, integrand.right) << "the variable follows the integrand after its d";
       EXPECT_EQ(v.top + v.math, integrand.top + integrand.math);
     }
-    DrawTree(t);
+    DrawTree(Metrics, t);
     const std::vector<uint32_t> px = Pixels();
     int ink = 0, outside = 0;
     for (int y = 0; y < kH; ++y)
@@ -153,15 +153,15 @@ TEST_F(CairoLayoutTest, AReferenceTakesItsNamesBoxAndScriptsAndSignsFollowIt) {
     SizeTree(sym, 0);
     SizeTree(ref, 0);
     const int32_t len = static_cast<int32_t>(std::strlen(name));
-    const int32_t text = TxtWidth(0, len == 1 ? Metrics.dItalic : Metrics.dPlain, name, len);
+    const int32_t text = TxtWidth(Metrics, 0, len == 1 ? Metrics.dItalic : Metrics.dPlain, name, len);
     EXPECT_EQ(ObjZone(sym).right, text + 2 * Metrics.dEighthSize[0] + 2 + (len == 1 ? Metrics.dOne : Metrics.dTwo));
     EXPECT_EQ(BoxOf(ref), BoxOf(sym));
     OffsetObj(sym, 20, 20);
     OffsetObj(ref, 20, 20);
-    DrawTree(sym);
+    DrawTree(Metrics, sym);
     const std::vector<uint32_t> asName = Pixels();
     Clear();
-    DrawTree(ref);
+    DrawTree(Metrics, ref);
     EXPECT_EQ(Pixels(), asName);
     Clear();
     DisposeObj(sym);

@@ -85,33 +85,33 @@ TEST_F(DisplayTest, RunMeasuring) {
       {"\xC8", 5},                // an ordinary high byte
   };
   for (const Case& c : cases)
-    EXPECT_EQ(TxtWidth(0, Metrics.dPlain, c.text.c_str(), int32_t(c.text.size())), c.width) << c.text;
-  EXPECT_EQ(TxtWidth(0, Metrics.dPlain, "abcdef", 2), 10);
+    EXPECT_EQ(TxtWidth(Metrics, 0, Metrics.dPlain, c.text.c_str(), int32_t(c.text.size())), c.width) << c.text;
+  EXPECT_EQ(TxtWidth(Metrics, 0, Metrics.dPlain, "abcdef", 2), 10);
   EXPECT_EQ(Metrics.PrimeHack, 0);
 }
 
 TEST_F(DisplayTest, SizeTxtKeepsTheAxis) {
   oZone z{0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(SizeTxt(0, Metrics.dPlain, "x", &z), 7);
+  EXPECT_EQ(SizeTxt(Metrics, 0, Metrics.dPlain, "x", &z), 7);
   EXPECT_EQ(z.top, -8);
   EXPECT_EQ(z.bottom, 7);
   EXPECT_EQ(z.base, 11);
   EXPECT_EQ(z.math, 8);
   EXPECT_EQ(z.right, 5);
   oZone w{3, 20, 0, 0, 6, 0};
-  SizeTxt(1, Metrics.dPlain, "ab", &w);
+  SizeTxt(Metrics, 1, Metrics.dPlain, "ab", &w);
   EXPECT_EQ(w.top + w.math, 26);
   EXPECT_EQ(w.right, 13);
 }
 
 TEST_F(DisplayTest, RunDrawing) {
   oZone z{0, 0, 0, 0, 8, 0};
-  DrawTxt(0, Metrics.dPlain, "a-b", &z);
+  DrawTxt(Metrics, 0, Metrics.dPlain, "a-b", &z);
   EXPECT_EQ(port.Strings(), (std::vector<std::string>{"a@0,11", "-@5,11", "b@11,11"}));
   EXPECT_EQ(port.calls[1].font, Metrics.dSymbol[0]);
   EXPECT_EQ(port.calls[0].font, Metrics.dPlain[0]);
   port.calls.clear();
-  DrawTxt(0, Metrics.dPlain, "\x83\x84\x86", &z);
+  DrawTxt(Metrics, 0, Metrics.dPlain, "\x83\x84\x86", &z);
   EXPECT_TRUE(port.calls.empty());
 }
 
@@ -122,10 +122,10 @@ TEST_F(DisplayTest, DrawnAdvanceEqualsMeasuredWidth) {
     if (b == 'z') continue;
     const char text[3] = {char(b), 'z', 0};
     const char one[2] = {char(b), 0};
-    const int32_t w = TxtWidth(0, Metrics.dPlain, one, 1);
+    const int32_t w = TxtWidth(Metrics, 0, Metrics.dPlain, one, 1);
     port.calls.clear();
     oZone z{100, 0, 0, 0, 8, 0};
-    DrawTxt(0, Metrics.dPlain, text, &z);
+    DrawTxt(Metrics, 0, Metrics.dPlain, text, &z);
     ASSERT_FALSE(port.calls.empty()) << b;
     const DrawCall& last = port.calls.back();
     const std::string tail = last.text.substr(last.text.size() - 1);
@@ -135,7 +135,7 @@ TEST_F(DisplayTest, DrawnAdvanceEqualsMeasuredWidth) {
 }
 
 TEST_F(DisplayTest, NamesSizeBeforeAnyPreferences) {
-  ResetDisplay();
+  ResetDisplay(Metrics);
   SetDrawPort(&port);
   ASSERT_NE(Metrics.dPlain, nullptr);
   ASSERT_NE(Metrics.dItalic, nullptr);

@@ -36,18 +36,18 @@ class InvalidateTest : public TypesetTest {
     h.LayoutNamesInPalette = [this] { ++palette; };
     for (uint8_t k : {'A', 'N', 'V'}) {
       SizeMsg.Register(k, [](DrawContext&, Obj** s) {
-        SizeObj(SubObj(s, 0));
-        if ((*s)->count > 1) SizeObj(SubObj(s, 1));
+        SizeObj(Metrics, SubObj(s, 0));
+        if ((*s)->count > 1) SizeObj(Metrics, SubObj(s, 1));
         Metrics.tWidth = std::max(Metrics.tWidth, 20);
         Metrics.tHeight = std::max(Metrics.tHeight, 20);
         Metrics.tMath = Metrics.tHeight / 2;
         OffsetObj(SubObj(s, 0), 0, 0);
       });
-      DrawMsg.Register(k, [](DrawContext&, Obj** s) { DrawObj(SubObj(s, 0)); });
+      DrawMsg.Register(k, [](DrawContext&, Obj** s) { DrawObj(Metrics, SubObj(s, 0)); });
     }
     SizeMsg.Register('M', [](DrawContext&, Obj** t) {
       for (int32_t i = 2; i < (*t)->count; ++i) {
-        SizeObj(SubObj(t, i));
+        SizeObj(Metrics, SubObj(t, i));
         OffsetObj(SubObj(t, i), 5, 50 + 30 * (i - 2));
       }
       Metrics.tWidth = 292;
@@ -55,7 +55,7 @@ class InvalidateTest : public TypesetTest {
       Metrics.tMath = 0;
     });
     DrawMsg.Register('M', [](DrawContext&, Obj** t) {
-      for (int32_t i = 2; i < (*t)->count; ++i) DrawObj(SubObj(t, i));
+      for (int32_t i = 2; i < (*t)->count; ++i) DrawObj(Metrics, SubObj(t, i));
     });
     main = NewObj('M', 2 * kSlotSize);
     (*main)->count = 2;
@@ -98,7 +98,7 @@ TEST_F(InvalidateTest, SameSizeRepaintsOnlyTheNode) {
   AddStatement('A', NewSym("z"));
   Lay();
   Obj** leaf = SubObj(SubObj(s, 0), 0);
-  SettWhere(leaf);
+  SettWhere(Metrics, leaf);
   const oZone before = Metrics.tWhere;
   std::strcpy(LeafText(leaf), "b");
   DeSizeObj(leaf);

@@ -100,23 +100,23 @@ TEST_F(LayoutTest, AccentMarksOnACoarsePort) {
 
 TEST_F(LayoutTest, StatementIcons) {
   oZone z{10, 20, 0, 0, 0, 0};
-  SizePropIcon(&z);
+  SizePropIcon(Metrics, &z);
   EXPECT_EQ(z.right, 26);
   EXPECT_EQ(z.bottom, 36);
   EXPECT_EQ(z.math, 8);
   for (int32_t index : {0, 1, 3}) {
     Metrics.dIconIndex = index;
     port.calls.clear();
-    DrawPropIcon(0x2000, 0x2010, 0x3000, &z);
+    DrawPropIcon(Metrics, 0x2000, 0x2010, 0x3000, &z);
     ASSERT_EQ(port.Of("image").size(), 1u);
     EXPECT_EQ(port.Of("image")[0].args[0], index == 0 ? 0x2000 : index == 1 ? 0x2010 : 0x3000);
   }
   Metrics.dShowIcons = 0;
   port.calls.clear();
-  DrawPropIcon(1, 2, 3, &z);
+  DrawPropIcon(Metrics, 1, 2, 3, &z);
   EXPECT_TRUE(port.calls.empty());
   Metrics.gShowIcons = 1;
-  DrawGraphIcon(1, 2, 3, &z);
+  DrawGraphIcon(Metrics, 1, 2, 3, &z);
   EXPECT_EQ(port.Of("image").size(), 1u);
 }
 
@@ -136,7 +136,7 @@ TEST_F(LayoutTest, WildcardIsOutlined) {
   EXPECT_EQ(draws[11].color.red, 255);
   TypesetHooks().printingThroughPostScript = [] { return true; };
   port.calls.clear();
-  DrawTree(w);
+  DrawTree(Metrics, w);
   EXPECT_EQ(port.Of("str").size(), 1u);
   DisposeObj(w);
 }
@@ -167,7 +167,7 @@ TEST_F(LayoutTest, References) {
   EXPECT_EQ(Metrics.tParenStyle, 0);
   EXPECT_EQ(BoxOf(SubObj(r, 0)), "10x18 math 11 at (0,2)");
   port.calls.clear();
-  DrawTree(r);
+  DrawTree(Metrics, r);
   // Class 4 doubles the pad; the mark is drawn above the name.
   EXPECT_EQ(port.Strings()[0], "k@4,16");
   EXPECT_EQ(port.Of("circle").size(), 2u);
@@ -193,7 +193,7 @@ TEST_F(LayoutTest, CachedBoxesAnswerWithoutTheHandler) {
   EXPECT_EQ(symSizings, 3);
   Obj** sum = SubObj(t, 0);
   const int32_t width = ObjZone(sum).right - ObjZone(sum).left;
-  SizeObj(sum);
+  SizeObj(Metrics, sum);
   EXPECT_EQ(Metrics.tWidth, width + 8);  // its own parentheses, added again
   SizeTree(t, 0);
   EXPECT_EQ(symSizings, 3);
@@ -209,7 +209,7 @@ TEST_F(LayoutTest, ParenthesesRoomAndShape) {
   SizeAndDraw(t);
   Obj** sum = SubObj(t, 0);
   EXPECT_EQ(BoxOf(sum), "29x15 math 8 at (4,0)");
-  EXPECT_EQ(ExtraParens(t, sum), 4);
+  EXPECT_EQ(ExtraParens(Metrics, t, sum), 4);
   EXPECT_EQ(BoxOf(t), "47x15 math 8 at (0,0)");
   EXPECT_EQ(ObjZone(SubObj(t, 1)).left, 37);
   const auto path = port.Path();
@@ -229,7 +229,7 @@ TEST_F(LayoutTest, ParenStylesCycleWithNesting) {
   EXPECT_EQ(StoredParenStyle(product), 0);  // round
   EXPECT_EQ(StoredParenStyle(sum), 1);      // square
   port.calls.clear();
-  DrawTree(t);
+  DrawTree(Metrics, t);
   // Runs of pen moves, one per parenthesis: the square ones are a move and three lines, the
   // round ones a move and four or five lines.
   std::vector<int> runs;
@@ -326,12 +326,12 @@ TEST_F(LayoutTest, WhereAndVisibility) {
   Obj** t = E("a+b");
   SizeTree(t, 0);
   OffsetObj(t, 100, 50);
-  SettWhere(SubObj(t, 1));
+  SettWhere(Metrics, SubObj(t, 1));
   EXPECT_EQ(Metrics.tWhere.left, 119);
   EXPECT_EQ(Metrics.tWhere.top, 50);
   EXPECT_EQ(Metrics.tWhere.right, 129);
   (*t)->flags &= uint8_t(~kFlagSizeValid);
-  SettWhere(SubObj(t, 1));
+  SettWhere(Metrics, SubObj(t, 1));
   EXPECT_EQ(Metrics.tWhere.left, 1);
   EXPECT_EQ(Metrics.tWhere.top, 1);
   EXPECT_EQ(Metrics.tWhere.right, -1);
@@ -339,12 +339,12 @@ TEST_F(LayoutTest, WhereAndVisibility) {
   SizeTree(t, 0);
   Metrics.VisDrawArea = oZone{12, 0, 500, 500, 0, 0};  // only b lies in it
   port.calls.clear();
-  DrawTree(t);
+  DrawTree(Metrics, t);
   EXPECT_EQ(port.Strings(), Texts({"b@21,11", "+@12,11"}));
   Metrics.VisDrawArea = oZone{200, 0, 500, 500, 0, 0};
   port.calls.clear();
   (*SubObj(t, 0))->flags &= uint8_t(~kFlagDrawn);
-  DrawTree(t);
+  DrawTree(Metrics, t);
   EXPECT_TRUE(port.calls.empty());
   EXPECT_FALSE((*SubObj(t, 0))->flags & kFlagDrawn);  // the children were not visited
   EXPECT_TRUE((*t)->flags & kFlagDrawn);
@@ -380,15 +380,15 @@ TEST_F(LayoutTest, MainTheoryErasesAroundStatements) {
   (*m)->count = 4;
   for (int i = 2; i < 4; ++i) SetObj(m, i, NewUn('B', NewSym("x")));
   SizeMsg.Register('B', [](DrawContext&, Obj** s) {
-    SizeObj(SubObj(s, 0));
+    SizeObj(Metrics, SubObj(s, 0));
     Metrics.tWidth = 40;
     Metrics.tHeight = 20;
     Metrics.tMath = 10;
   });
-  DrawMsg.Register('B', [](DrawContext&, Obj** s) { DrawObj(SubObj(s, 0)); });
+  DrawMsg.Register('B', [](DrawContext&, Obj** s) { DrawObj(Metrics, SubObj(s, 0)); });
   SizeMsg.Register('M', [](DrawContext&, Obj** t) {
     for (int i = 2; i < 4; ++i) {
-      SizeObj(SubObj(t, i));
+      SizeObj(Metrics, SubObj(t, i));
       OffsetObj(SubObj(t, i), 5, 30 * (i - 2));
     }
     Metrics.tWidth = 100;
@@ -396,12 +396,12 @@ TEST_F(LayoutTest, MainTheoryErasesAroundStatements) {
     Metrics.tMath = 0;
   });
   DrawMsg.Register('M', [](DrawContext&, Obj** t) {
-    for (int i = 2; i < 4; ++i) DrawObj(SubObj(t, i));
+    for (int i = 2; i < 4; ++i) DrawObj(Metrics, SubObj(t, i));
   });
   Metrics.VisDrawArea = oZone{0, 0, 200, 45, 0, 0};
   oPoint at{8, 8};
   port.calls.clear();
-  DrawMainTheory(m, &at);
+  DrawMainTheory(Metrics, m, &at);
   const auto erase = port.Of("eraseArea");
   ASSERT_EQ(erase.size(), 1u);
   EXPECT_EQ(erase[0].args, (std::vector<int32_t>{0, 0, 200, 45, 13, 8, 53, 28, 13, 38, 53, 45}));
@@ -594,7 +594,7 @@ TEST_F(LayoutTest, EquationSignFollowsTheConclusion) {
     Obj** eq = SubObj(c, 0);
     SizeTree(eq, 0);
     port.calls.clear();
-    DrawTree(eq);
+    DrawTree(Metrics, eq);
     const std::string sign = port.Of("str")[2].text;
     EXPECT_EQ(sign, kind == 1 ? "\xAE" : kind == 2 ? "\xC8" : "=") << kind;
     ExprHooks().DeFrockConclusion = [](Obj**) {};

@@ -47,7 +47,7 @@ class FontTableTest : public ::testing::Test {
     Metrics.oUseQurfet = 0;
     Metrics.oSymbolID = 7;
     Metrics.oQurfetID = 8;
-    oInitFontTable(oFontID{0, 12, 0});
+    oInitFontTable(Metrics, oFontID{0, 12, 0});
   }
   void TearDown() override {
     oFreeFontTable();
@@ -146,7 +146,7 @@ TEST_F(FontTableTest, WordWrap) {
   for (const Case& c : cases) {
     RecordingPort port;
     oZone z{0, 0, c.width, 500, 0, 0};
-    oDrawWordWrap(&port, c.text, Metrics.oDialogFont, &z);
+    oDrawWordWrap(Metrics, &port, c.text, Metrics.oDialogFont, &z);
     EXPECT_EQ(port.lines, c.lines) << c.text;
     ASSERT_EQ(port.at.size(), c.baselines.size()) << c.text;
     for (size_t i = 0; i < port.at.size(); ++i) EXPECT_EQ(port.at[i].v, c.baselines[i]);
@@ -158,7 +158,7 @@ TEST_F(FontTableTest, WordWrapNarrowZoneDrawsEveryCharacterAndKeepsText) {
   char text[] = "abcdefghij";
   RecordingPort port;
   oZone z{3, 7, 12, 500, 0, 0};
-  oDrawWordWrap(&port, text, Metrics.oDialogFont, &z);
+  oDrawWordWrap(Metrics, &port, text, Metrics.oDialogFont, &z);
   EXPECT_STREQ(text, "abcdefghij");
   EXPECT_LT(port.lines.size(), 100u);
   std::string joined;
@@ -169,7 +169,7 @@ TEST_F(FontTableTest, WordWrapNarrowZoneDrawsEveryCharacterAndKeepsText) {
   RecordingPort many;
   std::string lots(300, 'x');
   oZone tiny{0, 0, 1, 10, 0, 0};
-  oDrawWordWrap(&many, lots.c_str(), Metrics.oDialogFont, &tiny);
+  oDrawWordWrap(Metrics, &many, lots.c_str(), Metrics.oDialogFont, &tiny);
   EXPECT_EQ(many.lines.size(), 100u);
   EXPECT_EQ(Metrics.odwwHeight, 103 * 14);
 }
@@ -196,9 +196,9 @@ TEST(CurrentPort, SwitchingRunsUnsetThenSetOnce) {
   b.drawString("x", 0, 0, 0);
   b.drawString("y", 0, 0, 0);
   EXPECT_EQ(events, (std::vector<std::string>{"A.set", "A.unset", "B.set"}));
-  EXPECT_EQ(Metrics.currentport, &b);
+  EXPECT_EQ(oCurrentPort(), &b);
   mResetThePort();
-  EXPECT_EQ(Metrics.currentport, nullptr);
+  EXPECT_EQ(oCurrentPort(), nullptr);
 }
 
 TEST(CurrentPort, DestroyedCurrentPortLeavesNone) {
@@ -206,13 +206,38 @@ TEST(CurrentPort, DestroyedCurrentPortLeavesNone) {
     RecordingPort p;
     mSetThePort(&p);
   }
-  EXPECT_EQ(Metrics.currentport, nullptr);
+  EXPECT_EQ(oCurrentPort(), nullptr);
   // A PostScript measuring port never becomes current.
   oMeasurePort* m = oNewMeasurePort(267, 1);
   EXPECT_EQ(m->onePoint, 17);
   mSetAPortLikeThis(m);
-  EXPECT_EQ(Metrics.currentport, nullptr);
+  EXPECT_EQ(oCurrentPort(), nullptr);
   delete m;
+}
+
+// A closed window's port is dropped by every live context that measured or drew on it, and a
+// context that went first is not touched when the port goes after it.
+TEST(CurrentPort, ClosedPortIsDroppedByEveryContext) {
+  ScopedValue<oMeasurePort*> size(Metrics.SizePort);
+  ScopedValue<oGraphPort*> draw(Metrics.DrawPort);
+  DrawContext window;
+  {
+    RecordingPort p;
+    window.SizePort = Metrics.SizePort = &p;
+    window.DrawPort = Metrics.DrawPort = &p;
+    mSetThePort(&p);
+  }
+  EXPECT_EQ(window.SizePort, nullptr);
+  EXPECT_EQ(window.DrawPort, nullptr);
+  EXPECT_EQ(Metrics.SizePort, nullptr);
+  EXPECT_EQ(Metrics.DrawPort, nullptr);
+  EXPECT_EQ(oCurrentPort(), nullptr);
+
+  RecordingPort outlives;
+  {
+    DrawContext gone;
+    gone.DrawPort = &outlives;
+  }
 }
 
 TEST(BasePort, UnimplementedOperationsLogTheirNames) {

@@ -94,7 +94,7 @@ class StatementTest : public TypesetTest {
   void SizeAndDrawStatement(Obj** s) {
     SizeTree(s, 0);
     sport.calls.clear();
-    DrawTree(s);
+    DrawTree(Metrics, s);
   }
   std::vector<std::string> Images() const {
     std::vector<std::string> out;
@@ -264,7 +264,7 @@ TEST_F(StatementTest, DrawingNeedsAValidSizeAndUncachedSkipsCacheAndDots) {
   Templates("330\tword &1t\n");
   Obj** s = Host({E("x")});
   int32_t asked = 0;
-  StatementHooks().cacheUndrawn = [&](Obj**, const oZone*, int32_t) {
+  StatementHooks().cacheUndrawn = [&](DrawContext&, Obj**, const oZone*, int32_t) {
     ++asked;
     return true;
   };
@@ -382,10 +382,10 @@ TEST_F(StatementTest, WrapWidthOfStatements) {
   SetObj(g, 87, a);
   SetObj(m, 2, g);
   StatementHooks().graphFrameWidth = [](Obj**) { return 300; };
-  EXPECT_EQ(StatementWrapWidth(a), 292);
-  EXPECT_EQ(StatementWrapWidth(g), 600);
+  EXPECT_EQ(StatementWrapWidth(Metrics, a), 292);
+  EXPECT_EQ(StatementWrapWidth(Metrics, g), 600);
   Metrics.PageWidthScreenUnits = 500;
-  EXPECT_EQ(StatementWrapWidth(g), 500);
+  EXPECT_EQ(StatementWrapWidth(Metrics, g), 500);
   DisposeObj(m);
 }
 
@@ -537,10 +537,10 @@ TEST_F(StatementTest, TablesCommentsAndPageBreaks) {
     DisposeObj(n);
   }
 
-  StatementHooks().sizeComment = [](Obj**) {
-    Metrics.tWidth = 200;
-    Metrics.tHeight = 40;
-    Metrics.tMath = 10;
+  StatementHooks().sizeComment = [](DrawContext& dc, Obj**) {
+    dc.tWidth = 200;
+    dc.tHeight = 40;
+    dc.tMath = 10;
   };
   uint8_t kind = 'c';
   StatementHooks().commentKind = [&](Obj**) { return kind; };
@@ -551,7 +551,7 @@ TEST_F(StatementTest, TablesCommentsAndPageBreaks) {
   EXPECT_EQ(Images(), (std::vector<std::string>{"15216{1,1,17,17}"}));
   kind = 't';
   sport.calls.clear();
-  DrawTree(q);
+  DrawTree(Metrics, q);
   EXPECT_TRUE(Images().empty());
   DisposeObj(q);
 
@@ -586,7 +586,7 @@ TEST_F(StatementTest, MainTheoryStacksItsRows) {
   SetObj(m, 3, Equation('C', E("y")));
   const oPoint at{8, 8};
   sport.calls.clear();
-  DrawMainTheory(m, &at);
+  DrawMainTheory(Metrics, m, &at);
   EXPECT_EQ(BoxOf(SubObj(m, 2)), "42x18 math 9 at (0,0)");
   EXPECT_EQ(BoxOf(SubObj(m, 3)), "42x18 math 9 at (0,18)");
   EXPECT_EQ(Images(), (std::vector<std::string>{"14736{9,9,25,25}", "14784{9,27,25,43}"}));
@@ -608,7 +608,7 @@ TEST_F(StatementTest, PropertyDotsOfCollapsedRows) {
     (*a)->flags = flags;
     Metrics.tWhere = oZone{10, 0, 10 + right, 30, 8, 0};
     sport.calls.clear();
-    dPropDots(a, erase);
+    dPropDots(Metrics, a, erase);
     std::vector<int32_t> xs;
     for (const auto& c : sport.Of("dot")) {
       EXPECT_EQ(c.args[1], 29);
@@ -733,7 +733,7 @@ TEST_F(TableLayoutTest, StripShowsTheTableAndDetailsIcons) {
     (*t)->flags |= kFlagSizeValid;
     Metrics.tWhere = oZone{10, 20, 10 + w, 20 + h, m, 0};
     Metrics.VisDrawArea = Metrics.tWhere;
-    GetTableDetailsZone(t, details);
+    GetTableDetailsZone(Metrics, t, details);
     oOffsetZone(details, 10, 20);
     tport.calls.clear();
     DrawTable(Metrics, t);
@@ -774,7 +774,7 @@ TEST_F(TableLayoutTest, CellGeometryAndEmptyRange) {
   int32_t w, h, m;
   SizeTable(Metrics, t, &w, &h, &m);
   const TableData d = *TableRec(t);
-  const int32_t M = Metrics.dMainSize, L = TableLineHeight(), D = Metrics.dDoubleSize[0];
+  const int32_t M = Metrics.dMainSize, L = TableLineHeight(Metrics), D = Metrics.dDoubleSize[0];
   const int32_t y1 = d.stripHeight + M + Metrics.dEight + Metrics.dTwo;
   const int32_t values = y1 + 3 * L + Metrics.dFour;
   struct Case {
@@ -790,7 +790,7 @@ TEST_F(TableLayoutTest, CellGeometryAndEmptyRange) {
   };
   for (const Case& c : cases) {
     oZone z;
-    GetTableCellLocation(t, c.field, &z);
+    GetTableCellLocation(Metrics, t, c.field, &z);
     EXPECT_EQ(z.left, c.left) << c.field;
     EXPECT_EQ(z.top, c.top) << c.field;
     EXPECT_EQ(z.right, c.right) << c.field;

@@ -119,9 +119,9 @@ TEST_F(TheoryLayoutTest, ErasingKeepsTheStatementsShown) {
 
 TEST_F(TheoryLayoutTest, CrossHatchingNeedsRoom) {
   port.calls.clear();
-  CrossHatchZone(oZone{0, 0, 2, 6, 0, 0});
+  CrossHatchZone(Metrics, oZone{0, 0, 2, 6, 0, 0});
   EXPECT_TRUE(port.Of("lineTo").empty());
-  CrossHatchZone(oZone{0, 0, 40, 20, 0, 0});
+  CrossHatchZone(Metrics, oZone{0, 0, 40, 20, 0, 0});
   EXPECT_FALSE(port.Of("lineTo").empty());
 }
 

@@ -15,11 +15,11 @@ class TypeStylesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetTypeStyles();
-    ResetFamilyPool();
+    ResetFamilyPool(Metrics);
   }
   void TearDown() override {
     ResetTypeStyles();
-    ResetFamilyPool();
+    ResetFamilyPool(Metrics);
   }
   static tsts Named(const char* family, int32_t size) {
     tsts s;
@@ -43,20 +43,20 @@ TEST_F(TypeStylesTest, SizeTableAndSteps) {
     EXPECT_EQ(eGetSmallerSize(c.size), c.smaller) << c.size;
   }
   EXPECT_EQ(eGetLargerSize(kTypeStyleMaximumSize), kTypeStyleMaximumSize);
-  EXPECT_EQ(SizeDiff(18, 12), 2);
-  EXPECT_EQ(SizeDiff(18, 11), -1);
-  EXPECT_EQ(SizeDiff(12, 18), 0);
-  EXPECT_EQ(SizeDiff(28, 24), 1);
+  EXPECT_EQ(SizeDiff(Metrics, 18, 12), 2);
+  EXPECT_EQ(SizeDiff(Metrics, 18, 11), -1);
+  EXPECT_EQ(SizeDiff(Metrics, 12, 18), 0);
+  EXPECT_EQ(SizeDiff(Metrics, 28, 24), 1);
 }
 
 TEST_F(TypeStylesTest, TableFollowsStyleZero) {
   tsts big = Named("*", 24);
-  SetDefaultFont(&big);
+  SetDefaultFont(Metrics, &big);
   EXPECT_EQ(Metrics.TheTypeStyles[0].size, 24);
   EXPECT_EQ(Metrics.LargerSizes[1], 28);  // 14 scaled by 24 / 12
   EXPECT_EQ(Metrics.SizesTable[Metrics.SizesTableSize - 1], 48);
   tsts tiny = Named("*", 2);
-  SetDefaultFont(&tiny);
+  SetDefaultFont(Metrics, &tiny);
   EXPECT_EQ(Metrics.TheTypeStyles[0].size, 4);
 }
 
@@ -131,7 +131,7 @@ TEST_F(TypeStylesTest, DiffImposedGivesBack) {
   s.size = 18;
   s.bold = 1;
   tsts d = s;
-  DiffStyle(&d, &base);
+  DiffStyle(Metrics, &d, &base);
   EXPECT_EQ(d.family[0], '*');
   EXPECT_EQ(d.size, -998);
   EXPECT_EQ(d.bold, 1);
@@ -141,11 +141,11 @@ TEST_F(TypeStylesTest, DiffImposedGivesBack) {
   EXPECT_TRUE(SameTypeStyle(&back, &s));
   tsts smaller = base;
   smaller.size = 9;
-  DiffStyle(&smaller, &base);
+  DiffStyle(Metrics, &smaller, &base);
   EXPECT_EQ(smaller.size, -1002);
   tsts odd = base;
   odd.size = 11;
-  DiffStyle(&odd, &base);
+  DiffStyle(Metrics, &odd, &base);
   EXPECT_EQ(odd.size, 11);  // not a standard size: stays absolute
 }
 

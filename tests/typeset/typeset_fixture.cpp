@@ -87,7 +87,7 @@ void TypesetTest::TearDown() {
   ResetErrorNObj();
   EXPECT_EQ(ObjLiveHandleCount(), live_) << "records left allocated";
   EXPECT_EQ(ObjZoneCount(), zones_) << "laid-out boxes left held";
-  ResetDisplay();
+  ResetDisplay(Metrics);
   mResetThePort();
 }
 

@@ -19,6 +19,7 @@
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "typeset/display.h"
+#include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 #include "typeset/prefs.h"
 #include "typeset/size_draw.h"
@@ -125,7 +126,7 @@ class TypesetTest : public ::testing::Test {
   void SizeAndDraw(Obj** tree) {
     SizeTree(tree, 0);
     port.calls.clear();
-    DrawTree(tree);
+    DrawTree(Metrics, tree);
   }
   bool Logged(const char* text) { return loggedInfo().find(text) != std::string::npos; }
 

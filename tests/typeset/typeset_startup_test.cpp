@@ -25,7 +25,7 @@ class TypesetStartupTest : public ::testing::Test {
   void SetUp() override {
     setenv("FONTCONFIG_FILE", QUANTORA_FIXTURES "/fonts.conf", 1);
     ResetTypesetHooks();
-    ResetDisplay();
+    ResetDisplay(Metrics);
     mInitGraphics();
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 100, 60);
     native = new oNativePort(surface, oZone{0, 0, 100, 60, 0, 0}, 16, 0, 0);
@@ -33,7 +33,7 @@ class TypesetStartupTest : public ::testing::Test {
     Metrics.VisDrawArea = native->portZone;
   }
   void TearDown() override {
-    ResetDisplay();
+    ResetDisplay(Metrics);
     mResetThePort();
     delete native;
     cairo_surface_destroy(surface);
