@@ -366,8 +366,8 @@ void LiteDeSizeBelowRoot(Obj** node, Obj*** top, oZone* topWhere) {
     if (Obj** root = (*n)->parent; (*root)->parent == nullptr) {
       reached = n;
       if (((*n)->flags & kFlagSizeValid) && ((*root)->flags & kFlagSizeValid)) {
-        *topWhere = (*n)->zone;
-        oOffsetZone(topWhere, (*root)->zone.left, (*root)->zone.top);
+        *topWhere = ObjZone(n);
+        oOffsetZone(topWhere, ObjZone(root).left, ObjZone(root).top);
       }
     }
     ClearBits(n, kFlagSizeValid);

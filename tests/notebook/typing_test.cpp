@@ -436,7 +436,7 @@ std::vector<std::string> LaidOut(Obj** theory) {
   while (!pending.empty()) {
     Obj** n = pending.back();
     pending.pop_back();
-    SettWhere(n);
+    SettWhere(Metrics, n);
     out.push_back(ShowExpr(n) + " at " + ZoneText(Metrics.tWhere));
     for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i)
       if (Obj** c = SubObj(n, i)) pending.push_back(c);
