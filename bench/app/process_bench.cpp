@@ -7,7 +7,10 @@
 // - start-up under a display (skipped without one; run under xvfb-run): from the start of the
 //   process until its first window is on the screen (the splash), and until the notebook window
 //   is, against a GTK 3 hello-world's window with a menu bar. The windows are found by their
-//   titles, mapped and viewable, by polling the display.
+//   titles, mapped and viewable, by polling the display. Each side runs once untimed first, and
+//   the order of the runs in an iteration goes through every permutation (ratio_ours_first and
+//   ratio_ours_last: the ratio over the iterations where ours ran before and after the
+//   hello-world's, whose gap is what the order alone would do).
 // QUANTORA_BENCH_PROGRAM names another build of the program to measure in place of this one's;
 // QUANTORA_BENCH_BEFORE names an earlier build whose start-up is timed in the same iterations
 // (before_ratio: its time over the same hello-world's), for a before-and-after comparison
@@ -21,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -235,35 +239,55 @@ void BM_StartUp(benchmark::State& state) {
   const Home& home = TheHome();
   const bool notebook = state.range(0) != 0;
   const std::string earlier = EarlierProgram();
-  auto startUp = [&](const std::string& program) {
+  // Who runs: 0 this build, 1 the hello-world, 2 the earlier build (when one is named).
+  enum { kOurs, kHello, kEarlier };
+  auto run = [&](int who) {
+    if (who == kHello) return TimeToWindow(d, {QUANTORA_HELLO}, "Hello");
+    const std::string& program = who == kOurs ? Program() : earlier;
     return TimeToWindow(d, {program, "--gtk", home.Note("empty.vnb")}, notebook ? "empty.vnb" : "Quantora");
   };
+  std::vector<int> order = {kOurs, kHello};
+  if (!earlier.empty()) order.push_back(kEarlier);
+  // A run finds the shared libraries, the font caches and the X server warmer after another
+  // process used them, so the first run of all and a fixed order within an iteration would
+  // favour one side: each runs once untimed first, and the order within an iteration goes
+  // through every permutation in turn (the iteration count is a multiple of their number), so
+  // each side comes first, in the middle and last equally often.
+  for (int who : order)
+    if (run(who) < 0) {
+      state.SkipWithError("a window did not show");
+      return;
+    }
   PeerRatio ratio;
   double before = 0, peer = 0;
-  bool earlierFirst = false;
+  // Our time over the hello-world's, apart for the iterations where ours ran before it and after
+  // it: how far apart they are shows what the order alone does to one iteration's figure.
+  double oursFirst[2] = {0, 0}, oursLast[2] = {0, 0};
   for (auto _ : state) {
-    // The earlier build goes first in every other iteration, so that neither build always
-    // follows the hello-world's run.
-    double then = 0;
-    if (!earlier.empty() && earlierFirst) then = startUp(earlier);
-    const double ours = startUp(Program());
-    const double theirs = TimeToWindow(d, {QUANTORA_HELLO}, "Hello");
-    if (!earlier.empty() && !earlierFirst) then = startUp(earlier);
-    earlierFirst = !earlierFirst;
-    if (ours < 0 || theirs < 0 || then < 0) {
+    double seconds[3] = {0, 0, 0};
+    for (int who : order) seconds[who] = run(who);
+    const bool ourFirst = std::find(order.begin(), order.end(), kOurs) < std::find(order.begin(), order.end(), kHello);
+    std::next_permutation(order.begin(), order.end());
+    if (seconds[kOurs] < 0 || seconds[kHello] < 0 || seconds[kEarlier] < 0) {
       state.SkipWithError("a window did not show");
       break;
     }
-    ratio.AddOurs(ours);
-    ratio.AddPeer(theirs);
+    ratio.AddOurs(seconds[kOurs]);
+    ratio.AddPeer(seconds[kHello]);
     ratio.Next(state);
-    before += then;
-    peer += theirs;
+    double* side = ourFirst ? oursFirst : oursLast;
+    side[0] += seconds[kOurs];
+    side[1] += seconds[kHello];
+    before += seconds[kEarlier];
+    peer += seconds[kHello];
   }
   ratio.Report(state);
+  if (oursFirst[1] > 0) state.counters["ratio_ours_first"] = oursFirst[0] / oursFirst[1];
+  if (oursLast[1] > 0) state.counters["ratio_ours_last"] = oursLast[0] / oursLast[1];
   if (!earlier.empty() && peer > 0) state.counters["before_ratio"] = before / peer;
   state.SetLabel(notebook ? "to the notebook window" : "to the first window");
 }
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+// 12 iterations: a multiple of the 2 orders of two programs and of the 6 of three.
+BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Iterations(12)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

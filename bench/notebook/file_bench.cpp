@@ -2,7 +2,8 @@
 // with a short equation, a rule and a declaration in every ten). Each should grow linearly, and
 // reading should run at least half as fast as writing the same file. Reading is measured twice:
 // with the notebook's view active (the reading then also sizes the notebook), and as opening a
-// file reads (no view active while the text is typed in).
+// file reads (no view active while the text is typed in), and once more beside writing it in
+// the same iterations.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -24,6 +25,7 @@
 #include "notebook/notebook.h"
 #include "notebook_fixture.h"
 #include "obj_census.h"
+#include "peer_ratio.h"
 
 namespace {
 
@@ -149,6 +151,30 @@ void BM_ReadNotebookAsOpened(benchmark::State& state) {
   ReadEachTime(state, [](FileBench& bench, const std::string& file) { return bench.ReadAsOpened(file); });
 }
 
+// Reading as opening a file does beside writing the notebook just read, both timed in every
+// iteration (peer_ms: the writing; ratio: reading over writing, the goal at most 1.5).
+void BM_ReadOverWrite(benchmark::State& state) {
+  FileBench bench;
+  Notebook* nb = Filled(bench, state);
+  if (!nb) return;
+  const std::string file = bench.Write(nb);
+  PeerRatio ratio;
+  for (auto _ : state) {
+    nb = bench.Fresh();
+    int16_t err = 0;
+    ratio.Ours([&] { err = bench.ReadAsOpened(file); });
+    std::string written;
+    ratio.Peer([&] { written = bench.Write(nb); });
+    if (err != 0 || written != file) {
+      state.SkipWithError("the file did not read back as written");
+      break;
+    }
+    ratio.Next(state);
+  }
+  ratio.Report(state);
+  state.SetComplexityN(state.range(0));
+}
+
 void BM_DisposeNotebook(benchmark::State& state) {
   FileBench bench;
   for (auto _ : state) {
@@ -198,6 +224,7 @@ BENCHMARK(BM_NodeBytes)->Arg(2000)->Arg(32000)->Iterations(1)->Unit(benchmark::k
 BENCHMARK(BM_WriteNotebook) NOTEBOOK_SIZES;
 BENCHMARK(BM_ReadNotebook) NOTEBOOK_SIZES;
 BENCHMARK(BM_ReadNotebookAsOpened) NOTEBOOK_SIZES;
+BENCHMARK(BM_ReadOverWrite)->Arg(2000)->Arg(16000)->Arg(64000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DisposeNotebook) NOTEBOOK_SIZES;
 
 }  // namespace

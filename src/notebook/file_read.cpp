@@ -58,6 +58,10 @@ struct TypedText {
   // the characters typed, those the key handlers read ahead, and line continuations.
   std::string* capture = nullptr;
   int32_t line = 0;  // where that text starts (0: the stream counts no lines)
+  // The object handles allocated before that text was typed (ObjHandleAllocCount): a tree is
+  // no deeper than its nodes are many, so while the typing made fewer nodes than a statement
+  // may be deep, no statement it typed into needs measuring.
+  uint32_t handlesBefore = 0;
   // Typing stops once the caret lies deeper than any statement may go, or once typing the text
   // raised (failure: the code): the rest of the text is only kept, so that reading stays
   // linear in the text however deep it nests.
@@ -73,11 +77,18 @@ struct TypedText {
   };
   std::vector<Kept> kept;
 
-  // Starts the account of the next record's text; what was kept so far stays.
+  // Starts the account of the next record's text; what was kept so far stays, and so does the
+  // room of the text and statement lists (every statement of a file passes through them).
   void NextRecord() {
-    std::vector<Kept> keptSoFar = std::move(kept);
-    *this = TypedText{};
-    kept = std::move(keptSoFar);
+    fresh = false;
+    statements.clear();
+    text.clear();
+    capture = nullptr;
+    line = 0;
+    handlesBefore = 0;
+    sinceDepthCheck = 0;
+    skipping = false;
+    failure = 0;
   }
   void NoteKept(int16_t reason, int32_t count, int32_t where) {
     for (Kept& k : kept)
@@ -143,6 +154,14 @@ int32_t CaseDepthOf(Obj** theory) {
 // when typing their text failed, have their expressions replaced by placeholders standing for
 // the text, and the selection entries that lay inside them go to their first placeholder.
 void KeepUnbuiltStatements(TypedText& typed) {
+  // The fresh statements held a placeholder or two in each expression when their text started.
+  constexpr uint32_t kFreshNodes = 16;
+  const bool shallow = static_cast<uint32_t>(ObjHandleAllocCount()) - typed.handlesBefore + kFreshNodes <=
+                       static_cast<uint32_t>(kMaxTreeDepth);
+  if ((typed.failure == 0 && shallow) || typed.statements.empty()) {
+    typed.NextRecord();
+    return;
+  }
   std::string text = std::move(typed.text);
   std::vector<Obj**> statements = std::move(typed.statements);
   const int16_t failure = typed.failure;
@@ -438,6 +457,7 @@ void InterpText(NotebookReader& in) {
         typed.capture = &typed.text;
         typed.text.push_back(static_cast<char>(c));
         typed.line = in.Line();
+        typed.handlesBefore = static_cast<uint32_t>(ObjHandleAllocCount());
       }
       if (!typed.skipping && ++typed.sinceDepthCheck >= kDepthCheckEvery) {
         typed.sinceDepthCheck = 0;

@@ -36,6 +36,9 @@ TEST_F(FileTest, StatementsTooDeepAreKeptAsTheTextRead) {
       // Two levels a call (the call and the parentheses of its argument), with a line continuation.
       {"calls", "~A(" + Repeat("sin(", 1500) + "~\n  " + Nested("sin(", "x", 1500) + std::string(1500, ')') + ")~p0\n0 ", 1},
       {"a definition", "~A(y=" + Nested("x^(", "x", 3000) + ")~p1\n0 ~d", 1},
+      // Just past the limit (two levels a power): the caret, looked at every so many characters,
+      // is never too deep when looked at, so only measuring the finished statement finds it.
+      {"just past the limit", "~A(" + Nested("x^(", "x", kMaxTreeDepth / 2 + 10) + ")~p0\n0 ", 1},
       {"cases", deepCases, 1},
       {"two statements", deepParens + "~A(y=1)~p0\n0 " + deepParens, 2},
   };
