@@ -10,7 +10,8 @@
 //   titles, mapped and viewable, by polling the display. Each side runs once untimed first, and
 //   the order of the runs in an iteration goes through every permutation (ratio_ours_first and
 //   ratio_ours_last: the ratio over the iterations where ours ran before and after the
-//   hello-world's, whose gap is what the order alone would do).
+//   hello-world's, whose gap is what the order alone would do; ratio_median: the median of the
+//   iterations' own ratios, which one slowed run does not move).
 // QUANTORA_BENCH_PROGRAM names another build of the program to measure in place of this one's;
 // QUANTORA_BENCH_BEFORE names an earlier build whose start-up is timed in the same iterations
 // (before_ratio: its time over the same hello-world's), for a before-and-after comparison
@@ -263,6 +264,9 @@ void BM_StartUp(benchmark::State& state) {
   // Our time over the hello-world's, apart for the iterations where ours ran before it and after
   // it: how far apart they are shows what the order alone does to one iteration's figure.
   double oursFirst[2] = {0, 0}, oursLast[2] = {0, 0};
+  // Each iteration's own ratio: their median stands firm against a run slowed by another
+  // process on a shared machine, which moves the ratio of the sums.
+  std::vector<double> ratios;
   for (auto _ : state) {
     double seconds[3] = {0, 0, 0};
     for (int who : order) seconds[who] = run(who);
@@ -275,6 +279,7 @@ void BM_StartUp(benchmark::State& state) {
     ratio.AddOurs(seconds[kOurs]);
     ratio.AddPeer(seconds[kHello]);
     ratio.Next(state);
+    ratios.push_back(seconds[kOurs] / seconds[kHello]);
     double* side = ourFirst ? oursFirst : oursLast;
     side[0] += seconds[kOurs];
     side[1] += seconds[kHello];
@@ -282,6 +287,11 @@ void BM_StartUp(benchmark::State& state) {
     peer += seconds[kHello];
   }
   ratio.Report(state);
+  if (!ratios.empty()) {
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    state.counters["ratio_median"] = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+  }
   if (oursFirst[1] > 0) state.counters["ratio_ours_first"] = oursFirst[0] / oursFirst[1];
   if (oursLast[1] > 0) state.counters["ratio_ours_last"] = oursLast[0] / oursLast[1];
   if (!earlier.empty() && peer > 0) state.counters["before_ratio"] = before / peer;
