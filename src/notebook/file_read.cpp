@@ -400,6 +400,8 @@ void InterpText(NotebookReader& in) {
   typed = TypedText{};
 
   if (in.stream_ == nullptr) return;
+  // The stream that counts lines, when it does: found once, not for every statement's text.
+  const auto* lines = dynamic_cast<const oLineCountingIStream*>(in.stream_);
   CapturingIStream stream(in.stream_, typed);
   struct Restore {
     NotebookReader& in;
@@ -456,7 +458,7 @@ void InterpText(NotebookReader& in) {
           if (Obj** s = GetObjProp(WorkingSel()[k].obj)) typed.statements.push_back(s);
         typed.capture = &typed.text;
         typed.text.push_back(static_cast<char>(c));
-        typed.line = in.Line();
+        typed.line = lines != nullptr ? lines->line() : 0;
         typed.handlesBefore = static_cast<uint32_t>(ObjHandleAllocCount());
       }
       if (!typed.skipping && ++typed.sinceDepthCheck >= kDepthCheckEvery) {
