@@ -1,9 +1,9 @@
 // Where the bytes of expression trees go: a walk of a tree that adds up, node by node, the
 // record header, the slots, what follows the slots (kind data, and the slack of a block larger
 // than its record), the laid-out box of a node that has one (kept in a table beside the
-// records), the object heap's block header and the master pointer. The benchmarks that
-// build large trees report these per statement or per term, so a change to the record shows
-// part by part.
+// records), the object heap's block header (none for a block of a slab) and the master
+// pointer. The benchmarks that build large trees report these per statement or per term, so a
+// change to the record shows part by part.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -16,10 +16,11 @@
 
 #include "expr/obj.h"
 #include "core/object_heap.h"
+#include "core/object_slabs.h"
 
 struct ObjCensus {
   struct Part {
-    int64_t nodes = 0, header = 0, slots = 0, afterSlots = 0, kindData = 0, zones = 0;
+    int64_t nodes = 0, header = 0, slots = 0, afterSlots = 0, kindData = 0, zones = 0, blockHeaders = 0;
   };
 
   // The bytes a record of this kind needs after its counted slots (kind data, and the slots a
@@ -55,6 +56,7 @@ struct ObjCensus {
       const int64_t block = oGetObjBlockSize(*h);
       const int64_t after = block - KindDataOffset(count);
       const int64_t need = std::min(after, KindDataNeed((*h)->type, count, after));
+      const int64_t blockHeader = oInSlabArea(*h) ? 0 : 8;
       Part& k = byKind[(*h)->type];
       for (Part* p : {&k, &all}) {
         p->nodes += 1;
@@ -62,6 +64,7 @@ struct ObjCensus {
         p->slots += int64_t{count} * kSlotSize;
         p->afterSlots += after;
         p->kindData += need;
+        p->blockHeaders += blockHeader;
         if (HasObjZone(h)) p->zones += static_cast<int64_t>(sizeof(oZone));
       }
       for (int32_t i = FirstSubObj(h); i < count; ++i)
@@ -69,8 +72,8 @@ struct ObjCensus {
     }
   }
 
-  // Counters per unit (a statement, a term): bytes of each part and nodes; the block header
-  // is 8 bytes and the master pointer 8 bytes a node.
+  // Counters per unit (a statement, a term): bytes of each part and nodes; the master pointer
+  // is 8 bytes a node.
   void Report(benchmark::State& state, double units) const {
     const double n = static_cast<double>(all.nodes);
     state.counters["nodes"] = n / units;
@@ -78,11 +81,12 @@ struct ObjCensus {
     state.counters["B_slots"] = static_cast<double>(all.slots) / units;
     state.counters["B_kind_data"] = static_cast<double>(all.kindData) / units;
     state.counters["B_slack"] = static_cast<double>(all.afterSlots - all.kindData) / units;
-    state.counters["B_block_hdr"] = 8 * n / units;
+    state.counters["B_block_hdr"] = static_cast<double>(all.blockHeaders) / units;
     state.counters["B_master"] = 8 * n / units;
     state.counters["B_zones"] = static_cast<double>(all.zones) / units;
     state.counters["B_total"] =
-        static_cast<double>(all.header + all.slots + all.afterSlots + all.zones) / units + 16 * n / units;
+        static_cast<double>(all.header + all.slots + all.afterSlots + all.zones + all.blockHeaders) / units +
+        8 * n / units;
   }
 
   // The kinds, one line each, on standard error.

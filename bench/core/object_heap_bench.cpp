@@ -1,6 +1,8 @@
 // Small-block churn: the allocation pattern of copying a tree of n nodes and disposing the
-// original, on the object heap and on malloc, for trees of 10,000 and 100,000 nodes. Items
-// are blocks, so the per-block cost of both allocators reads side by side.
+// original, on the object heap, on the object heap with its slabs off (every block carved from
+// chunks, with a header) and on malloc, for trees of 10,000 and 100,000 nodes. Items are blocks,
+// so the per-block cost of the allocators reads side by side; mem_bytes is what the heap took
+// from the memory policy for the two trees.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -23,10 +25,15 @@ std::vector<int32_t> nodeSizes(int32_t n) {
 }
 
 struct ObjectHeapAllocator {
+  static constexpr bool kSlabs = true;
   static void* get(int32_t size) { return oAllocObjBlock(size); }
   static void put(void* p) { oDisposeObjBlock(p); }
 };
+struct ChunksOnlyAllocator : ObjectHeapAllocator {
+  static constexpr bool kSlabs = false;
+};
 struct MallocAllocator {
+  static constexpr bool kSlabs = true;
   static void* get(int32_t size) { return malloc(static_cast<size_t>(size)); }
   static void put(void* p) { free(p); }
 };
@@ -38,6 +45,8 @@ template <class Allocator>
 void TreeChurn(benchmark::State& state) {
   mResetMemory();
   mInitMemory();
+  oObjHeapSlabs(Allocator::kSlabs);
+  const int64_t before = mAllocatedBytes();
   const auto n = static_cast<int32_t>(state.range(0));
   const std::vector<int32_t> sizes = nodeSizes(n);
   std::vector<void*> tree(static_cast<size_t>(n)), copy(static_cast<size_t>(n));
@@ -51,12 +60,15 @@ void TreeChurn(benchmark::State& state) {
     tree.swap(copy);
     benchmark::ClobberMemory();
   }
+  state.counters["mem_bytes"] = static_cast<double>(mAllocatedBytes() - before);
   for (void* p : tree) Allocator::put(p);
+  oObjHeapSlabs(true);
   mResetMemory();
   state.SetItemsProcessed(state.iterations() * n);
 }
 
 BENCHMARK_TEMPLATE(TreeChurn, ObjectHeapAllocator)->Arg(10000)->Arg(100000);
+BENCHMARK_TEMPLATE(TreeChurn, ChunksOnlyAllocator)->Arg(10000)->Arg(100000);
 BENCHMARK_TEMPLATE(TreeChurn, MallocAllocator)->Arg(10000)->Arg(100000);
 
 }  // namespace

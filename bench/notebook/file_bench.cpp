@@ -204,12 +204,14 @@ void BM_NodeBytes(benchmark::State& state) {
   int64_t heapBytes = 0;
   for (auto _ : state) {
     bench.Fresh();
-    const int64_t bytes0 = TotalBytesAllocated, blocks0 = TotalBlocksAllocated;
+    const int64_t bytes0 = TotalBytesAllocated, blocks0 = TotalBlocksAllocated, slabBlocks0 = oSlabBlocksInUse();
     if (bench.ReadAsOpened(text) != 0) {
       state.SkipWithError("the notebook did not read");
       return;
     }
-    heapBytes = TotalBytesAllocated - bytes0 + 8 * (TotalBlocksAllocated - blocks0);
+    // Blocks of slabs have no header.
+    const int64_t chunkBlocks = TotalBlocksAllocated - blocks0 - (oSlabBlocksInUse() - slabBlocks0);
+    heapBytes = TotalBytesAllocated - bytes0 + 8 * chunkBlocks;
     census = ObjCensus();
     census.Walk(MainTheory);
   }

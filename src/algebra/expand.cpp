@@ -117,16 +117,18 @@ Obj** SumTimesSum(Obj** f, int32_t from, int32_t to, Obj** acc) {
 // allows (the products of (x + y + z + 1)^20 by one more factor are 45,000 terms collecting to
 // 12,341). Sums of monomials take the shortcut through exponent vectors, which gives the same;
 // *passed is then set when the result is also what the automatic simplification's next pass
-// would make of it (that pass is due when it is on), so the caller need not run that pass.
-Obj** MultiplySums(Obj** f, Obj** acc, bool* passed) {
+// would make of it (that pass is due when it is on), so the caller need not run that pass; acc
+// is then disposed and its holder emptied before that result is built, which reuses its room.
+Obj** MultiplySums(Obj** f, ObjHolder& accHolder, bool* passed) {
   constexpr int32_t kProductsAtOnce = 31999;
-  int32_t nf = (*f)->count, na = (*acc)->count;
+  int32_t nf = (*f)->count, na = (*accHolder.get())->count;
   int32_t per = std::max<int32_t>(1, kProductsAtOnce / std::max<int32_t>(na, 1));
   *passed = false;
-  if (Obj** product = MultiplyMonomialSums(f, acc, per, AutoSimplifyMode != 0)) {
+  if (Obj** product = MultiplyMonomialSums(f, accHolder, per, AutoSimplifyMode != 0)) {
     *passed = AutoSimplifyMode != 0;
     return product;
   }
+  Obj** acc = accHolder.get();
   if (per >= nf) return Simplify(SumTimesSum(f, 0, nf, acc));
   ObjHolder result;
   for (int32_t from = 0; from < nf; from += per) {
@@ -359,7 +361,7 @@ void exMult(Obj** node, Obj*** place) {
       Obj** a = acc.get();
       bool passed = false;
       if (Is(f.get(), '+') && Is(a, '+')) {
-        acc.reset(MultiplySums(f.get(), a, &passed));
+        acc.reset(MultiplySums(f.get(), acc, &passed));
       } else if (Is(f.get(), '+')) {
         DistOverAssoc('*', a, f.get(), true);
         acc.reset(Simplify(f.release()));

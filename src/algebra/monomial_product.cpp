@@ -266,13 +266,13 @@ Obj** CoefLeaf(const Coef& c) {
 void SetMonomialProducts(bool on) { enabled = on; }
 int32_t MonomialProductsGiven() { return given; }
 
-Obj** MultiplyMonomialSums(Obj** f, Obj** acc, int32_t rowsPerPart, bool passed) {
-  if (!enabled || (*f)->type != oKind::Sum || (*acc)->type != oKind::Sum) return nullptr;
+Obj** MultiplyMonomialSums(Obj** f, ObjHolder& acc, int32_t rowsPerPart, bool passed) {
+  if (!enabled || (*f)->type != oKind::Sum || (*acc.get())->type != oKind::Sum) return nullptr;
   if (RulesOfKindMayApply(kSimplificationRule)) return nullptr;
   Reader reader;
   Terms tf, ta;
-  if (!reader.Read(f, &tf) || !reader.Read(acc, &ta)) return nullptr;
-  const std::vector<Variable>& vars = reader.variables;
+  if (!reader.Read(f, &tf) || !reader.Read(acc.get(), &ta)) return nullptr;
+  std::vector<Variable>& vars = reader.variables;
   const size_t nv = vars.size();
   const auto nf = static_cast<int32_t>(tf.coefs.size()), na = static_cast<int32_t>(ta.coefs.size());
 
@@ -408,6 +408,17 @@ Obj** MultiplyMonomialSums(Obj** f, Obj** acc, int32_t rowsPerPart, bool passed)
       if (*x == 0 || *x == ~uint64_t{0}) return false;
     }
   });
+
+  // Every term of acc is read: its records go back before the result's are made, so that those
+  // take its room (the running product of a long expansion is nearly as large as the result).
+  // The variables' references to copy, which may lie in acc, are copied out first.
+  std::vector<ObjHolder> refs;
+  refs.reserve(nv);
+  for (Variable& v : vars) {
+    refs.emplace_back(DupObj(v.ref));
+    v.ref = refs.back().get();
+  }
+  acc.reset();
 
   // The sum.
   const int32_t terms = static_cast<int32_t>(order.size()) + (constant < count ? 1 : 0);

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-struct Obj;
+#include "expr/tree_ops.h"
 
-// The sums f and acc (both kept) multiplied out and collected as the product of two sums does
+// The sums f and acc multiplied out and collected as the product of two sums does
 // it through the simplifier: rowsPerPart terms of f at a time times every term of acc, each part
 // collected, and the parts added into the running result in order. With passed set, the result
 // is that sum as one more simplification pass gives it back (the records it marks as its
@@ -16,8 +16,10 @@ struct Obj;
 // product of plain powers of variables (whole exponents, no imaginary unit, no derivative,
 // predefined or ordered name, nothing of a class above the variables), simplification rules
 // that could rewrite a term, a real that would overflow, or exponents too wide to pack. Raises
-// -108 when the result would not fit the free memory, and 13091 when the user cancels.
-Obj** MultiplyMonomialSums(Obj** f, Obj** acc, int32_t rowsPerPart, bool passed);
+// -108 when the result would not fit the free memory, and 13091 when the user cancels. f is
+// kept. acc is kept when the result is null; otherwise (and possibly when it raises) acc is
+// disposed and its holder emptied before the result is built, which then reuses its room.
+Obj** MultiplyMonomialSums(Obj** f, ObjHolder& acc, int32_t rowsPerPart, bool passed);
 
 // Off, MultiplyMonomialSums always gives null: tests compare the shortcut with the general path.
 void SetMonomialProducts(bool on);

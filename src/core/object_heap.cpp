@@ -1,4 +1,5 @@
-// Object heap: chunks from the memory policy, carved into blocks with a one-word header.
+// Object heap: blocks of 8 to 256 bytes from slabs (core/object_slabs.h), the others from chunks
+// of the memory policy, carved into blocks with a one-word header.
 //
 // The cost of a block does not depend on the size of the heap:
 // - Free blocks are threaded on lists by size class: exact classes of 8 bytes below 512, four
@@ -48,6 +49,7 @@
 #include "core/errors.h"
 #include "core/not_built.h"
 #include "core/memory.h"
+#include "core/object_slabs.h"
 
 #if defined(QUANTORA_HEAP_POISONING)
 #include <sanitizer/asan_interface.h>
@@ -383,6 +385,8 @@ char* reserve = nullptr;  // the spare chunk, kChunkSize bytes
 BlockHeader* bump = nullptr;
 Chunk* bumpChunk = nullptr;
 bool plainSearch = false;  // first fit, every chunk scanned in list order
+bool slabsWanted = true;   // oObjHeapSlabs
+bool slabsServe = true;    // wanted and not the plain search
 
 // Just-freed blocks by exact size (below kKeptBelow), each stack linked through the first word
 // of its blocks' payloads.
@@ -690,6 +694,8 @@ namespace {
 void* oAllocObjBlock(int32_t size) {
   if (size < 0 || size > oMaxObjBlockSize) oError(kErrMemFull);
   int32_t need = (size + kUnit - 1) & ~(kUnit - 1);
+  if (static_cast<uint32_t>(need - kUnit) < static_cast<uint32_t>(kSlabLargest) && slabsServe)
+    if (void* p = oSlabAlloc(need)) return p;
   if (need < kKeptBelow) {
     BlockHeader*& top = kept[unitsIn(need)];
     if (BlockHeader* h = top) {
@@ -707,6 +713,10 @@ void* oAllocObjBlock(int32_t size) {
 
 void oDisposeObjBlock(void* payload) {
   if (!payload) return;
+  if (oInSlabArea(payload)) {
+    oSlabDispose(payload);
+    return;
+  }
   auto* h = reinterpret_cast<BlockHeader*>(payload) - 1;
   ChunkEntry* e = entryOf(payload);
   // A header inside a free area belongs to a block merged away since it was freed.
@@ -810,8 +820,15 @@ bool oObjHeapConsistent() {
     if (e.end != reinterpret_cast<uintptr_t>(endMarker(e.chunk)) || entryOf(firstBlock(e.chunk)) != &e ||
         entryOf(endMarker(e.chunk)) != &e)
       return false;
-  return listed == freeListed && keptMet == keptBlocks.size() && bumpMet == (bump != nullptr) &&
-         chunks == static_cast<int32_t>(chunkEntries().size());
+  if (listed != freeListed || keptMet != keptBlocks.size() || bumpMet != (bump != nullptr) ||
+      chunks != static_cast<int32_t>(chunkEntries().size()))
+    return false;
+  int64_t blocks = 0, bytes = 0;
+  for (Chunk* c = ChunkList; c; c = c->next) {
+    blocks += c->allocated;
+    bytes += c->bytesInUse;
+  }
+  return oSlabsConsistent(&blocks, &bytes) && blocks == TotalBlocksAllocated && bytes == TotalBytesAllocated;
 }
 
 const void* oObjHeapSpare() { return reserve; }
@@ -822,6 +839,12 @@ void oObjHeapPlainSearch(bool on) {
     if (bump) retireBump();
   }
   plainSearch = on;
+  slabsServe = slabsWanted && !on;
+}
+
+void oObjHeapSlabs(bool on) {
+  slabsWanted = on;
+  slabsServe = on && !plainSearch;
 }
 
 void oOnObjectsReset(void (*proc)()) {
@@ -857,6 +880,7 @@ void oResetObjects() {
   nonEmptyWords = 0;
   mDisposeHeapChunk(reserve);
   reserve = nullptr;
+  oResetSlabs();
   LatestChunk = nullptr;
   mObjectExtraSize = 0;
   TotalChunkCount = TotalBlocksAllocated = 0;

@@ -1,9 +1,12 @@
-// The object heap: the program's own heap of small blocks, carved from large chunks.
+// The object heap: the program's own heap of small blocks.
 // Expression records, their master pointers and every oObject live here.
 //
-// Every block has an 8-byte header (a 32-bit word holding the payload size in bits 8-31 and the
-// use count in bits 0-7, then a word the heap keeps for itself), so payloads are 8-byte aligned and sizes are multiples
-// of 8. Chunks are 16,000 bytes; a freed block is merged at once with free neighbours.
+// Blocks of 8 to 256 bytes come from slabs: 16 KiB pieces of one reserved address range, each
+// cut into blocks of one size that carry no header (the slab's first word is their size). Other
+// blocks are carved from large chunks and have an 8-byte header (a 32-bit word holding the
+// payload size in bits 8-31 and the use count in bits 0-7, then a word the heap keeps for
+// itself). Payloads are 8-byte aligned and sizes are multiples of 8. Chunks are 16,000 bytes; a
+// freed chunk block is merged at once with free neighbours.
 #pragma once
 
 #include <cstddef>
@@ -28,9 +31,22 @@ void oInitObjects();
 // Raises -108 for a size below 0 or above oMaxObjBlockSize.
 void* oAllocObjBlock(int32_t size);
 void oDisposeObjBlock(void* payload);
-// Payload size recorded in the block's header (may exceed the size asked for): bits 8-31 of
-// the header's first word. Inline, as every new record asks for it to clear its block.
+// Slabs are this large and aligned to their size; the blocks of one slab share its first word,
+// their size.
+inline constexpr uintptr_t kObjSlabBytes = 16384;
+// The first slab's address (0 before the first slab) and the bytes of slabs made from there on:
+// a payload in that range is a slab block.
+extern uintptr_t oSlabAreaStart;
+extern uintptr_t oSlabAreaBytes;
+// Payload size of a block (may exceed the size asked for): a slab's first word, or bits 8-31 of
+// the block header's first word. Inline, as every new record asks for it to clear its block.
 inline int32_t oGetObjBlockSize(const void* payload) {
+  const auto at = reinterpret_cast<uintptr_t>(payload);
+  if (at - oSlabAreaStart < oSlabAreaBytes) {
+    int32_t size;
+    memcpy(&size, reinterpret_cast<const void*>(at & ~(kObjSlabBytes - 1)), sizeof size);
+    return size;
+  }
   uint32_t word;
   memcpy(&word, static_cast<const char*>(payload) - 8, sizeof word);
   return static_cast<int32_t>(word) >> 8;
@@ -43,15 +59,18 @@ inline constexpr int32_t oMaxObjBlockSize = (0x7FFFFF & ~7) - 16000;
 // creating an instance); reset to 0 by that allocation.
 extern int32_t mObjectExtraSize;
 
-// Statistics for the developer test mode: chunks made, blocks and payload bytes now in use.
+// Statistics for the developer test mode: chunks and slabs made, blocks and payload bytes now
+// in use.
 extern int32_t TotalChunkCount;
+extern int32_t TotalSlabCount;
 extern int32_t TotalBlocksAllocated;
 extern int64_t TotalBytesAllocated;
 
 // Object-heap dump at exit; does nothing.
 void mDumpObjMemory();
-// Walks every chunk and checks its headers (each names its chunk), counts, free-block maps and free lists; true when
-// all agree.
+// Walks every chunk and checks its headers (each names its chunk), counts, free-block maps and
+// free lists, then every slab's map, free blocks and list; true when all agree, with each other
+// and with the statistics.
 bool oObjHeapConsistent();
 // The spare chunk kept for the next chunk creation, or null.
 const void* oObjHeapSpare();
@@ -59,7 +78,11 @@ const void* oObjHeapSpare();
 // the current one, and each is scanned first fit. Tests of the placement rules turn it on; the
 // default search takes a block from the free lists by size class.
 void oObjHeapPlainSearch(bool on);
-// Gives every chunk and the spare back; every block becomes invalid; then calls the procedures
+// On by default. Off, requests of 8 to 256 bytes are carved from chunks as larger ones are (slab
+// blocks already handed out stay valid); the plain search never uses slabs. Tests of the chunk
+// rules with small blocks turn it off.
+void oObjHeapSlabs(bool on);
+// Gives every chunk, every slab and the spare back; every block becomes invalid; then calls the procedures
 // registered with oOnObjectsReset. For tests and for a second program run in one process.
 void oResetObjects();
 // Registers a procedure that forgets what its layer keeps in the object heap (a procedure is

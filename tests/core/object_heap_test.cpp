@@ -40,6 +40,7 @@ class ObjectHeap : public ::testing::Test {
   void TearDown() override {
     EXPECT_TRUE(oObjHeapConsistent());
     oObjHeapPlainSearch(false);
+    oObjHeapSlabs(true);
     mResetMemory();
     oResetEffects();
   }
@@ -206,7 +207,8 @@ void randomChurn() {
       if (b.p[i] != b.tag) return false;
     return true;
   };
-  // Live blocks, headers included, never overlap, and the statistics equal a recount.
+  // Live blocks, chunk blocks' headers included, never overlap, and the statistics equal a
+  // recount.
   auto checkLive = [&](int step) {
     std::vector<std::pair<uintptr_t, uintptr_t>> spans;
     int64_t bytes = 0;
@@ -214,7 +216,8 @@ void randomChurn() {
       int32_t size = oGetObjBlockSize(b.p);
       bytes += size;
       auto at = reinterpret_cast<uintptr_t>(b.p);
-      spans.push_back({at - 8, at + static_cast<uintptr_t>(size)});
+      const uintptr_t header = at - oSlabAreaStart < oSlabAreaBytes ? 0 : 8;
+      spans.push_back({at - header, at + static_cast<uintptr_t>(size)});
     }
     std::sort(spans.begin(), spans.end());
     for (size_t i = 1; i < spans.size(); ++i)
@@ -265,6 +268,7 @@ TEST_F(ObjectHeap, RandomChurnKeepsBlocksIntact) {
 
 TEST_F(ObjectHeap, FreedRoomIsReusedBeforeTheHeapGrows) {
   oObjHeapPlainSearch(false);
+  oObjHeapSlabs(false);
   std::vector<char*> blocks;
   for (int i = 0; i < 300; ++i) blocks.push_back(alloc(40));
   for (size_t i = 0; i < blocks.size(); i += 2) oDisposeObjBlock(blocks[i]);
@@ -282,6 +286,7 @@ TEST_F(ObjectHeap, FreedRoomIsReusedBeforeTheHeapGrows) {
 // neighbours before the heap grows or the plain search scans it.
 TEST_F(ObjectHeap, JustFreedBlocksAreTakenBackYetFree) {
   oObjHeapPlainSearch(false);
+  oObjHeapSlabs(false);
   char* a = alloc(40);
   char* b = alloc(40);
   char* c = alloc(40);
@@ -320,6 +325,7 @@ TEST_F(ObjectHeap, JustFreedBlocksAreTakenBackYetFree) {
 // the bump block goes back to it, and the bump block goes back to the lists when it runs short.
 TEST_F(ObjectHeap, BumpBlockYieldsToFreedRoomAndTakesItsLastBlockBack) {
   oObjHeapPlainSearch(false);
+  oObjHeapSlabs(false);
   std::vector<char*> blocks;
   for (int i = 0; i < 130; ++i) blocks.push_back(alloc(40));
   // 128 freed blocks are kept for requests of their size; the next one is listed.
@@ -341,6 +347,117 @@ TEST_F(ObjectHeap, BumpBlockYieldsToFreedRoomAndTakesItsLastBlockBack) {
   EXPECT_EQ(TotalChunkCount, 1);
 }
 
+uintptr_t slabOf(const char* p) { return reinterpret_cast<uintptr_t>(p) & ~(kObjSlabBytes - 1); }
+
+// Blocks of up to 256 bytes come from slabs of one size, packed without headers; a full slab's
+// freed blocks are handed out again, last freed first, before the next slab is cut further.
+TEST_F(ObjectHeap, SlabBlocksArePackedAndFreedOnesComeFirst) {
+  oObjHeapPlainSearch(false);
+  std::vector<char*> blocks{alloc(20)};
+  EXPECT_EQ(oGetObjBlockSize(blocks[0]), 24);
+  while (slabOf(blocks.back()) == slabOf(blocks[0])) blocks.push_back(alloc(24));
+  const size_t perSlab = blocks.size() - 1;
+  for (size_t i = 1; i < perSlab; ++i) ASSERT_EQ(blocks[i], blocks[i - 1] + 24) << i;
+  EXPECT_GT(perSlab * 24, kObjSlabBytes * 95 / 100) << "the slab's own header is small";
+  EXPECT_EQ(TotalSlabCount, 2);
+  EXPECT_EQ(TotalChunkCount, 1) << "no chunk served them";
+  EXPECT_EQ(TotalBlocksAllocated, static_cast<int32_t>(blocks.size()));
+  EXPECT_EQ(TotalBytesAllocated, 24 * static_cast<int64_t>(blocks.size()));
+
+  oDisposeObjBlock(blocks[9]);
+  oDisposeObjBlock(blocks[5]);
+  EXPECT_EQ(TotalBlocksAllocated, static_cast<int32_t>(blocks.size()) - 2);
+  EXPECT_TRUE(oObjHeapConsistent());
+  EXPECT_EQ(alloc(24), blocks[5]);
+  EXPECT_EQ(alloc(24), blocks[9]);
+  EXPECT_EQ(alloc(24), blocks.back() + 24);
+  // Sizes past the slabs' largest go to the chunks, with a header.
+  char* big = alloc(257);
+  EXPECT_EQ(oGetObjBlockSize(big), 264);
+  EXPECT_NE(slabOf(big), slabOf(blocks[0]));
+  EXPECT_EQ(TotalSlabCount, 2);
+}
+
+// A slab whose last block is freed serves any size next, unless it is the only slab of its size
+// with room, which stays for the next request of its size.
+TEST_F(ObjectHeap, AnEmptiedSlabServesAnySize) {
+  oObjHeapPlainSearch(false);
+  std::vector<char*> first{alloc(24)};
+  char* second;
+  while (true) {
+    char* p = alloc(24);
+    if (slabOf(p) != slabOf(first[0])) {
+      second = p;
+      break;
+    }
+    first.push_back(p);
+  }
+  for (char* p : first) oDisposeObjBlock(p);
+  EXPECT_TRUE(oObjHeapConsistent());
+  char* other = alloc(200);
+  EXPECT_EQ(slabOf(other), slabOf(first[0]));
+  EXPECT_EQ(oGetObjBlockSize(other), 200);
+  EXPECT_EQ(TotalSlabCount, 2);
+
+  oDisposeObjBlock(second);
+  EXPECT_TRUE(oObjHeapConsistent());
+  EXPECT_EQ(alloc(24), second);
+  EXPECT_EQ(TotalSlabCount, 2);
+}
+
+TEST_F(ObjectHeap, BadSlabDisposalsAreReportedAndChangeNothing) {
+  oObjHeapPlainSearch(false);
+  char* a = alloc(48);
+  char* b = alloc(48);
+  memset(a, 0x3C, 48);
+  oDisposeObjBlock(b);
+  struct Case {
+    const char* what;
+    char* p;
+  } cases[] = {{"freed", b},
+               {"inside a block", a + 8},
+               {"in the slab's header", reinterpret_cast<char*>(slabOf(a)) + 8},
+               {"never handed out", b + 3 * 48}};
+  size_t reports = 0;
+  for (const Case& c : cases) {
+    oDisposeObjBlock(c.p);
+    EXPECT_EQ(badBlockReports(), ++reports) << c.what;
+    EXPECT_TRUE(oObjHeapConsistent()) << c.what;
+  }
+  EXPECT_EQ(TotalBlocksAllocated, 1);
+  for (int i = 0; i < 48; ++i) ASSERT_EQ(a[i], 0x3C) << i;
+  EXPECT_EQ(alloc(48), b);
+}
+
+// A slab is counted by the memory policy as a chunk is: made when needed, refused with -108
+// (nothing changed) when the budget has no room, given back with the heap.
+TEST_F(ObjectHeap, SlabsAreCountedAsChunksAre) {
+  oObjHeapPlainSearch(false);
+  const int64_t before = mAllocatedBytes();
+  alloc(64);
+  EXPECT_EQ(mAllocatedBytes() - before, static_cast<int64_t>(kObjSlabBytes));
+  alloc(64);
+  EXPECT_EQ(mAllocatedBytes() - before, static_cast<int64_t>(kObjSlabBytes));
+
+  mSetMemoryBudget(mAllocatedBytes() + 50000);
+  EXPECT_EQ(oCatchError([] { alloc(128); }), kErrMemFull);
+  EXPECT_EQ(mAllocatedBytes() - before, static_cast<int64_t>(kObjSlabBytes));
+  EXPECT_EQ(TotalSlabCount, 1);
+  EXPECT_EQ(TotalBlocksAllocated, 2);
+  EXPECT_TRUE(oObjHeapConsistent());
+  mSetMemoryBudget(int64_t{1} << 40);
+  char* p = alloc(128);
+  EXPECT_EQ(oGetObjBlockSize(p), 128);
+  EXPECT_EQ(TotalSlabCount, 2);
+
+  const int64_t chunks = (TotalChunkCount + 1) * 16000;  // with the spare
+  const int64_t held = mAllocatedBytes();
+  oResetObjects();
+  EXPECT_EQ(held - mAllocatedBytes(), chunks + 2 * static_cast<int64_t>(kObjSlabBytes));
+  EXPECT_EQ(TotalSlabCount, 0);
+  EXPECT_EQ(TotalBlocksAllocated, 0);
+}
+
 TEST_F(ObjectHeapDeathTest, ReadingAFreedPayloadIsReported) {
 #if defined(QUANTORA_HEAP_POISONING)
   char* p = alloc(32);
@@ -353,6 +470,13 @@ TEST_F(ObjectHeapDeathTest, ReadingAFreedPayloadIsReported) {
   oDisposeObjBlock(q);
   volatile char* given = q;
   EXPECT_DEATH((void)given[8], "use-after-poison");
+  // A slab block freed, and the slab's room beyond its blocks handed out so far.
+  char* r = alloc(32);
+  oDisposeObjBlock(r);
+  volatile char* freedInSlab = r;
+  EXPECT_DEATH((void)freedInSlab[0], "use-after-poison");
+  volatile char* notYetHandedOut = r + 64;
+  EXPECT_DEATH((void)notYetHandedOut[0], "use-after-poison");
 #else
   GTEST_SKIP() << "needs AddressSanitizer";
 #endif
