@@ -16,6 +16,7 @@
 #include "algebra/simplify.h"
 #include "core/errors.h"
 #include "core/memory.h"
+#include "expr/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
@@ -166,6 +167,27 @@ bool HoldsUnknown(Obj** e) {
   return false;
 }
 
+// The denominators of e that depend on a name.
+std::vector<Obj**> NamedDenominators(Obj** e) {
+  std::vector<Obj**> out;
+  TravObj(
+      e,
+      [](Obj** node, void* data) {
+        auto* found = static_cast<std::vector<Obj**>*>(data);
+        Obj** d = nullptr;
+        if (Is(node, '/') && (*node)->count == 2) {
+          d = SubObj(node, 1);
+        } else if (Is(node, '^') && (*node)->count == 2 && SubObj(node, 1)) {
+          rt k{};
+          Obj** e = SubObj(node, 1);
+          if (Is(e, '-') || (RationalExponent(e, &k) && k.num < 0)) d = SubObj(node, 0);
+        }
+        if (d != nullptr && !IsConstant(d, nullptr)) found->push_back(d);
+      },
+      [](Obj**, void*) {}, &out);
+  return out;
+}
+
 // Numbers combined by sums, negations, products, quotients, powers and parentheses.
 bool IsWrittenNumber(Obj** e) {
   if (e == nullptr) return false;
@@ -220,6 +242,16 @@ Obj** breakupints(Obj** x) {
 }
 
 // ---- Common factors -------------------------------------------------------------------------
+
+bool DividesAnew(Obj** after, Obj** before) {
+  std::vector<Obj**> had = NamedDenominators(before);
+  for (Obj** d : NamedDenominators(after)) {
+    bool seen = false;
+    for (Obj** b : had) seen = seen || Equivalent(d, b);
+    if (!seen) return true;
+  }
+  return false;
+}
 
 void CommonFactors(Obj** container, Obj*** common) {
   *common = nullptr;
@@ -283,6 +315,8 @@ void CommonFactors(Obj** container, Obj*** common) {
     HeldTrees before;
     for (int32_t i = first; i < (*container)->count; ++i)
       before.a.push_back(SubObj(container, i) ? DupObj(SubObj(container, i)) : nullptr);
+    // A factor that does not divide a child exactly (x out of (sqrt x)^2, whose value needs
+    // x >= 0) leaves a division by it behind, which has no value where it is 0: then too.
     bool undefined = false;
     for (int32_t i = first; i < (*container)->count; ++i) {
       if (SubObj(container, i) == nullptr) continue;
@@ -290,7 +324,9 @@ void CommonFactors(Obj** container, Obj*** common) {
       if (!bottom.empty()) t.reset(nTimes(t.release(), productOf(bottom)));
       if (!top.empty()) t.reset(nDiv(t.release(), productOf(top)));
       SetObj(container, i, Simplify(Simplify(t.release())));
-      undefined = undefined || (HoldsUnknown(SubObj(container, i)) && !HoldsUnknown(before.a[static_cast<size_t>(i - first)]));
+      Obj** was = before.a[static_cast<size_t>(i - first)];
+      undefined = undefined || (HoldsUnknown(SubObj(container, i)) && !HoldsUnknown(was)) ||
+                  DividesAnew(SubObj(container, i), was);
     }
     if (undefined) {
       for (int32_t i = first; i < (*container)->count; ++i) {

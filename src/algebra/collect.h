@@ -19,6 +19,10 @@ Obj** Collect(Obj** x);
 // product of the common factors, possibly empty: positive powers first, then a reciprocal for
 // each factor of the common denominator.
 void CommonFactors(Obj** container, Obj*** common);
+// Whether after divides by something named (a divisor of a quotient, the base of a power to a
+// negative number, not a constant) that before never divided by: a rewrite that does so has no
+// value where that divisor is 0, where before has one (a b + c d = b (a + c d / b)).
+bool DividesAnew(Obj** after, Obj** before);
 // Every integer leaf reachable through products, sums, negations, quotients, matrices and the
 // bases of powers replaced by its prime factorisation. Consumes x.
 Obj** breakupints(Obj** x);

@@ -15,9 +15,11 @@
 #include "algebra/number_guess.h"
 #include "algebra/poly_roots.h"
 #include "algebra/polynomial.h"
+#include "algebra/sign_safety.h"
 #include "algebra/simplify.h"
 #include "core/effects.h"
 #include "core/memory.h"
+#include "expr/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"
@@ -249,13 +251,19 @@ Obj** FactorSum(Obj** x) {
   // beyond 32 bits into reals.
   QPoly exact;
   if (chosen && ReadQPoly(x, PolynomialVar, &exact) && exact.Degree() >= 1) return FactorPoly(sum.release());
+  ObjHolder original(DupObj(x));
   Obj** c = nullptr;
   CommonFactors(sum.get(), &c);
   ObjHolder common(c);
   ObjHolder rest(chosen ? FactorPoly(sum.release()) : SmoothObj(sum.release()));
-  if (common.get() == nullptr || (*common)->count == 0) return rest.release();
+  if (common.get() == nullptr || (*common)->count == 0) {
+    if (DividesAnew(rest.get(), original.get())) return original.release();
+    return rest.release();
+  }
   InsertObj(common.get(), (*common)->count, rest.release());
-  return SmoothObj(common.release());
+  ObjHolder out(SmoothObj(common.release()));
+  if (DividesAnew(out.get(), original.get())) return original.release();
+  return out.release();
 }
 
 Obj** FactorProduct(Obj** x) {
@@ -303,10 +311,19 @@ Obj** FactorProduct(Obj** x) {
       }
       return true;
     };
+    // sqrt(a) sqrt(b) = sqrt(a b) where no radicand can be negative, or where one may be and the
+    // others are constants above 0 (sqrt(2) sqrt(x) = sqrt(2 x)): with a = b = x < 0 the product
+    // has no real value and the one root has |x|.
     auto allSquareRoots = [&] {
-      for (Obj** f : factors.v)
+      int32_t unsure = 0;
+      bool othersConstant = true;
+      for (Obj** f : factors.v) {
         if (!Is(f, '%') || (*f)->count < 1) return false;
-      return true;
+        Obj** radicand = SubObj(f, 0);
+        if (!KnownNonNegative(radicand)) ++unsure;
+        else if (!IsConstant(radicand, nullptr)) othersConstant = false;
+      }
+      return unsure == 0 || (unsure == 1 && othersConstant);
     };
     if (integral && g >= 2) {
       for (Obj**& f : factors.v) {
@@ -373,8 +390,14 @@ Obj** Factor(Obj** x) {
     case oKind::Real:
       return FactorReal(x);
     case oKind::Product:
-    case oKind::Quotient:
-      return Finish(FactorProduct(x));
+    case oKind::Quotient: {
+      // Common factors taken out of a product must not divide by what the product never
+      // divided by (sqrt(x) sqrt(x^3) has a value at x = 0).
+      ObjHolder original(DupObj(x));
+      ObjHolder out(Finish(FactorProduct(x)));
+      if (DividesAnew(out.get(), original.get())) return original.release();
+      return out.release();
+    }
     default:
       // A relation factors side by side (x^2 + 3x - 4 = 0 gives (x + 4)(x - 1) = 0): each side is
       // rewritten as an equal expression, so the relation holds exactly where it held before.
@@ -409,21 +432,46 @@ Obj** FactorOverReal(Obj** x) {
   ChoosePolynomialVar(x);
   ObjHolder f(Simplify(Factor(DupObj(x))));
   held.reset();
-  if (!Is(f.get(), '*') || (*f)->count < 2 || PolynomialVar == nullptr) return Simp2(f.release());
-  int32_t n = (*f)->count;
+  // A negative leading coefficient leaves the product under a minus sign.
+  bool negated = Is(f.get(), '-') && (*f)->count == 1 && Is(SubObj(f.get(), 0), '*');
+  Obj** product = negated ? SubObj(f.get(), 0) : f.get();
+  if (!Is(product, '*') || (*product)->count < 2 || PolynomialVar == nullptr) return Simp2(f.release());
+  int32_t n = (*product)->count;
+  // A complex linear factor, or a power of one to a whole exponent: the factor and the exponent.
+  auto complexPart = [](Obj** factor, int32_t* exponent) -> Obj** {
+    *exponent = 1;
+    if (Is(factor, '^') && (*factor)->count == 2 && IntExponent(SubObj(factor, 1), exponent) && *exponent >= 2)
+      factor = SubObj(factor, 0);
+    else
+      *exponent = 1;
+    return ComplexLinear(factor) ? factor : nullptr;
+  };
   ObjHolder out(NewNary('*', n));
   for (int32_t i = 0; i < n; ++i) SetObj(out.get(), i, nOne());
+  std::vector<bool> used(n, false);
   for (int32_t i = 0; i < n; ++i) {
-    Obj** fi = SubObj(f.get(), i);
-    if (i + 1 < n && ComplexLinear(fi)) {
-      Obj** both = nTimes(DupObj(fi), DupObj(SubObj(f.get(), i + 1)));
-      SetObj(out.get(), i, Simplify(Expand(Simp2(Expand(both)))));
-      ++i;
+    if (used[i]) continue;
+    used[i] = true;
+    Obj** fi = SubObj(product, i);
+    int32_t ei = 1, ej = 1;
+    Obj** ci = complexPart(fi, &ei);
+    int32_t j = i + 1;
+    // Its conjugate is the next complex linear factor to the same exponent (roots come in
+    // conjugate pairs, but the simplifier may have ordered other factors between them).
+    while (ci != nullptr && j < n && (used[j] || complexPart(SubObj(product, j), &ej) == nullptr || ej != ei)) ++j;
+    if (ci != nullptr && j < n) {
+      used[j] = true;
+      Obj** cj = complexPart(SubObj(product, j), &ej);
+      Obj** both = nTimes(DupObj(ci), DupObj(cj));
+      Obj** quadratic = Simplify(Expand(Simp2(Expand(both))));
+      SetObj(out.get(), i, ei == 1 ? quadratic : nPower(quadratic, NewInt(ei)));
       continue;
     }
     SetObj(out.get(), i, DupObj(fi));
   }
-  return Simp2(DoAutoSimplify(out.release()));
+  Obj** result = out.release();
+  if (negated) result = nNegate(result);
+  return Simp2(DoAutoSimplify(result));
 }
 
 Obj** FactorNice(Obj** x) {

@@ -132,11 +132,21 @@ TEST_F(Factoring, FactorResults) {
       // A cancelled leading term stored unsimplified is stripped before the form is made monic.
       {"x^2 + -(x^2) + x", "x"},
       {"sin(y)", "sin(y)"},
+      // No factor divides by what the input never divided by: a leading coefficient that may be
+      // 0 stays in its terms, and roots join under one only where no radicand can be negative.
+      {"a*b + k*y", "a*b + k*y"},
+      {"sin(x)*y + cos(x)*z", "z*cos(x) + y*sin(x)"},
+      {"@%[x]*@%[x^3]", "@%[x]*@%[x^3]"},
+      {"@%[x]*@%[x]", "@%[x]^2"},
+      {"@%[x^2 + 1]*@%[y^2 + 1]", "@%[(x^2 + 1)*(y^2 + 1)]"},
   };
   RunWith([&](Env& env) {
     for (const Row& r : rows) EXPECT_EQ(env.Run(FactorStep, r.in), r.out) << r.in;
     EXPECT_EQ(env.Run(FactorOverReal, "x^2 + 1"), "x^2 + 1");
     EXPECT_EQ(env.Run(FactorOverReal, "x^3 + x"), "x*(x^2 + 1)");
+    // A negative leading coefficient, and a square of a pair of complex factors.
+    EXPECT_EQ(env.Run(FactorOverReal, "-x^3 - x"), "-x*(x^2 + 1)");
+    EXPECT_EQ(env.Run(FactorOverReal, "x^5 - 2*x^4 + 2*x^3 - 4*x^2 + x - 2"), "(x - 2)*(x^2 + 1)^2");
     EXPECT_EQ(env.Run(FactorNice, "x^2 + 3/2*x + 1/2"), "1/2*(x + 1)*(2*x + 1)");
     EXPECT_EQ(env.Run(FactorInsideRoot, "y*@%[x^2 - 1]"), "y*@%[(x + 1)*(x - 1)]");
     EXPECT_EQ(env.asked, 0);
