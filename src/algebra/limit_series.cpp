@@ -1211,6 +1211,36 @@ Series ArctanS(const Series& a) {
   return Add(Constant(Arctan(n.c0)), small(Div(n.R, denominator)));
 }
 
+namespace {
+
+// The inverse functions at an end of their real domain, a = c + R with c = end: arcsin and arccos
+// at +-1, arcosh at 1, artanh at +-1. The Taylor series there has a square-root branch (or a
+// logarithm), so the half-angle forms
+//   arccos(1 - u) = 2 arctan(sqrt(u/(2 - u))),   arcosh(1 + u) = 2 ln(sqrt(u/2) + sqrt(1 + u/2)),
+//   artanh a = (ln(1 + a) - ln(1 - a))/2
+// move it into square roots and logarithms, whose series are undefined on the side outside the
+// domain, so that side has no limit instead of a guessed one.
+Series AtDomainEnd(const Series& a, Inverse1 which, int32_t end) {
+  Cf one(Q(1));
+  if (which == Inverse1::kArtanh)
+    return Mul(Constant(Cf(Q(1, 2))), Add(LnS(Add(Constant(one), a)), Negate(LnS(Add(Constant(one), Negate(a))))));
+  // u >= 0 inside the domain: the distance from the end.
+  Series u = end > 0 ? Add(Constant(one), Negate(a)) : Add(Constant(one), a);
+  if (which == Inverse1::kArcosh) {
+    u = Negate(u);
+    Series half = Mul(Constant(Cf(Q(1, 2))), u);
+    Series root = Add(PowQ(half, Q(1, 2)), PowQ(Add(Constant(one), half), Q(1, 2)));
+    return Mul(Constant(Cf(Q(2))), LnS(root));
+  }
+  // arccos at the end: 2 arctan(sqrt(u/(2 - u))) for +1, pi minus that for -1.
+  Series angle = Mul(Constant(Cf(Q(2))), ArctanS(PowQ(Div(u, Add(Constant(Cf(Q(2))), Negate(u))), Q(1, 2))));
+  Series arccos = end > 0 ? angle : Add(Constant(Pi()), Negate(angle));
+  if (which == Inverse1::kArccos) return arccos;
+  return Add(Constant(Pi() * Q(1, 2)), Negate(arccos));
+}
+
+}  // namespace
+
 Series InverseFunctionS(const Series& a, Inverse1 which) {
   if (a.undefined) return UndefinedSeries();
   CheckNoOsc(a);
@@ -1238,7 +1268,7 @@ Series InverseFunctionS(const Series& a, Inverse1 which) {
     case Inverse1::kArccos: {
       int32_t inside = Sign(one - c2);
       if (inside < 0) return UndefinedSeries();
-      if (inside == 0) throw GiveUp{};
+      if (inside == 0) return AtDomainEnd(a, which, Sign(c));
       value = which == Inverse1::kArcsin ? Arcsin(c) : Pi() * Q(1, 2) - Arcsin(c);
       break;
     }
@@ -1247,7 +1277,7 @@ Series InverseFunctionS(const Series& a, Inverse1 which) {
       break;
     case Inverse1::kArcosh: {
       int32_t above = Sign(c - one);
-      if (above == 0) throw GiveUp{};
+      if (above == 0) return AtDomainEnd(a, which, 1);
       if (above < 0) return UndefinedSeries();
       value = Ln(c + Power(c2 - one, Q(1, 2)));
       break;
@@ -1255,7 +1285,7 @@ Series InverseFunctionS(const Series& a, Inverse1 which) {
     case Inverse1::kArtanh: {
       int32_t inside = Sign(one - c2);
       if (inside < 0) return UndefinedSeries();
-      if (inside == 0) throw GiveUp{};
+      if (inside == 0) return AtDomainEnd(a, which, Sign(c));
       value = Ln((one + c) * Inverse(one - c)) * Q(1, 2);
       break;
     }

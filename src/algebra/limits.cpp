@@ -2,6 +2,7 @@
 // an error bound where the series cannot decide.
 #include "algebra/limits.h"
 
+#include <cfenv>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -299,9 +300,10 @@ class Builder {
 };
 
 // Limits of one side: as t -> 0+ with x = a + dir t, or x = dir / t at infinity. Series are
-// cut at growing orders until the leading term shows.
+// cut at growing orders until the leading term shows. The cap is an order in t, not a count of
+// terms: e^x/x^100 at infinity is e^(1/t) t^100, whose leading term needs a cap above 100.
 Behaviour SideLimit(Obj** v, Obj** f, const std::optional<Cf>& a, int32_t dir) {
-  const int64_t caps[] = {6, 12, 24};
+  const int64_t caps[] = {6, 12, 24, 48, 96, 192};
   for (int64_t cap : caps) {
     SetSeriesCap(Q(cap));
     try {
@@ -359,7 +361,11 @@ std::vector<double> Samples(Obj** v, Obj** f, double a, int32_t dir, double t0) 
     double t = std::ldexp(t0, -k);
     double x = infinite ? dir / t : a + dir * t;
     if (!infinite && x == a) break;
+    // A part of f that overflowed leaves a finite value that means nothing: e^x/x^300 is 0 once
+    // x^300 is infinity, whatever e^x is.
+    std::feclearexcept(FE_OVERFLOW);
     cx y = ValueAt(v, f, x);
+    if (std::fetestexcept(FE_OVERFLOW)) break;
     if (!std::isfinite(y.re) || !(std::fabs(y.im) <= 1e-9 * std::fabs(y.re))) break;
     g.push_back(y.re);
   }
@@ -432,6 +438,20 @@ Estimate EstimateSide(Obj** v, Obj** f, double a, int32_t dir) {
     }
   }
   if (!std::isfinite(bestError)) return est;
+  // Values that agree far from the point say nothing when the values nearest it still run away:
+  // e^x/x^30 is below 1e-20 from x = 8 to 64 and agrees with 0 there, then passes 1e140 by
+  // x = 512. When the last three values each grow at least 1.3 times, keep one sign and end far
+  // from the estimate, there is no estimate.
+  if (n >= 4) {
+    double last = g[static_cast<size_t>(n - 1)];
+    bool runsAway = std::fabs(last - best) > 1e6 * (std::fabs(best) + 10 * bestError + 1e-300) &&
+                    std::fabs(last) > 1e6 * std::fabs(best);
+    for (int32_t k = n - 3; k < n && runsAway; ++k) {
+      double before = g[static_cast<size_t>(k - 1)], now = g[static_cast<size_t>(k)];
+      runsAway = (now > 0) == (before > 0) && std::fabs(now) >= 1.3 * std::fabs(before);
+    }
+    if (runsAway) return est;
+  }
   est.kind = Estimate::kValue;
   est.value = best;
   est.error = 10 * bestError + 4e-16 * std::fabs(best);

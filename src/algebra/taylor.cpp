@@ -603,6 +603,51 @@ bool HasNoValue(Obj** e) {
   return false;
 }
 
+// Whether e holds an approximate number (a Real node) anywhere; an explicit stack, as the
+// derivatives it looks at grow with the order.
+bool HasApproximate(Obj** e) {
+  std::vector<Obj**> todo{e};
+  while (!todo.empty()) {
+    Obj** n = todo.back();
+    todo.pop_back();
+    if (n == nullptr) continue;
+    if ((*n)->type == oKind::Real) return true;
+    for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i) todo.push_back(SubObj(n, i));
+  }
+  return false;
+}
+
+// Exact input whose coefficients are not rational (ln 2 + x/2 - ... for ln(2 + x), cos 1 for
+// cos(x + 1)): each derivative at the point is simplified rather than calculated. A coefficient
+// is kept only when it is exact, has a value and that value agrees with the floating-point
+// series (check), else the whole expansion is left to the numeric coefficients. The derivatives
+// grow with the order, so this is tried for a few terms only.
+constexpr int32_t kSymbolicTerms = 9;
+
+Obj** SymbolicTaylor(Obj** f, int32_t N, Obj** point, const Series& check) {
+  if (N > kSymbolicTerms) return nullptr;
+  H hf(DupObj(f));
+  H sum(NewNary('+', N));
+  for (int32_t k = 0; k < N; ++k) {
+    H at(SubstAll(DupObj(hf.get()), variable, point));
+    H c(SimpOne(nDiv(at.release(), NewUn('!', NewInt(k)))));
+    if (HasApproximate(c.get()) || HasNoValue(c.get()) || !IsConstant(c.get(), variable)) return nullptr;
+    H value(Calculate(DupObj(c.get())));
+    const double v = GetReal(value.get());
+    const double want = check[static_cast<size_t>(k)];
+    if (!std::isfinite(v) || std::fabs(v - want) > 1e-9 * (1 + std::fabs(want))) return nullptr;
+    Obj** shift = nMinus(DupObj(variable), DupObj(point));
+    SetObj(sum.get(), k, nTimes(c.release(), nPower(shift, NewInt(k))));
+    if (k == N - 1) break;
+    hf.reset(SimpOne(nTimes(PartialOp(), hf.release())));
+    if (includespartial(hf.get(), variable)) {
+      ResetErrorNObj();
+      return nullptr;
+    }
+  }
+  return SmoothObj(sum.release());
+}
+
 }  // namespace
 
 int32_t TaylorClampOrder(int32_t order) {
@@ -635,6 +680,22 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
   double at = 0;
   if (oCatchError([&] { at = GetReal(p.get()); }) == 0 && std::isfinite(at) &&
       SeriesCoefficients(hf.get(), at, N, quick)) {
+    if (ExactConstant(point.get(), &exactPoint) && !HasApproximate(hf.get())) {
+      Obj** exactSum = nullptr;
+      H exactAt(ExactNumberTree(exactPoint.get()));
+      const uint8_t wasAuto = AutoSimplifyMode;
+      AutoSimplifyMode = 0;
+      const int16_t code = oCatchError([&] { exactSum = SymbolicTaylor(hf.get(), N, exactAt.get(), quick); });
+      AutoSimplifyMode = wasAuto;
+      if (code != 0) {
+        // A cancel and running out of memory reach the user; any other failure leaves the
+        // expansion to the numeric coefficients.
+        if (code == kErrCancel || code < 0) oError(code);
+        oDropError();
+        ResetErrorNObj();
+      }
+      if (exactSum != nullptr) return exactSum;
+    }
     for (int32_t k = 0; k < N; ++k) {
       H hc(UnCalculate(NewReal(quick[static_cast<size_t>(k)])));
       Obj** power = nPower(nMinus(DupObj(variable), DupObj(p.get())), NewInt(k));

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "algebra/calc_operators.h"
@@ -298,6 +299,27 @@ TEST_F(Limits, EstimatesShowOnlyTheDigitsTheyKnow) {
   // An oscillation the series cannot see through (floor has no series) does not settle.
   Outcome o = Calc(Limit("0", "floor(1/x)*x - sin(1/x)"));
   EXPECT_EQ(o.code, kErrLimitUndetermined) << o.value;
+  // Values that agree with 0 far out but run away nearer infinity: e^x floor(x)/x^31 is below
+  // 1e-20 up to x = 64 and above 1e130 at x = 512; e^x/x^300, beyond the orders of the series,
+  // is 0 as calculated once x^300 overflows. No estimate, rather than 0.
+  for (const char* f : {"exp(x)*floor(x)/x^31", "exp(x)/x^300"}) {
+    o = Calc(Limit("inf", f));
+    EXPECT_EQ(o.code, kErrLimitUndetermined) << f << " is " << o.value;
+  }
+}
+
+// At an end of the domain of arcsin, arccos, arccosh and arctanh the side outside has no real
+// values and no limit; a two-sided limit there is the inside's.
+TEST_F(Limits, InverseFunctionsAtTheEndsOfTheirDomain) {
+  for (const auto& [point, f, side] : {std::tuple{"1", "arcsin(x)", '+'}, {"-1", "arccos(x)", '-'},
+                                       {"1", "arccosh(x)", '-'}, {"1", "arctanh(x)", '+'}}) {
+    Outcome o = Calc(Limit(point, f, side));
+    EXPECT_NE(o.code, 0) << f << " at " << point << side << " is " << o.value;
+  }
+  Outcome o = Calc(Limit("-1", "arcsin(x)"));
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.note.code, 0);
+  EXPECT_NEAR(o.value, -M_PI / 2, 1e-15);
 }
 
 TEST_F(Limits, RoundingToDigits) {

@@ -48,6 +48,31 @@ TEST_F(Taylors, StandardSeriesHaveExactCoefficients) {
   }
 }
 
+// Exact input whose coefficients are not rational keeps them exact (ln 2, cos 1, powers of
+// ln 2), about 0 and about a defined point, rather than as decimals.
+TEST_F(Taylors, IrrationalCoefficientsOfExactInputStayExact) {
+  ObjHolder z(Bound("z"));
+  SetTempValue(z.get(), 1.0);
+  struct {
+    const char* text;
+    const char* point;
+    const char* series;
+  } cases[] = {
+      {"ln(2 + x)", nullptr, "ln(2) + 1/2*x - 1/8*x^2 + 1/24*x^3"},
+      {"cos(x + 1)", nullptr, "cos(1) - sin(1)*x - 1/2*cos(1)*x^2 + 1/6*sin(1)*x^3"},
+      {"2^x", nullptr, "1 + ln(2)*x + 1/2*ln(2)^2*x^2 + 1/6*ln(2)^3*x^3"},
+      {"e^x", "z", "e + e*(x - 1) + 1/2*e*(x - 1)^2 + 1/6*e*(x - 1)^3"},
+  };
+  for (const auto& c : cases) {
+    ObjHolder expected(Settle(Bound(c.series)));
+    ObjHolder x(Bound("x"));
+    ObjHolder p(c.point ? Bound(c.point) : nullptr);
+    ObjHolder got(Settle(TaylorExpand(Bound(c.text), 4, x.get(), p.get())));
+    EXPECT_TRUE(IsSameThing(got.get(), expected.get()))
+        << c.text << ": " << ShowExpr(got.get()) << " against " << ShowExpr(expected.get());
+  }
+}
+
 // Deep compositions to order 10: the polynomial agrees with the function's own values near the
 // point, up to the first term left out (about h^11 times a coefficient of modest size).
 TEST_F(Taylors, DeepCompositionsMatchTheirValues) {
