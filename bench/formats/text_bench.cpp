@@ -33,7 +33,7 @@ class Collect : public oOStream {
 eDxString* Paragraph(int32_t characters) {
   tsts style;
   ZeroTypeStyle(&style);
-  SetTypeStyleFamily(&style, Metrics.TheTypeStyles[0].family);
+  SetTypeStyleFamily(&style, Metrics.style.TheTypeStyles[0].family);
   style.size = 12;
   const int32_t words = characters / 10;
   eDxString* p = eNewDxString(Metrics, 2 * words, nullptr);

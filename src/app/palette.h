@@ -128,8 +128,10 @@ PaletteColors PaletteColorScheme(int32_t greyLevels);
 // first takes the interface's own language (oGetLanguageCategory).
 void kInitFonts();
 void kInitFonts(char language);
-void DrawPalette(oGraphPort* port, const paldes& design, const oZone& origin);
-void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone& zone);
+// The buttons of a design on port; the faces that show math are laid out and drawn on dc, the
+// context of the palette window that draws them.
+void DrawPalette(DrawContext& dc, oGraphPort* port, const paldes& design, const oZone& origin);
+void DrawButtonImage(DrawContext& dc, oGraphPort* port, const PaletteButton& button, const oZone& zone);
 void DrawButtonBeveling(oGraphPort* port, const oZone& zone);
 void DrawToggleModeButtons();
 void InvalidatePalette();

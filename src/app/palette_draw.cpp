@@ -309,7 +309,7 @@ void DrawButtonBeveling(oGraphPort* port, const oZone& z) {
   port->frameZone(&inner, b, &colors().border, oLineStyle{}, 1);
 }
 
-void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone& z) {
+void DrawButtonImage(DrawContext& dc, oGraphPort* port, const PaletteButton& button, const oZone& z) {
   const uint32_t k = button.command;
   const uint32_t family = k & 0xFF00;
   const int32_t height = z.bottom - z.top;
@@ -334,7 +334,7 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
     if (!d) return;
     const PaletteButton* faceButton = popupFace(*d);
     if (!faceButton) return;
-    DrawButtonImage(port, *faceButton, z);
+    DrawButtonImage(dc, port, *faceButton, z);
     const int32_t s = BigPalette() ? 10 : 5, b = Palette().ButtonBevelAmount;
     if (3 * b <= s) {
       port->startDeluxeLine(BigPalette() ? 2 : 1, &oOutsideButton, oLineStyle{}, 1);
@@ -362,7 +362,7 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
     port->eraseZone(&z);
     const oZone inner{z.left + Palette().ButtonBevelAmount, z.top, z.right - Palette().ButtonBevelAmount,
                       z.bottom, 0, 0};
-    DrawFSSBox(Metrics, port, &inner, &colors().foreFont, Palette().CurrentPalNum);
+    DrawFSSBox(dc, port, &inner, &colors().foreFont, Palette().CurrentPalNum);
     if (bevel) DrawButtonBeveling(port, z);
     return;
   }
@@ -415,7 +415,7 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
       const std::string right = k == 0x490A ? std::string("~r.") : std::string("~r") + static_cast<char>('1' + (k & 0xFF));
       drawFormula(port, left, oZone{z.left, z.top, mid, z.bottom, 0, 0});
       drawFormula(port, right, oZone{mid, z.top, z.right, z.bottom, 0, 0});
-    } else if (DrawPaletteFace(Metrics, port, k, z, colors().foreChar)) {
+    } else if (DrawPaletteFace(dc, port, k, z, colors().foreChar)) {
       // The expression the code inserts, as the typesetter lays it out.
     } else if (!label.empty()) {
       drawFormula(port, label, z);
@@ -426,7 +426,7 @@ void DrawButtonImage(oGraphPort* port, const PaletteButton& button, const oZone&
   if (bevel) DrawButtonBeveling(port, z);
 }
 
-void DrawPalette(oGraphPort* port, const paldes& d, const oZone& origin) {
+void DrawPalette(DrawContext& dc, oGraphPort* port, const paldes& d, const oZone& origin) {
   port->setColors(nullptr, &colors().back);
   port->clipToZone(nullptr);
   port->eraseZone(&origin);
@@ -440,7 +440,7 @@ void DrawPalette(oGraphPort* port, const paldes& d, const oZone& origin) {
         port->eraseZone(&z);
         continue;
       }
-      DrawButtonImage(port, b, z);
+      DrawButtonImage(dc, port, b, z);
     }
   port->setColors(nullptr, nullptr);
 }

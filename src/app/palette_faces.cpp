@@ -231,7 +231,7 @@ class FaceFonts {
  public:
   FaceFonts(DrawContext& dc, Prefs* p, oGraphPort* port)
       : dc_(dc), prefs_(dc.UpdatePrefs), sizePort_(dc.SizePort), drawPort_(dc.DrawPort),
-        style0_(dc.TheTypeStyles[0]), style11_(dc.TheTypeStyles[11]),
+        style0_(dc.style.TheTypeStyles[0]), style11_(dc.style.TheTypeStyles[11]),
         metricSystem_(dc.MetricSystem) {
     SetUpdatePrefs(dc, p);
     SetSizePort(dc, port);
@@ -241,8 +241,8 @@ class FaceFonts {
       SetUpdatePrefs(dc_, prefs_);
     else
       UseBuiltinDisplaySource(dc_);
-    dc_.TheTypeStyles[0] = style0_;
-    dc_.TheTypeStyles[11] = style11_;
+    dc_.style.TheTypeStyles[0] = style0_;
+    dc_.style.TheTypeStyles[11] = style11_;
     dc_.MetricSystem = metricSystem_;
     if (sizePort_) SetSizePort(dc_, sizePort_);
     dc_.SizePort = sizePort_;

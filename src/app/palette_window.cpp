@@ -62,16 +62,16 @@ class PalettePane : public oPane {
     if (!s.ThePaletteCache) {
       oZone z = cacheZone;
       s.ThePaletteCache = oTryPixMap(&z);
-      if (s.ThePaletteCache) DrawPalette(s.ThePaletteCache, d, cacheZone);
+      if (s.ThePaletteCache) DrawPalette(drawContext_, s.ThePaletteCache, d, cacheZone);
     } else if (s.ThePaletteCache->isPurged()) {
-      if (s.ThePaletteCache->realloc()) DrawPalette(s.ThePaletteCache, d, cacheZone);
+      if (s.ThePaletteCache->realloc()) DrawPalette(drawContext_, s.ThePaletteCache, d, cacheZone);
     }
     if (s.ThePaletteCache && !s.ThePaletteCache->isPurged()) {
       restorePix(0, 0, s.ThePaletteCache);
       DrawToggleModeButtons();
       s.ThePaletteCache->purgeable();
     } else {
-      DrawPalette(this, d, cacheZone);
+      DrawPalette(drawContext_, this, d, cacheZone);
     }
     setColors(nullptr, nullptr);
     const oZone right{cacheZone.right, 0, portZone.right, portZone.bottom, 0, 0};
@@ -91,7 +91,7 @@ class PalettePane : public oPane {
     if (!hit || !oActiveWindow) return;
     if ((s.clickcmd & 0xFF00) == 0x6800) {
       // The font box of a pop-up shows the common style of what is selected now.
-      SetFSSTypeStyle(Metrics);
+      SetFSSTypeStyle(drawContext_);
       openPopup();
       return;
     }
@@ -120,6 +120,10 @@ class PalettePane : public oPane {
   void cursor(oPoint p, int32_t* code, int32_t* value, oZone* zone) override;
 
  private:
+  // The palette window's own drawing context: its math faces are laid out and drawn on it, so
+  // drawing the palette leaves the notebook windows' contexts as they were.
+  DrawContext drawContext_{TheDisplayStyle};
+
   void buttonDrag(oPoint p) {
     PaletteState& s = Palette();
     const uint8_t in = oPtInZone(&s.clickzone, &p) ? 1 : 0;
@@ -150,7 +154,7 @@ class PalettePane : public oPane {
     pb.top = s.clickzone.top - d->selRow * s.ButtonYSpacing - 2 * b;
     pb.right = pb.left + d->columns * s.ButtonXSpacing;
     pb.bottom = pb.top + d->rows * s.ButtonYSpacing;
-    DrawPalette(this, *d, pb);
+    DrawPalette(drawContext_, this, *d, pb);
     oZone grown = pb;
     oInsetZone(&grown, -2 * b, -2 * b);
     frameZone(&grown, 2 * b, &oBlack, kLineSolid, 1);

@@ -96,7 +96,7 @@ static void SetDefaultFamily(tsts* s) {
 static void TypedStyle(DrawContext& dc, tsts* cmdStyle, tsts* resolved) {
   // A caret reports a style it found nothing for with size 0: no size of its own.
   if (cmdStyle->size == 0) cmdStyle->size = kSizeAny;
-  *resolved = dc.TheTypeStyles[0];
+  *resolved = dc.style.TheTypeStyles[0];
   ImposeTypeStyle(dc, resolved, cmdStyle);
   if (!ForeignFamily(eFamilyOf(dc, resolved))) {
     SetDefaultFamily(cmdStyle);
@@ -142,7 +142,7 @@ void eAsian::asianKeystroke(uint16_t ch) {
   uint8_t cmdColor = 0;
   GetTheCommandFont(dc, &cmdStyle, &cmdColor);
   TypedStyle(dc, &cmdStyle, &A);
-  W = dc.TheTypeStyles[0];
+  W = dc.style.TheTypeStyles[0];
   UnpackTypeStyle(dc, &own, &style);
   ImposeTypeStyle(dc, &W, &own);
   const bool same = SameTypeStyle(&A, &W);

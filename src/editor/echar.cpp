@@ -44,7 +44,7 @@ void GetAbstractFont(esel* s, tsts* style) {
 }
 
 const char* eFamilyOf(DrawContext& dc, const tsts* s) {
-  return s->family[0] == '*' || s->family[0] == '?' ? dc.TheTypeStyles[0].family : s->family;
+  return s->family[0] == '*' || s->family[0] == '?' ? dc.style.TheTypeStyles[0].family : s->family;
 }
 
 int32_t eStyleFont(DrawContext& dc, const tsts* s) {

@@ -63,7 +63,7 @@ bool oneShotCommand(DrawContext& dc, int32_t code) {
     default: break;
   }
   if (CodeFamily(code) == kCodesCommentStyle) {
-    EHOOK(prepChangeFont)(dc, &dc.TheTypeStyles[code & 31]);
+    EHOOK(prepChangeFont)(dc, &dc.style.TheTypeStyles[code & 31]);
     return false;
   }
   if (CodeFamily(code) == kCodesCommentColour && ctx) ctx->colorOverride = code & 255;

@@ -7,7 +7,7 @@
 
 #include "editor/esize.h"
 #include "editor/etemplates.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 
 uint8_t SideVertical = 0;
@@ -139,8 +139,8 @@ void fencedraw(DrawContext& dc, const oZone* zone, int32_t em, int32_t kind, uin
   }
 }
 
-void DrawStatementFence(oGraphPort* port, const oZone* zone, int32_t code, int32_t size, bool rightSide) {
-  DrawContext& dc = Metrics;
+void DrawStatementFence(DrawContext& dc, oGraphPort* port, const oZone* zone, int32_t code, int32_t size,
+                        bool rightSide) {
   ScopedValue<oGraphPort*> drawOn(dc.DrawPort, port);
   // Statements' brackets are upright whatever template was drawn last.
   SideVerticalScope upright(false);

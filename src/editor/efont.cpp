@@ -51,7 +51,7 @@ const tsts& TheAmbigTypeStyle() {
 
 void PrepChangeFont(DrawContext& dc, const tsts* s) {
   gSelected = *s;
-  const bool plain = s == &dc.TheTypeStyles[0];
+  const bool plain = s == &dc.style.TheTypeStyles[0];
   gRemoveAbstract = plain ? 1 : 0;
   if (!TheExprContext) return;
   if (plain)
@@ -111,7 +111,7 @@ void SetFSSTypeStyle(DrawContext& dc) {
     tsts own;
     SectFont(e, &own, 1, 0);
     // The style the entry's place gives its characters, with their own styles imposed.
-    tsts effective = dc.TheTypeStyles[0];
+    tsts effective = dc.style.TheTypeStyles[0];
     ImposeTypeStyle(dc, &effective, &own);
     if (first)
       gFSS = effective;
@@ -203,10 +203,10 @@ std::string FormatTypeStyle(const tsts* s) {
   return out;
 }
 
-std::string FSSBoxText(const DisplayMetrics& dc) {
+std::string FSSBoxText(const DrawContext& dc) {
   const tsts& s = gFSS;
   std::string family = FormatFontName(&s);
-  if (family == "Symbol" && dc.oUseQurfet) family = "Qurfet";
+  if (family == "Symbol" && dc.style.oUseQurfet) family = "Qurfet";
   char size[32] = "";
   if (s.size >= 0)
     std::snprintf(size, sizeof size, "%d", static_cast<int>(s.size));
@@ -215,14 +215,14 @@ std::string FSSBoxText(const DisplayMetrics& dc) {
   return family + " " + size + " " + FormatStyleBits(&s, 1);
 }
 
-void DrawFSSBox(DisplayMetrics& dc, oGraphPort* port, const oZone* z, const oColor* colour, int32_t design) {
+void DrawFSSBox(DrawContext& dc, oGraphPort* port, const oZone* z, const oColor* colour, int32_t design) {
   if (!port || !z || (z->left == 0 && z->right == 0)) return;
   port->eraseZone(z);
   if (gFSS.size == -1) return;
   const bool large = design == 3 || design == 4;
   // The palette's font, with the selection's style on it unless that style's family has no
   // letters of its own to show (a symbol family, or none known).
-  tsts font = dc.TheTypeStyles[0];
+  tsts font = dc.style.TheTypeStyles[0];
   tsts shown = gFSS;
   CertifyTypeStyle(&shown);
   const int16_t family = shown.family[0] == '*' || shown.family[0] == '?' ? -1 : mGetFontNum(shown.family);
@@ -231,7 +231,7 @@ void DrawFSSBox(DisplayMetrics& dc, oGraphPort* port, const oZone* z, const oCol
   font.size = large ? 28 : 14;
   const oZone savedClip = port->clipZone;
   port->clipToZone(z);
-  port->drawDeluxeString(FSSBoxText(dc).c_str(), eStyleFont(dc, &font), z->left + 4 * dc.oScreenOnePoint,
+  port->drawDeluxeString(FSSBoxText(dc).c_str(), eStyleFont(dc, &font), z->left + 4 * dc.style.oScreenOnePoint,
                          (3 * z->bottom + z->top) / 4, colour, 1);
   port->clipToZone(&savedClip);
 }

@@ -9,7 +9,7 @@
 #include "editor/enode.h"
 #include "typeset/type_styles.h"
 
-struct DisplayMetrics;
+struct DrawContext;
 struct oColor;
 class oGraphPort;
 
@@ -52,8 +52,8 @@ std::string FormatStyleBits(const tsts* s, uint8_t value);
 // The whole style as text: family, size, switches on and off, the abstract mark.
 std::string FormatTypeStyle(const tsts* s);
 // The text of a palette's style box for FSSTypeStyle().
-std::string FSSBoxText(const DisplayMetrics& dc);
+std::string FSSBoxText(const DrawContext& dc);
 // Draws the palette's style box in z: nothing when z's left and right are both 0, else z is
 // erased and, unless the style's size is -1, the style's text is drawn clipped to z. Designs 3
 // and 4 are the large palettes.
-void DrawFSSBox(DisplayMetrics& dc, oGraphPort* port, const oZone* z, const oColor* colour, int32_t design);
+void DrawFSSBox(DrawContext& dc, oGraphPort* port, const oZone* z, const oColor* colour, int32_t design);

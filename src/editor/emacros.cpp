@@ -12,13 +12,13 @@ namespace {
 
 constexpr int32_t kIconSize = 44, kOldIconSize = 16, kRowIcon = 20, kRowHeight = 22;
 
-eMacro* makeMacro(const DisplayMetrics& display, int32_t command, eExpr* expression, uint8_t flag, int32_t iconSize) {
+eMacro* makeMacro(const DisplayStyle& style, int32_t command, eExpr* expression, uint8_t flag, int32_t iconSize) {
   auto* m = new eMacro;
   m->command = command;
   m->expression = expression;
   if (expression) InvalUnder(expression);
   oZone z{0, 0, iconSize, iconSize, 0, 0};
-  m->icon = oNewPixMap(&z, display.oScreenSixteenPoints, kConfScreen);
+  m->icon = oNewPixMap(&z, style.oScreenSixteenPoints, kConfScreen);
   m->flag = flag;
   return m;
 }
@@ -39,11 +39,11 @@ eMacroList& Macros() {
 }
 
 eMacro* NewMacro(int32_t command, eExpr* expression, uint8_t flag) {
-  return makeMacro(Metrics, command, expression, flag, kIconSize);
+  return makeMacro(TheDisplayStyle, command, expression, flag, kIconSize);
 }
 
 eMacro* OLDNewMacro(int32_t command, eExpr* expression) {
-  return makeMacro(Metrics, command, expression, 1, kOldIconSize);
+  return makeMacro(TheDisplayStyle, command, expression, 1, kOldIconSize);
 }
 
 void DisposeMacro(eMacro* m) {

@@ -103,7 +103,7 @@ void eExpr::shrink() {
 void SetLocalTypeStyle(DrawContext& dc, eExpr* e) {
   int32_t steps = 0;
   for (eExpr* x = e; x->parent; x = x->parent) steps += x->parent->getSizeIndex(x->index);
-  LocalTypeStyle = dc.TheTypeStyles[0];
+  LocalTypeStyle = dc.style.TheTypeStyles[0];
   StepSize(&LocalTypeStyle, steps);
 }
 

@@ -167,10 +167,10 @@ eTreeNode* eNewTreeNode(eExpr* node, int32_t n);
 int32_t GoodFenceWidth(int32_t H, int32_t em, int32_t kind);
 // Draws one bracket inside zone (absolute) on the draw port; side 0 opening, 1 closing.
 void fencedraw(DrawContext& dc, const oZone* zone, int32_t em, int32_t kind, uint8_t side);
-// Draws a statement's tall parenthesis on port: fence code 1 round, 7 square, 2 curly.
-// It is the typesetter's fence hook, which passes no context yet: it draws with the display
-// globals.
-void DrawStatementFence(oGraphPort* port, const oZone* zone, int32_t code, int32_t size, bool rightSide);
+// Draws a statement's tall parenthesis on port with the metrics of dc, the context drawing the
+// statement: fence code 1 round, 7 square, 2 curly. It is the typesetter's fence hook.
+void DrawStatementFence(DrawContext& dc, oGraphPort* port, const oZone* zone, int32_t code, int32_t size,
+                        bool rightSide);
 
 // Set while a vertical fence or a sideways tree node is sized or drawn: the side pen
 // operations then exchange x and y.

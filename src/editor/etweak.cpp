@@ -77,8 +77,8 @@ void AllTweakGhosts(const oPoint* delta) {
 }
 
 static void twdrag(oPoint* p) {
-  const DisplayMetrics& display = Metrics;
-  const int32_t S = display.oScreenSixteenPoints > 0 ? display.oScreenSixteenPoints : 16;
+  const DisplayStyle& style = TheDisplayStyle;
+  const int32_t S = style.oScreenSixteenPoints > 0 ? style.oScreenSixteenPoints : 16;
   oPoint d = {(p->h - dragOrigin.h) / S, (p->v - dragOrigin.v) / S};
   if (d.h == twdist.h && d.v == twdist.v) return;
   AllTweakGhosts(nullptr);
@@ -88,9 +88,9 @@ static void twdrag(oPoint* p) {
 }
 
 // Applies the drag or the removal to every selection entry as one edit.
-static void ApplyToSelection(const DisplayMetrics& display, bool remove, uint8_t deep) {
+static void ApplyToSelection(const DisplayStyle& style, bool remove, uint8_t deep) {
   PrePreModify(0);
-  const int32_t S = display.oScreenSixteenPoints > 0 ? display.oScreenSixteenPoints : 16;
+  const int32_t S = style.oScreenSixteenPoints > 0 ? style.oScreenSixteenPoints : 16;
   esel* saved = eSaveSel();
   for (esel* e = StartSavedSel; e < EndSavedSel && e->node; e++) {
     pleaseremove = remove ? 1 : 0;
@@ -109,7 +109,7 @@ static void ApplyToSelection(const DisplayMetrics& display, bool remove, uint8_t
 
 static int32_t twrelease(oPoint*) {
   AllTweakGhosts(nullptr);
-  ApplyToSelection(Metrics, false, 0);
+  ApplyToSelection(TheDisplayStyle, false, 0);
   return 0;
 }
 
@@ -118,7 +118,7 @@ static void utwdrag(oPoint*) { AllTweakGhosts(nullptr); }
 static int32_t utwrelease(oPoint*) {
   AllTweakGhosts(nullptr);
   dosuper = mCommandModifier && mShiftModifier && mOptionModifier ? 1 : 0;
-  ApplyToSelection(Metrics, true, dosuper);
+  ApplyToSelection(TheDisplayStyle, true, dosuper);
   return 0;
 }
 

@@ -26,7 +26,7 @@ static void Collect(const tsts& own) {
 static void RemoveAbstract(DrawContext& dc) {
   if (!doingslippery) return;
   for (int32_t i = 1; i < kTypeStyleCount; i++) {
-    const tsts& s = dc.TheTypeStyles[i];
+    const tsts& s = dc.style.TheTypeStyles[i];
     if (s.abstractStyle && IncludesTypeStyle(&styletocheck, &s)) DiffStyle(dc, &styletocheck, &s);
   }
 }
@@ -131,7 +131,7 @@ void eGetTheCommandFont(DrawContext& dc, tsts* out, uint8_t* color) {
     if (n == 0)
       ZeroTypeStyle(out);
     else
-      ImposeTypeStyle(dc, out, &dc.TheTypeStyles[n]);
+      ImposeTypeStyle(dc, out, &dc.style.TheTypeStyles[n]);
   }
   if (color) *color = GetSelColor(e);
 }

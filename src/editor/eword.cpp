@@ -503,10 +503,10 @@ static bool Mergeable(DrawContext& dc, eWord* left, eWord* right) {
   if (left->color != right->color || left->isAsian() != right->isAsian()) return false;
   if (left->length + right->length > 15 || left->length == 0 || right->length == 0) return false;
   tsts a, b, own;
-  a = dc.TheTypeStyles[0];
+  a = dc.style.TheTypeStyles[0];
   UnpackTypeStyle(dc, &own, &left->style);
   ImposeTypeStyle(dc, &a, &own);
-  b = dc.TheTypeStyles[0];
+  b = dc.style.TheTypeStyles[0];
   UnpackTypeStyle(dc, &own, &right->style);
   ImposeTypeStyle(dc, &b, &own);
   if (!SameTypeStyle(&a, &b)) return false;
@@ -658,7 +658,7 @@ bool IsMathTypeOperator(DrawContext& dc, int32_t code) {
   uint8_t c = static_cast<uint8_t>(code & 0xFF);
   if (IsOperatorByte(c)) return true;
   if (((code >> 12) & 0xF) != 1) return false;
-  const tsts& s = dc.TheTypeStyles[(code >> 8) & 0xF];
+  const tsts& s = dc.style.TheTypeStyles[(code >> 8) & 0xF];
   return IsSymbolFamily(eFamilyOf(dc, &s)) && InSymops(c);
 }
 

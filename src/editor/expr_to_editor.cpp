@@ -440,11 +440,11 @@ eSimpString* VornToExpr(DrawContext& dc, Obj** expression, const VornOptions& op
   State state;
   state.options = options;
   ZeroTypeStyle(&state.zero);
-  state.symbol = dc.TheTypeStyles[2];
+  state.symbol = dc.style.TheTypeStyles[2];
   // Symbol words are measured by their glyphs' ink rather than by the font's metrics.
   state.symbol.attributes = static_cast<tsf>((state.symbol.attributes & 0x8F) | 0x10);
-  state.wild = dc.TheTypeStyles[13];
-  state.main = dc.TheTypeStyles[0];
+  state.wild = dc.style.TheTypeStyles[13];
+  state.main = dc.style.TheTypeStyles[0];
   State* saved = st;
   st = &state;
   struct Restore {

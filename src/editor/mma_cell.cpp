@@ -58,7 +58,7 @@ void CheckBalance(const char* t, int32_t n) {
 class CellReader {
  public:
   CellReader(DisplayMetrics& display, const char* text, int32_t length) : dc(display), t_(text), n_(length) {
-    regular_ = dc.TheTypeStyles[0];
+    regular_ = dc.style.TheTypeStyles[0];
     smaller_ = regular_;
     smaller_.size = eGetSmallerSize(dc, regular_.size);
     smallest_ = smaller_;
@@ -571,7 +571,7 @@ class CellReader {
       tsts s = SymbolStyle(true);
       s.bold = 1;
       eWord* w = word("\xA2", s, color_);
-      w->nudgeX = dc.oScreenSixteenPoints;
+      w->nudgeX = dc.style.oScreenSixteenPoints;
       add(w);
       addPseudo('t');
       foundPrime_ = true;

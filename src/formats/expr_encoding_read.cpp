@@ -516,7 +516,7 @@ void resetReader() {
 }  // namespace
 
 eExpr* ReadEncoding(const DrawContext& dc, oIStream* stream) {
-  mainFamily = dc.TheTypeStyles[0].family;
+  mainFamily = dc.style.TheTypeStyles[0].family;
   inStr = stream;
   resetReader();
   expect("]|Expr|[");

@@ -331,7 +331,7 @@ void WriteCohorts(eExpr* root, eExpr* node) {
 
 void WriteEncoding(const DrawContext& dc, oOStream* stream, eExpr* root, const char* breakString,
                    oColor background, uint8_t transparent, uint8_t png, uint8_t native, uint8_t explicitMode) {
-  mainStyle = dc.TheTypeStyles[0];
+  mainStyle = dc.style.TheTypeStyles[0];
   if (stream) encTextStream = stream;
   oufoWritePNG = png != 0;
   oufoWriteNative = native != 0;

@@ -23,8 +23,8 @@ namespace {
 
 class EquationReader {
  public:
-  EquationReader(const DisplayMetrics& display, const uint8_t* data, int32_t length)
-      : d_(data), n_(length), useQurfet_(display.oUseQurfet != 0) {
+  EquationReader(const DisplayStyle& style, const uint8_t* data, int32_t length)
+      : d_(data), n_(length), useQurfet_(style.oUseQurfet != 0) {
     ZeroTypeStyle(&zero_);
   }
 
@@ -488,7 +488,7 @@ class EquationReader {
 
 eSimpString* ReadMathType(const uint8_t* data, int32_t length) {
   if (!data || length <= 0) oError(kErrBadEquation);
-  EquationReader reader(Metrics, data, length);
+  EquationReader reader(TheDisplayStyle, data, length);
   return reader.run();
 }
 

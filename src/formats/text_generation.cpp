@@ -455,7 +455,7 @@ char* FormatAsText(const DrawContext& dc, eExpr* root, oColor background, uint8_
   G.twoByteRuns = twoByteRuns;
   G.back = background;
   G.transparent = transparent;
-  G.main = dc.TheTypeStyles[0];
+  G.main = dc.style.TheTypeStyles[0];
   G.current = G.main;
   G.stack.clear();
   if (G.stack.capacity() < 2) G.stack.reserve(2);

@@ -255,7 +255,7 @@ void SizeGraph(DrawContext& dc, Obj** graph) {
   int32_t height = vb.bottom + one;
   const uint8_t flags = GraphRec(graph)->flags;
   const oZone frame = GraphRec(graph)->frame;
-  const int32_t sixteen = dc.SizePort ? dc.SizePort->sixteenPoints : dc.oScreenSixteenPoints;
+  const int32_t sixteen = dc.SizePort ? dc.SizePort->sixteenPoints : dc.style.oScreenSixteenPoints;
   const int32_t textWidth = (frame.right - frame.left) * sixteen / 16;
   if (flags & kGraphAnimated) {
     const int32_t c = AnimationChild(graph);

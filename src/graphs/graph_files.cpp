@@ -60,8 +60,8 @@ void ReadColour(int32_t packed, oColor* colour, popm* popup) {
 
 // The screen's 16 points: a spinning graph's speed is kept in screen units and stored per 64
 // of them.
-int32_t ScreenSixteen(const DrawContext& dc) {
-  return dc.oScreenSixteenPoints > 0 ? dc.oScreenSixteenPoints : 16;
+int32_t ScreenSixteen(const DisplayStyle& style) {
+  return style.oScreenSixteenPoints > 0 ? style.oScreenSixteenPoints : 16;
 }
 
 // The flags field shared by the graph records.
@@ -194,7 +194,7 @@ void txG3D(NotebookWriter& out, Obj** g) {
                             static_cast<double>(r->matrix[3 * row + 1]), static_cast<double>(r->matrix[3 * row + 2]));
   out.putF("%d %d %d %d %d ", static_cast<int>(r->scales.value), static_cast<int>(r->perspective.value),
                           static_cast<int>(r->margin.value), static_cast<int>(r->resolution), static_cast<int>(r->speed.value));
-  const int32_t sixteen = ScreenSixteen(Metrics);  // the file has no drawing context
+  const int32_t sixteen = ScreenSixteen(TheDisplayStyle);  // the screen's, whatever draws the graph
   if (g == gRotatingGraph)
     out.putF("%d %d ? ?\n", static_cast<int>(gRotatingVelocity[0] * 64 / sixteen),
                             static_cast<int>(gRotatingVelocity[1] * 64 / sixteen));
@@ -353,7 +353,7 @@ void rdG3D(NotebookReader& in, Sel* place) {
   SetPopupValue(&r->margin, kMenuMargin, magnification);
   SetPopupValue(&r->speed, kMenuSpeed, speed);
   if (spin[0] != 0 || spin[1] != 0) {
-    const int32_t sixteen = ScreenSixteen(Metrics);  // the file has no drawing context
+    const int32_t sixteen = ScreenSixteen(TheDisplayStyle);  // the screen's, whatever draws the graph
     gRotatingVelocity[0] = spin[0] * sixteen / 64;
     gRotatingVelocity[1] = spin[1] * sixteen / 64;
     if (Notebook* nb = WorkingNotebook()) nb->pendingRotation = g;

@@ -82,7 +82,7 @@ void DrawText(DrawContext& dc, Obj** tag) {
       if (draw) draw->setColors(&oBlack, &oWhite);
     }
   } restore{t, savedZone, savedFlags, savedPrint, port, savedStyle};
-  LocalTypeStyle = dc.TheTypeStyles[0];
+  LocalTypeStyle = dc.style.TheTypeStyles[0];
   const uint8_t ruler = WorkingPrefs() != nullptr ? WorkingPrefs()->rulerMode : 0;
   SetGuideVars(0, 0, ruler, 0);
   InvalUnder(t);

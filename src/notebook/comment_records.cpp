@@ -272,8 +272,8 @@ Obj** NewPictCommentV1(const uint8_t* data, int32_t n) {
   if (eUFOs().info) eUFOs().info(ufo, &w, &h, &descent, &scale);
   eDxString* d = eNewDxString(1, nullptr);
   d->set(0, u);
-  const DisplayMetrics& display = Metrics;  // an old file's picture: its width at the screen's resolution
-  d->colWidth = (scale > 0 ? w * display.oScreenSixteenPoints / scale : w) + 10;
+  // An old file's picture: its width at the screen's resolution.
+  d->colWidth = (scale > 0 ? w * TheDisplayStyle.oScreenSixteenPoints / scale : w) + 10;
   return NewCommentFromExpr2(d, 'c');
 }
 

@@ -66,7 +66,7 @@ namespace {
 
 tsts S;  // the common style of the selection entry, fetched before a code is looked up
 
-const tsts* Y(DrawContext& dc) { return &dc.TheTypeStyles[2]; }
+const tsts* Y(DrawContext& dc) { return &dc.style.TheTypeStyles[2]; }
 eExpr* Q() { return eNewQuest(0, 1); }
 eExpr* B() { return eNewBlank(); }
 eExpr* Word1(const char* text, const tsts* style) { return eNewStr1(eNewWord(text, 0, style, 0)); }
@@ -266,7 +266,7 @@ eExpr* BuildPseudo(DrawContext& dc, int32_t code) {
 }
 
 eExpr* BuildCharacter(DrawContext& dc, int32_t code) {
-  return eNewStr1(eNewChar(static_cast<uint8_t>(code & 0xFF), &dc.TheTypeStyles[13], 0));
+  return eNewStr1(eNewChar(static_cast<uint8_t>(code & 0xFF), &dc.style.TheTypeStyles[13], 0));
 }
 
 eExpr* BuildName(int32_t code) {

@@ -310,7 +310,7 @@ void SizeComment(DrawContext& dc, Obj** comment) {
   dc.tWidth = dc.tHeight = dc.tMath = 0;
   if (!r->text || !dc.SizePort) return;
   SetCommentModes(comment);
-  LocalTypeStyle = dc.TheTypeStyles[0];
+  LocalTypeStyle = dc.style.TheTypeStyles[0];
   eHeader* root = r->text;
   SizeSubExpr(dc, root);
   int32_t w = root->zone.right - root->zone.left, h = root->zone.bottom - root->zone.top;

@@ -35,8 +35,8 @@ bool SameRegion(const std::vector<oZone>& a, const std::vector<oZone>& b) {
 
 void OutlineGhost() {
   if (!WorkingView()) return;
-  const DisplayMetrics& display = Metrics;  // the drag's ghost: outlined one screen point wide
-  for (const oZone& z : Session.ghostregion) WorkingView()->outlineZone(&z, display.oScreenOnePoint);
+  // The drag's ghost: outlined one screen point wide.
+  for (const oZone& z : Session.ghostregion) WorkingView()->outlineZone(&z, TheDisplayStyle.oScreenOnePoint);
 }
 
 void InvertRegion(const std::vector<oZone>& r) {

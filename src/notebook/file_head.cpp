@@ -320,8 +320,7 @@ void ReadPrefsFields(NotebookReader& in, Prefs* p) {
   p->spareSetting3 = static_cast<uint8_t>(spare3 == -1 ? 2 : spare3);
   p->textCopySwitch = static_cast<uint8_t>(in.GetShort(0, 1));
   p->symbolFontSwitch = static_cast<uint8_t>(in.GetShort(0, 1));
-  DisplayMetrics& display = Metrics;  // the notebook's symbol font choice takes effect as it is read
-  display.oUseQurfet = p->symbolFontSwitch;
+  TheDisplayStyle.oUseQurfet = p->symbolFontSwitch;  // the symbol font choice takes effect as it is read
   for (int32_t& s : p->psFontSettings) s = in.GetShort(0, 3);
   p->spareSwitch2 = static_cast<uint8_t>(in.GetShort(0, 1));
   p->graphPictSwitch = static_cast<uint8_t>(in.GetShort(0, 1));

@@ -206,7 +206,7 @@ void PrefsChanged(Notebook& nb, oPane* view) {
   AutoSimplifyMode = p->autoSimplify;
   Session.AutoCasingMode = p->autoCasing;
   DisplayMetrics& display = Metrics;  // new preferences: the symbol font choice takes effect
-  display.oUseQurfet = p->symbolFontSwitch;
+  display.style.oUseQurfet = p->symbolFontSwitch;
   PrecalcFonts(p, 0);
   SetUpdatePrefs(display, p);
   DeSizeNotebook(&nb);

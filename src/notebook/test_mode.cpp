@@ -309,8 +309,7 @@ void MemoryReport() {
   Session.lastpmem = total;
   char line[200];
   pane->eraseZone(&pane->portZone);
-  const DisplayMetrics& display = Metrics;  // the report's root: written in the dialog font
-  const int32_t font = display.oDialogFont;
+  const int32_t font = TheDisplayStyle.oDialogFont;  // the report is written in the dialog font
   snprintf(line, sizeof line, "%lld free by, %lld purgeable by, %lld total (consumed/leaked: %lld).",
            static_cast<long long>(free), static_cast<long long>(purgeable), static_cast<long long>(total),
            static_cast<long long>(consumed));
@@ -335,18 +334,18 @@ void MemoryReport() {
 // ---- the resolution cycle ----
 
 void CycleResolution() {
-  DisplayMetrics& display = Metrics;  // the command's root: the screen's resolution changes
-  int32_t& sixteen = display.oScreenSixteenPoints;
+  DisplayStyle& style = TheDisplayStyle;  // the screen's resolution is the whole program's
+  int32_t& sixteen = style.oScreenSixteenPoints;
   sixteen = sixteen == 16 ? 22 : sixteen == 22 ? 67 : 16;
-  display.oScreenOnePoint = std::max(1, (sixteen + 8) / 16);
+  style.oScreenOnePoint = std::max(1, (sixteen + 8) / 16);
   oInvalidatePixMaps();
   if (oDesktop && oDesktop->firstChild) {
     oPane* window = oDesktop->firstChild;
     window->sixteenPoints = sixteen;
-    window->onePoint = display.oScreenOnePoint;
+    window->onePoint = style.oScreenOnePoint;
     window->invalidate(nullptr);
-    fixres(display, window->firstChild);
-    fixres(display, window->next);
+    fixres(style, window->firstChild);
+    fixres(style, window->next);
   }
   // Every view's notebook is laid out anew at the new units.
   for (Notebook* nb = Session.NotebookList; nb; nb = nb->next) {
@@ -573,13 +572,13 @@ bool SelectMe(Obj** node, Obj** pattern) {
   return false;
 }
 
-void fixres(const DisplayMetrics& display, oPane* first) {
+void fixres(const DisplayStyle& style, oPane* first) {
   oCheckStack();
   for (oPane* p = first; p; p = p->next) {
-    p->sixteenPoints = display.oScreenSixteenPoints;
-    p->onePoint = display.oScreenOnePoint;
+    p->sixteenPoints = style.oScreenSixteenPoints;
+    p->onePoint = style.oScreenOnePoint;
     p->invalidate(nullptr);
-    fixres(display, p->firstChild);
+    fixres(style, p->firstChild);
   }
 }
 

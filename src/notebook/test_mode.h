@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-struct DisplayMetrics;
+struct DisplayStyle;
 struct Obj;
 class oPane;
 
@@ -52,7 +52,7 @@ void TopNBCount(Obj** node, int32_t* count, int64_t* bytes);
 bool SelectMe(Obj** node, Obj** pattern);
 // Gives first, its following siblings and all their children the screen's units and
 // invalidates them.
-void fixres(const DisplayMetrics& display, oPane* first);
+void fixres(const DisplayStyle& style, oPane* first);
 
 // Registers TestKeystrokeFilter.
 void InstallTestMode();

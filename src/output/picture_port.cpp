@@ -103,16 +103,16 @@ void SetupZones(const oZone* zone, oZone* points, oZone* framed, oZone* framedPo
 
 namespace {
 // Lays the tree out at sixteen points; its zone and em.
-void layOut(eExpr* tree, int32_t sixteenPoints, oZone* zone, int32_t* em) {
+void layOut(DrawContext& dc, eExpr* tree, int32_t sixteenPoints, oZone* zone, int32_t* em) {
   oMeasurePort port(sixteenPoints, false);
-  RetroSizeExpr(tree, &port);
+  RetroSizeExpr(dc, tree, &port);
   *zone = tree->zone;
   *em = tree->em;
 }
 
-std::string encodingOf(eExpr* tree, oColor background, uint8_t transparent) {
+std::string encodingOf(DrawContext& dc, eExpr* tree, oColor background, uint8_t transparent) {
   oOMemoryStream out(256);
-  WriteEncoding(&out, tree, "\n", background, transparent, 1, 1, 0);
+  WriteEncoding(dc, &out, tree, "\n", background, transparent, 1, 1, 0);
   return std::string(out.buffer, static_cast<size_t>(out.position - out.buffer));
 }
 }  // namespace
@@ -128,7 +128,7 @@ mUFO* ExprToUFO(DrawContext& dc, eExpr* tree, oColor background, uint8_t keepBac
   // The descent, in points, from the layout at the screen's scale.
   oZone Z{};
   int32_t em = 0;
-  layOut(tree, 16, &Z, &em);
+  layOut(dc, tree, 16, &Z, &em);
   PictureResolution = 72;
   oZone A{}, F{}, P{};
   int32_t V = em;
@@ -138,7 +138,7 @@ mUFO* ExprToUFO(DrawContext& dc, eExpr* tree, oColor background, uint8_t keepBac
   // The frame at the picture's resolution.
   oZone Z2{};
   int32_t em2 = 0;
-  layOut(tree, oPictSixteenPoints(R), &Z2, &em2);
+  layOut(dc, tree, oPictSixteenPoints(R), &Z2, &em2);
   oZone A2{}, F2{}, P2{};
   SetupZones(&Z2, &A2, &F2, &P2, &em2);
   oPictPort pict(dc, F2, kConfPlatform32, 1, descent, R);
@@ -159,11 +159,11 @@ mUFO* ExprToUFO(DrawContext& dc, eExpr* tree, oColor background, uint8_t keepBac
     oInfoDialog(kMsgFontSize);
   }
   mUFO* ufo = pict.finishUFO();
-  ufo->encoding = encodingOf(tree, background, keepBackground);
+  ufo->encoding = encodingOf(dc, tree, background, keepBackground);
   // Back at the screen's scale for the editor that owns the tree.
   oZone back{};
   int32_t backEm = 0;
-  layOut(tree, dc.SizePort ? dc.SizePort->sixteenPoints : 16, &back, &backEm);
+  layOut(dc, tree, dc.SizePort ? dc.SizePort->sixteenPoints : 16, &back, &backEm);
   return ufo;
 }
 

@@ -157,7 +157,7 @@ int32_t RowOfPage(int32_t page, int32_t* across) {
 
 uint8_t PrecalcPrinting() { return PrecalcPrinting(Metrics); }
 
-uint8_t PrecalcPrinting(DisplayMetrics& display) {
+uint8_t PrecalcPrinting(DrawContext& display) {
   oPoint size{0, 0};
   int32_t resolution = 72;
   uint8_t isPostScript = 0, ok = 0;
@@ -170,7 +170,7 @@ uint8_t PrecalcPrinting(DisplayMetrics& display) {
   oPagination& p = Pagination();
   p.PageWidth = size.h;
   p.PageHeight = size.v - m.PageSixteenPoints;
-  display.PageWidthScreenUnits = p.PageWidth * display.oScreenSixteenPoints / m.PageSixteenPoints;
+  display.PageWidthScreenUnits = p.PageWidth * display.style.oScreenSixteenPoints / m.PageSixteenPoints;
   return isPostScript;
 }
 
@@ -344,7 +344,11 @@ void DrawOnePageHack(oGraphPort* port, int32_t page, oPoint shift) {
     oPoint before;
     ~Back() { kept = before; }
   } back{kept, before};
-  DrawOnePage(port, page);
+  // During a print, on the print job's context, through its page procedure.
+  if (const oPageProc& job = PrintSession().currentprintproc)
+    job(port, page);
+  else
+    DrawOnePage(port, page);
 }
 
 void tossintheory(Obj** theory) {
@@ -357,11 +361,11 @@ void tossintheory(Obj** theory) {
   }
 }
 
-void CollectNotebookFonts(DisplayMetrics& display) {
+void CollectNotebookFonts(DrawContext& display) {
   opsResetDocFonts();
   if (display.dPlain) opsIncludeDocFont(display.dPlain[0]);
   if (display.dItalic) opsIncludeDocFont(display.dItalic[0]);
-  if (display.oUseQurfet && display.dSymbol) opsIncludeDocFont(display.dSymbol[0]);
+  if (display.style.oUseQurfet && display.dSymbol) opsIncludeDocFont(display.dSymbol[0]);
   Notebook* nb = WorkingNotebook();
   if (nb && nb->mainTheory) tossintheory(nb->mainTheory);
 }
@@ -419,7 +423,7 @@ void PrintNotebook() {
 
 void HilitePageMarkers(FileView* view, uint8_t on) { HilitePageMarkers(Metrics, view, on); }
 
-void HilitePageMarkers(DisplayMetrics& display, FileView* view, uint8_t on) {
+void HilitePageMarkers(DrawContext& display, FileView* view, uint8_t on) {
   if (!view || view->pageMarkersShown == on) return;
   view->pageMarkersShown = on;
   if (display.PageWidthScreenUnits < 100 || display.PageWidthScreenUnits > 25000) {

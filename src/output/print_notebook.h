@@ -9,7 +9,6 @@
 
 #include "core/geometry.h"
 
-struct DisplayMetrics;
 struct DrawContext;
 class oGraphPort;
 class FileView;
@@ -34,7 +33,7 @@ struct oPrintMetrics {
 oPrintMetrics& PrintMetrics();
 
 // Sets the page metrics; answers whether the printer takes PostScript.
-uint8_t PrecalcPrinting(DisplayMetrics& display);
+uint8_t PrecalcPrinting(DrawContext& display);
 uint8_t PrecalcPrinting();  // on the program's own display (Metrics)
 void DoPageSetup();
 // The Print command on the active notebook view.
@@ -44,6 +43,7 @@ void DrawOnePage(DrawContext& dc, oGraphPort* port, int32_t page);
 void DrawOnePage(oGraphPort* port, int32_t page);  // on the program's own context (Metrics)
 // The page procedure with everything the page draws moved by shift (device units): for a
 // page whose port origin is not the page rectangle's corner. Printing itself needs no shift.
+// While a print is under way the page is drawn on the print job's context.
 void DrawOnePageHack(oGraphPort* port, int32_t page, oPoint shift);
 // Fills dialog 847: item 3's text is a format that gets maxpagesacross.
 void InitPrintWide();
@@ -54,11 +54,11 @@ std::string acrossstr(int32_t across);
 std::string ExpandHeader(const char* pattern, int32_t pageIndex, int32_t across,
                          const std::string& fileName);
 // Shows or hides the page-width marks of a notebook window (ghost ticks: drawn twice they go).
-void HilitePageMarkers(DisplayMetrics& display, FileView* view, uint8_t on);
+void HilitePageMarkers(DrawContext& display, FileView* view, uint8_t on);
 void HilitePageMarkers(FileView* view, uint8_t on);  // on the program's own display (Metrics)
 // The document-font list of the active notebook for PostScript: the main and italic fonts, the
 // symbol font when the program's own is in use, and the fonts of every sized comment.
-void CollectNotebookFonts(DisplayMetrics& display);
+void CollectNotebookFonts(DrawContext& display);
 // Adds the fonts of the comments of a theory, to any depth.
 void tossintheory(Obj** theory);
 // The wide style's bands of the main theory, laid out at the printer's scale.

@@ -294,11 +294,11 @@ void mInitFonts() {
   missingGlyphLogged.clear();
   lastMissingFamily.clear();
   const char* symbolFace = "Standard Symbols PS";
-  DisplayMetrics& display = Metrics;
+  DisplayStyle& style = TheDisplayStyle;
   // The program's own symbol font is not installed here: it resolves to the symbol font.
-  display.oQurfetID = addFamily("Qurfet", symbolFace, true);
-  display.oSymbolID = addStandard("Symbol", symbolFace, true);
-  SymbolID = display.oUseQurfet ? display.oQurfetID : display.oSymbolID;
+  style.oQurfetID = addFamily("Qurfet", symbolFace, true);
+  style.oSymbolID = addStandard("Symbol", symbolFace, true);
+  SymbolID = style.oUseQurfet ? style.oQurfetID : style.oSymbolID;
   TimesID = addStandard("Times", "Nimbus Roman");
   HelveticaID = addStandard("Helvetica", "Nimbus Sans");
   CourierID = addStandard("Courier", "Nimbus Mono PS");
@@ -325,7 +325,7 @@ void mInitFonts() {
   h.stringZone = mStringZone;
   h.getAccentLoc = mGetAccentLoc;
   h.asianStringWidth = mAsianStringWidth;
-  oInitFontTable(display, oFontID{mSystemID, static_cast<int16_t>(mSystemFontDSize), 0});
+  oInitFontTable(TheDisplayStyle, oFontID{mSystemID, static_cast<int16_t>(mSystemFontDSize), 0});
 }
 
 int32_t mSetFontIX(int32_t index, int32_t sp) {
@@ -444,8 +444,7 @@ char GetMappingForEncodingBase(int32_t base) {
 }
 
 char GetFontMapping(int16_t family) {
-  const DisplayMetrics& display = Metrics;
-  if (family == display.oSymbolID || family == display.oQurfetID) return 's';
+  if (family == TheDisplayStyle.oSymbolID || family == TheDisplayStyle.oQurfetID) return 's';
   return GetMappingForEncodingBase(isSymbolFamily(family) ? 33 : 0);
 }
 
@@ -474,8 +473,7 @@ oGlyphRun mLayoutString(const char* text, int32_t index, int32_t sp, bool hinted
 }
 
 std::string mGlyphName(int32_t index, uint32_t glyph) {
-  const DisplayMetrics& display = Metrics;
-  SizedFont* s = sizedFont(index, textSizeOf(index, display.oScreenSixteenPoints), true, true);
+  SizedFont* s = sizedFont(index, textSizeOf(index, TheDisplayStyle.oScreenSixteenPoints), true, true);
   FT_Face face = cairo_ft_scaled_font_lock_face(s->font);
   char name[64] = "";
   if (face && FT_HAS_GLYPH_NAMES(face)) FT_Get_Glyph_Name(face, glyph, name, sizeof name);
@@ -627,8 +625,7 @@ int32_t oGetCharOffset(const char* text, int32_t index, int32_t pixel) {
   const size_t len = std::strlen(text);
   if (len == 1 && std::strchr(".!,?", text[0])) return 1;
   if (len == 0) return 0;
-  const DisplayMetrics& display = Metrics;
-  oGlyphRun run = mLayoutString(text, index, display.oScreenSixteenPoints, true);
+  oGlyphRun run = mLayoutString(text, index, TheDisplayStyle.oScreenSixteenPoints, true);
   double total = 0;
   for (size_t i = 0; i + 1 < len; ++i) {
     total += (i + 1 < run.glyphs.size() ? run.glyphs[i + 1].x : run.advance) - run.glyphs[i].x;
@@ -639,8 +636,7 @@ int32_t oGetCharOffset(const char* text, int32_t index, int32_t pixel) {
 }
 
 int32_t oGetCharPosition(const char* text, int32_t index, int32_t i) {
-  const DisplayMetrics& display = Metrics;
-  oGlyphRun run = mLayoutString(text, index, display.oScreenSixteenPoints, true);
+  oGlyphRun run = mLayoutString(text, index, TheDisplayStyle.oScreenSixteenPoints, true);
   if (i <= 0 || run.glyphs.empty()) return 0;
   if (static_cast<size_t>(i) >= run.glyphs.size()) return oRoundToUnits(run.advance);
   return oRoundToUnits(run.glyphs[static_cast<size_t>(i)].x);

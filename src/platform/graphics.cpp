@@ -37,9 +37,8 @@ int32_t lastMonitor = 0;
 oGraphicsHooks& oGraphics() { return hooks; }
 
 void mInitGraphics() {
-  DisplayMetrics& display = Metrics;
-  display.oScreenSixteenPoints = 16;
-  display.oScreenOnePoint = 1;
+  TheDisplayStyle.oScreenSixteenPoints = 16;
+  TheDisplayStyle.oScreenOnePoint = 1;
   oScreenDepth = 24;
   lastMonitor = hooks.monitorId ? hooks.monitorId() : 0;
   if (hooks.breath) hooks.breath();

@@ -247,9 +247,8 @@ oListBox* oListFamilies(int32_t item, const char* name) {
       row = static_cast<int32_t>(i);
       break;
     }
-  const DisplayMetrics& display = Metrics;
   return oNewListBox(item, static_cast<int32_t>(names.size()), row,
-                     mSystemFontDSize * display.oScreenSixteenPoints / 12, drawfontitem);
+                     mSystemFontDSize * TheDisplayStyle.oScreenSixteenPoints / 12, drawfontitem);
 }
 
 void drawfontitem(oListBox* box, int32_t row) {

@@ -205,9 +205,8 @@ void oInitWindows() {
   d->parent = d;
   d->edgeFlags = static_cast<uint8_t>(d->edgeFlags & ~(16 | 32));
   d->originH = d->originV = 0;
-  const DisplayMetrics& display = Metrics;
-  d->sixteenPoints = display.oScreenSixteenPoints;
-  d->onePoint = display.oScreenOnePoint;
+  d->sixteenPoints = TheDisplayStyle.oScreenSixteenPoints;
+  d->onePoint = TheDisplayStyle.oScreenOnePoint;
   oDesktop = d;
   if (oGraphics().breath) oGraphics().breath();
 }

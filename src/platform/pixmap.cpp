@@ -87,8 +87,7 @@ oPixMap* oNewPixMap(oZone* zone, int32_t sp, oColorConf conf) {
 
 oPixMap* oTryPixMap(oZone* zone) {
   oPixMap* pm = nullptr;
-  const DisplayMetrics& display = Metrics;
-  if (oCatchError([&] { pm = oNewPixMap(zone, display.oScreenSixteenPoints, kConfScreen); }) != 0) {
+  if (oCatchError([&] { pm = oNewPixMap(zone, TheDisplayStyle.oScreenSixteenPoints, kConfScreen); }) != 0) {
     oDropError();
     return nullptr;
   }

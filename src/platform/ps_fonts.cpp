@@ -45,8 +45,8 @@ void oGetPostScriptName(int32_t index, std::string* name, int32_t* size, uint8_t
   // Underline is never carried by a face.
   *underline = (e->id.style & kStyleUnderline) ? 1 : 0;
   const int16_t f = e->id.family;
-  const DisplayMetrics& display = Metrics;
-  *mapping = (f == display.oSymbolID || f == display.oQurfetID || GetFontMapping(f) == 's') ? 's' : 'm';
+  const DisplayStyle& style = TheDisplayStyle;
+  *mapping = (f == style.oSymbolID || f == style.oQurfetID || GetFontMapping(f) == 's') ? 's' : 'm';
 }
 
 char oGetFontMapping(const char* familyName) {

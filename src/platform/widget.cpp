@@ -25,13 +25,10 @@ oInk ghostInk(oWidget* w, const uint8_t* pattern) {
 
 oTrackHooks& oTracking() { return trackHooks; }
 
-namespace {
 // A widget is made at the screen's resolution.
-int32_t ScreenResolution(const DisplayMetrics& display) { return display.oScreenSixteenPoints; }
-}  // namespace
-
 oWidget::oWidget(oHostWindow* win, const oZone& zone, int32_t oh, int32_t ov)
-    : oNativePort(win ? win->surface : nullptr, zone, ScreenResolution(Metrics), oh, ov), window(win) {}
+    : oNativePort(win ? win->surface : nullptr, zone, TheDisplayStyle.oScreenSixteenPoints, oh, ov),
+      window(win) {}
 
 void oWidget::initWidget(const oZone& zone) {
   portZone = clipZone = zone;
@@ -39,8 +36,7 @@ void oWidget::initWidget(const oZone& zone) {
   portHeight = zone.bottom - zone.top;
   color = oBlack;
   backColor = oWhite;
-  const DisplayMetrics& display = Metrics;
-  sixteenPoints = display.oScreenSixteenPoints;
+  sixteenPoints = TheDisplayStyle.oScreenSixteenPoints;
   onePoint = (sixteenPoints + 8) / 16;
 }
 

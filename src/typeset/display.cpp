@@ -134,8 +134,8 @@ bool Printing() {
 int32_t TypesetFont(const DrawContext& dc, const char* family, int32_t size, uint8_t style) {
   if (TypesetHooks().createFont) return TypesetHooks().createFont(family, size, style);
   int16_t number;
-  if (std::strcmp(family, "Symbol") == 0 && dc.oSymbolID >= 0) {
-    number = dc.oSymbolID;
+  if (std::strcmp(family, "Symbol") == 0 && dc.style.oSymbolID >= 0) {
+    number = dc.style.oSymbolID;
   } else {
     auto& fams = OwnFamilies();
     auto it = fams.find(family);
@@ -173,7 +173,7 @@ void SetUpdatePrefs(DrawContext& dc, Prefs* p) {
   dc.dSmallFont = p->plainFonts[1];
   dc.dTinyFont = p->plainFonts[2];
   dc.UpdateSize = p->fontSizes;
-  if (dc.oUseQurfet) {
+  if (dc.style.oUseQurfet) {
     for (int i = 0; i < 3; ++i) {
       qurfetFonts[i] = TypesetFont(dc, "Qurfet", p->fontSizes[i], 0);
       p->symbolFonts[i] = qurfetFonts[i];
@@ -184,11 +184,11 @@ void SetUpdatePrefs(DrawContext& dc, Prefs* p) {
   }
   dc.dShowIcons = p->iconMode == 2 || p->iconMode == 3;
   dc.gShowIcons = p->iconMode > 3;
-  SetTypeStyleFamily(&dc.TheTypeStyles[0], p->fontFamily);
-  dc.TheTypeStyles[0].size = p->fontSizes[0];
-  SetTypeStyleFamily(&dc.TheTypeStyles[11], p->fontFamily);
+  SetTypeStyleFamily(&dc.style.TheTypeStyles[0], p->fontFamily);
+  dc.style.TheTypeStyles[0].size = p->fontSizes[0];
+  SetTypeStyleFamily(&dc.style.TheTypeStyles[11], p->fontFamily);
   const char first = p->fontFamily[0];
-  dc.TheTypeStyles[11].styleLetter = static_cast<uint8_t>(first >= 'A' && first <= 'Z' ? first : 'F');
+  dc.style.TheTypeStyles[11].styleLetter = static_cast<uint8_t>(first >= 'A' && first <= 'Z' ? first : 'F');
   dc.MetricSystem = p->rulerUnits;
 }
 
@@ -335,7 +335,7 @@ void DrawTxt(DrawContext& dc, int32_t level, const int32_t* fonts, const char* t
         const int32_t w = Width1(dc, 0x2D, dc.dSymbol[level]);
         port->drawString("-", dc.dSymbol[level], x, y);
         const oFontEntry* e = oFontTableEntry(dc.dSymbol[level]);
-        if (dc.oUseQurfet && e && (e->nominalSize == 12 || e->nominalSize == 16) && !Printing()) {
+        if (dc.style.oUseQurfet && e && (e->nominalSize == 12 || e->nominalSize == 16) && !Printing()) {
           oZone mz;
           dc.SizePort->stringZone("-", dc.dSymbol[level], &mz);
           const int32_t h = mz.bottom - mz.top;

@@ -5,6 +5,8 @@
 #include "typeset/size_draw.h"
 #include "typeset/type_styles.h"
 
+// Defined before Metrics, which is built with a reference to it.
+DisplayStyle TheDisplayStyle;
 DisplayMetrics Metrics;
 
 void DisplayMetrics::reset() {

@@ -8,7 +8,12 @@
 
 #include "typeset/draw_context.h"
 
+// The process's style state (type styles, families, host fonts, screen resolution), made before
+// any context and shared by all of them.
+extern DisplayStyle TheDisplayStyle;
+
 struct DisplayMetrics : DrawContext {
+  DisplayMetrics() : DrawContext(TheDisplayStyle) {}
   // Back to no display source and no ports, the default type styles and sizes, empty size
   // results and the typesetting tables registered. The metrics of the measuring port stay until
   // the next SetSizePort; the host's fonts and the screen resolution stay for the process (the

@@ -8,7 +8,7 @@ namespace {
 DrawContext* firstLive = nullptr;
 }  // namespace
 
-DrawContext::DrawContext() : nextLive_(firstLive) {
+DrawContext::DrawContext(DisplayStyle& style) : style(style), nextLive_(firstLive) {
   if (firstLive) firstLive->prevLive_ = this;
   firstLive = this;
 }

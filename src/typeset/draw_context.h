@@ -1,7 +1,8 @@
 // The drawing context: everything sizing and drawing read and change, passed down as a
 // DrawContext& — the display source (the preferences and fonts every size and draw handler
 // reads), the metrics of the measuring port, the ports of the passes, the results of the last
-// size pass and the drawing position, the sentence line, and the type styles and size table.
+// size pass and the drawing position and the sentence line. The type styles, size table, family
+// pool and host fonts are the process's (DisplayStyle), reached through the context.
 // A nested sizing or drawing changes a value for its extent through a ScopedValue.
 #pragma once
 
@@ -9,8 +10,8 @@
 #include <utility>
 
 #include "core/geometry.h"
+#include "typeset/display_style.h"
 #include "typeset/statements.h"
-#include "typeset/type_styles.h"
 
 class oMeasurePort;
 class oGraphPort;
@@ -19,10 +20,12 @@ struct Prefs;
 struct DrawContext {
   // Every live context is known, so that a port going away is forgotten by each of them
   // (ForgetPortInEveryContext) and none is left drawing on a closed window.
-  DrawContext();
+  // A context reads and changes the type styles, families and host fonts of style, which the
+  // program makes once (TheDisplayStyle) and every context shares.
+  explicit DrawContext(DisplayStyle& style);
   ~DrawContext();
-  // A context is never copied: a copy would hold the family pool and ports of the original
-  // without owning them.
+  // A context is never copied: a copy would hold the ports of the original without owning them;
+  // a nested drawing changes values for a scope (ScopedValue) instead.
   DrawContext(const DrawContext&) = delete;
   DrawContext& operator=(const DrawContext&) = delete;
 
@@ -65,27 +68,8 @@ struct DrawContext {
   int32_t PageWidthScreenUnits = kDefaultPageWidth;
   int32_t odwwHeight = 0;  // height used by the last word wrap: top + (last line + 3) line heights
 
-  // ---- type styles and sizes (type_styles.cpp) ----
-  tsts TheTypeStyles[kTypeStyleCount] = {};
-  int32_t LargerSizes[4] = {12, 14, 18, 20};  // the four sizes the size table is built from
-  int32_t* SizesTable = nullptr;
-  int32_t SizesTableSize = 0;
-  int32_t oCurrentTextEncoding = 0;  // chosen from the interface language (message 594)
-  // Family pool: zero-terminated names end to end; an offset is a name's identity.
-  char* familytab = nullptr;
-  int32_t familylast = 0;
-  int32_t familyalloc = 0;
-
-  // ---- the host's fonts and screen (font_table.cpp, the platform's graphics start-up) ----
-  // The graphics start-up sets them once; a reset of the rest of the context keeps them.
-  int32_t oDialogFont = 0;        // font index of the dialog font
-  int32_t oDialogLineHeight = 0;  // its lineHeight on the screen
-  uint8_t oUseQurfet = 0;         // draw symbols with the program's own symbol font
-  int16_t oSymbolID = -1;         // family of the platform's Symbol font
-  int16_t oQurfetID = -1;         // family of the program's own symbol font "Qurfet"
-  // The screen's resolution: 16 units per 16 points, one per point.
-  int32_t oScreenSixteenPoints = 16;
-  int32_t oScreenOnePoint = 1;
+  // ---- the process-wide style state, shared by every context ----
+  DisplayStyle& style;
 
  private:
   friend void ForgetPortInEveryContext(const oMeasurePort* port);

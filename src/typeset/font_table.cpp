@@ -51,22 +51,22 @@ void oResetFontHooks() {
   };
 }
 
-void oInitFontTable(DrawContext& dc, const oFontID& dialogFont) {
+void oInitFontTable(DisplayStyle& style, const oFontID& dialogFont) {
   oFreeFontTable();
   table.reserve(8);
   tableAllocation = 8;
-  dc.oDialogFont = oGetFontIndex(dc, &dialogFont, dialogFont.size);
-  dc.oDialogLineHeight = oGetMetrics(dc.oDialogFont, dc.oScreenSixteenPoints)->metrics.lineHeight;
+  style.oDialogFont = oGetFontIndex(style, &dialogFont, dialogFont.size);
+  style.oDialogLineHeight = oGetMetrics(style.oDialogFont, style.oScreenSixteenPoints)->metrics.lineHeight;
 }
 
-int32_t oGetFontIndex(const oFontID* id, int32_t size) { return oGetFontIndex(Metrics, id, size); }
-
-int32_t oGetFontIndex(const DrawContext& dc, const oFontID* id, int32_t size) {
+namespace {
+// The table's entry for id under the symbol font choice of style.
+int32_t FontIndexIn(const DisplayStyle& style, const oFontID* id, int32_t size) {
   // The size travels twice; an entry whose key and nominal size disagree would be found by one
   // and measured by the other.
   oAssert(id->size == size);
   oFontID key = *id;
-  if (dc.oUseQurfet && key.family == dc.oSymbolID) key.family = dc.oQurfetID;
+  if (style.oUseQurfet && key.family == style.oSymbolID) key.family = style.oQurfetID;
   for (int32_t i = 0; i < tableEnd; ++i) {
     const oFontID& e = table[static_cast<size_t>(i)].id;
     if (e.family == key.family && e.size == key.size && e.style == key.style) return i;
@@ -76,7 +76,7 @@ int32_t oGetFontIndex(const DrawContext& dc, const oFontID* id, int32_t size) {
   entry.metricsScale = -1;
   entry.nominalSize = size;
   std::string family = oFonts().familyName(key.family);
-  if (dc.oUseQurfet && family.compare(0, 6, "Symbol") == 0) family.replace(0, 6, "Qurfet");
+  if (style.oUseQurfet && family.compare(0, 6, "Symbol") == 0) family.replace(0, 6, "Qurfet");
   const bool bold = key.style & kStyleBold, italic = key.style & kStyleItalic;
   entry.psName = oFonts().postScriptName(family, bold, italic);
   if (entry.psName.size() > 253) entry.psName.resize(253);
@@ -93,6 +93,15 @@ int32_t oGetFontIndex(const DrawContext& dc, const oFontID* id, int32_t size) {
   table.push_back(std::move(entry));
   return tableEnd++;
 }
+}  // namespace
+
+int32_t oGetFontIndex(const DisplayStyle& style, const oFontID* id, int32_t size) {
+  return FontIndexIn(style, id, size);
+}
+int32_t oGetFontIndex(const DrawContext& dc, const oFontID* id, int32_t size) {
+  return FontIndexIn(dc.style, id, size);
+}
+int32_t oGetFontIndex(const oFontID* id, int32_t size) { return FontIndexIn(TheDisplayStyle, id, size); }
 
 oFontEntry* oGetMetrics(int32_t font, int32_t sixteenPoints) {
   if (font < 0 || font >= tableEnd) {

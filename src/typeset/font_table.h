@@ -9,6 +9,7 @@
 
 #include "typeset/graph_port.h"
 
+struct DisplayStyle;
 struct DrawContext;
 
 // Style bits of an oFontID.
@@ -66,13 +67,14 @@ oFontHooks& oFonts();
 void oResetFontHooks();
 
 // Empties the table (capacity 8), then enters the dialog font (dialogFont, size) as index 0 and
-// records it, with its line height on the screen, in dc.
-void oInitFontTable(DrawContext& dc, const oFontID& dialogFont);
+// records it, with its line height on the screen, in the process's style state.
+void oInitFontTable(DisplayStyle& style, const oFontID& dialogFont);
 // Index of the entry for id (size must equal id->size), added when missing; the Symbol family
-// stands for the program's own symbol font while dc asks for it. Raises -108 and leaves the
+// stands for the program's own symbol font while style asks for it. Raises -108 and leaves the
 // table as it was when it cannot grow.
+int32_t oGetFontIndex(const DisplayStyle& style, const oFontID* id, int32_t size);
+// The same with the style of a drawing's context, and with the process's.
 int32_t oGetFontIndex(const DrawContext& dc, const oFontID* id, int32_t size);
-// The same on the display globals, for callers that have no context.
 int32_t oGetFontIndex(const oFontID* id, int32_t size);
 // The entry, with metrics derived from its nominal size at a resolution (cached per entry for
 // the last resolution asked). Valid until the table grows. Null for an unknown index.

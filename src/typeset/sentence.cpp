@@ -177,7 +177,7 @@ void dwSize(DrawContext& dc, int32_t y0, int32_t message, int32_t width, int32_t
   for (int32_t i = 0; i < lines; ++i) starts[i] = LineStart{-1, 0, 0};
   const std::string text = TemplateText(message);
   const size_t len = text.size();
-  dc.pagewidth = width == 0 ? dc.oScreenSixteenPoints * 27 : std::max(width, 16 * dc.dMainSize);
+  dc.pagewidth = width == 0 ? dc.style.oScreenSixteenPoints * 27 : std::max(width, 16 * dc.dMainSize);
 
   int32_t y = y0, boxWidth = 0, firstMath = 0;
   size_t pos = 0;

@@ -267,8 +267,8 @@ void DrawParens(DrawContext& dc, Obj** parent, Obj** child) {
     oZone right{w.right, w.top, w.right + m - 1, w.bottom, w.math, w.base};
     auto& fence = TypesetHooks().drawFence;
     if (fence) {
-      fence(dc.DrawPort, &left, code, size, false);
-      fence(dc.DrawPort, &right, code, size, true);
+      fence(dc, dc.DrawPort, &left, code, size, false);
+      fence(dc, dc.DrawPort, &right, code, size, true);
     } else {
       oTsAssert("fence");
     }

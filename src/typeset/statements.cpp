@@ -90,7 +90,7 @@ oZone AbsoluteZone(DrawContext& dc, Obj** child) {
 }  // namespace
 
 int32_t StatementWrapWidth(DrawContext& dc, Obj** statement) {
-  const int32_t sixteen = dc.SizePort ? dc.SizePort->sixteenPoints : dc.oScreenSixteenPoints;
+  const int32_t sixteen = dc.SizePort ? dc.SizePort->sixteenPoints : dc.style.oScreenSixteenPoints;
   for (Obj** p = (*statement)->parent; p; p = (*p)->parent) {
     if (IsGraph(p)) {
       auto& f = StatementHooks().graphFrameWidth;

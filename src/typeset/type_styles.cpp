@@ -72,43 +72,47 @@ const tsts DefaultTypeStyles[kTypeStyleCount] = {
     kDefaults[6],  kDefaults[7],  kDefaults[8],  kDefaults[9],  kDefaults[10], kDefaults[11],
     kDefaults[12], kDefaults[13], kDefaults[14], kDefaults[15], kDefaults[16]};
 
-namespace {
-// The standard styles start as the defaults without anyone calling ResetTypeStyles.
-void CopyDefaultStyles(DrawContext& dc) {
-  std::memcpy(dc.TheTypeStyles, DefaultTypeStyles, sizeof dc.TheTypeStyles);
+DisplayStyle::DisplayStyle() {
+  std::memcpy(TheTypeStyles, DefaultTypeStyles, sizeof TheTypeStyles);
 }
-const bool kStylesReady = [] {
-  CopyDefaultStyles(Metrics);
-  return true;
-}();
 
+// The type styles and size steps work on the process's style state alone.
+static void ResetTypeStylesIn(DisplayStyle& st);
+static void RecalcFontSizesIn(DisplayStyle& st);
+static void ImposeSizeIn(DisplayStyle& st, tsts* dst, const tsts* src);
+static void ImposeTypeStyleIn(DisplayStyle& st, tsts* dst, const tsts* src);
+static int32_t eGetLargerSizeIn(DisplayStyle& st, int32_t size);
+static int32_t eGetSmallerSizeIn(DisplayStyle& st, int32_t size);
+static int32_t SizeDiffIn(DisplayStyle& st, int32_t larger, int32_t smaller);
+
+namespace {
 std::vector<int32_t>& SizeStore() {
   static std::vector<int32_t> store;
   return store;
 }
 
-void EnsureSizeTable(DrawContext& dc) {
-  if (dc.SizesTable == nullptr || dc.SizesTableSize == 0) RecalcFontSizes(dc);
+void EnsureSizeTable(DisplayStyle& st) {
+  if (st.SizesTable == nullptr || st.SizesTableSize == 0) RecalcFontSizesIn(st);
 }
 }  // namespace
 
-void ResetTypeStyles(DrawContext& dc) {
-  (void)kStylesReady;
-  CopyDefaultStyles(dc);
-  dc.LargerSizes[0] = 12;
-  dc.LargerSizes[1] = 14;
-  dc.LargerSizes[2] = 18;
-  dc.LargerSizes[3] = 20;
+static void ResetTypeStylesIn(DisplayStyle& st) {
+  std::memcpy(st.TheTypeStyles, DefaultTypeStyles, sizeof st.TheTypeStyles);
+  st.LargerSizes[0] = 12;
+  st.LargerSizes[1] = 14;
+  st.LargerSizes[2] = 18;
+  st.LargerSizes[3] = 20;
   SizeStore().clear();
-  dc.SizesTable = nullptr;
-  dc.SizesTableSize = 0;
+  st.SizesTable = nullptr;
+  st.SizesTableSize = 0;
 }
 
 void ResetFamilyPool(DrawContext& dc) {
-  if (dc.familytab) _oDisposeMem(dc.familytab);
-  dc.familytab = nullptr;
-  dc.familylast = 0;
-  dc.familyalloc = 0;
+  DisplayStyle& st = dc.style;
+  if (st.familytab) _oDisposeMem(st.familytab);
+  st.familytab = nullptr;
+  st.familylast = 0;
+  st.familyalloc = 0;
 }
 
 void SetTypeStyleFamily(tsts* s, const char* family) { CopyFamily(s->family, family); }
@@ -130,7 +134,7 @@ void ImposeFamily(tsts* dst, const tsts* src) {
   if (src->family[0] != '*' && src->family[0] != '?') CopyFamily(dst->family, src->family);
 }
 
-void ImposeSize(DrawContext& dc, tsts* dst, const tsts* src) {
+static void ImposeSizeIn(DisplayStyle& st, tsts* dst, const tsts* src) {
   if (src->size >= 0 || src->size == kSizeMixed) {
     dst->size = src->size;
     return;
@@ -141,8 +145,8 @@ void ImposeSize(DrawContext& dc, tsts* dst, const tsts* src) {
   } else if (dst->size < 0) {
     dst->size += k;
   } else {
-    for (; k > 0; --k) dst->size = eGetLargerSize(dc, dst->size);
-    for (; k < 0; ++k) dst->size = eGetSmallerSize(dc, dst->size);
+    for (; k > 0; --k) dst->size = eGetLargerSizeIn(st, dst->size);
+    for (; k < 0; ++k) dst->size = eGetSmallerSizeIn(st, dst->size);
   }
 }
 
@@ -162,9 +166,9 @@ void ImposeStyle(tsts* dst, const tsts* src) {
   if (!AnyOrMixed(further)) SetFurther(&dst->attributes, further);
 }
 
-void ImposeTypeStyle(DrawContext& dc, tsts* dst, const tsts* src) {
+static void ImposeTypeStyleIn(DisplayStyle& st, tsts* dst, const tsts* src) {
   ImposeFamily(dst, src);
-  ImposeSize(dc, dst, src);
+  ImposeSizeIn(st, dst, src);
   ImposeStyle(dst, src);
 }
 
@@ -218,13 +222,13 @@ void CertifyTypeStyle(tsts* s) {
   if (FurtherOf(s->attributes) == kSwitchMixed) SetFurther(&s->attributes, kSwitchAny);
 }
 
-void DiffStyle(DrawContext& dc, tsts* s, const tsts* base) {
+static void DiffStyleIn(DisplayStyle& st, tsts* s, const tsts* base) {
   if (std::strcmp(s->family, base->family) == 0) s->family[0] = '*';
   if (base->size <= s->size) {
-    const int32_t d = SizeDiff(dc, s->size, base->size);
+    const int32_t d = SizeDiffIn(st, s->size, base->size);
     if (d >= 0) s->size = -1000 + d;
   } else {
-    const int32_t d = SizeDiff(dc, base->size, s->size);
+    const int32_t d = SizeDiffIn(st, base->size, s->size);
     if (d >= 0) s->size = -1000 - d;
   }
   if (s->bold == base->bold) s->bold = kSwitchAny;
@@ -240,16 +244,16 @@ void DiffStyle(DrawContext& dc, tsts* s, const tsts* base) {
     SetFurther(&s->attributes, kSwitchAny);
 }
 
-void RecalcFontSizes(DrawContext& dc) {
-  dc.LargerSizes[0] = dc.TheTypeStyles[0].size;
+static void RecalcFontSizesIn(DisplayStyle& st) {
+  st.LargerSizes[0] = st.TheTypeStyles[0].size;
   // Count the sizes above 6 in L0; L3, L2, L1, L0 halved; the same quartered; ...
   int32_t n = 0;
-  if (dc.LargerSizes[0] > 6) {
+  if (st.LargerSizes[0] > 6) {
     n = 1;
     bool done = false;
     for (int32_t div = 2; !done && div < (1 << 20); div *= 2) {
       for (int32_t k = 3; k >= 0; --k) {
-        if (dc.LargerSizes[k] / div <= 6) {
+        if (st.LargerSizes[k] / div <= 6) {
           done = true;
           break;
         }
@@ -259,10 +263,10 @@ void RecalcFontSizes(DrawContext& dc) {
   }
   const int32_t total = n + 5;
   std::vector<int32_t> t(static_cast<size_t>(total));
-  t[total - 4] = dc.LargerSizes[1];
-  t[total - 3] = dc.LargerSizes[2];
-  t[total - 2] = dc.LargerSizes[3];
-  t[total - 1] = 2 * dc.LargerSizes[0];
+  t[total - 4] = st.LargerSizes[1];
+  t[total - 3] = st.LargerSizes[2];
+  t[total - 2] = st.LargerSizes[3];
+  t[total - 1] = 2 * st.LargerSizes[0];
   int32_t lowest = 0;
   for (int32_t i = total - 5; i >= 0; --i) {
     int32_t v = t[i + 4] / 2;
@@ -276,24 +280,24 @@ void RecalcFontSizes(DrawContext& dc) {
   }
   auto& store = SizeStore();
   store.assign(t.begin() + lowest, t.end());
-  dc.SizesTable = store.data();
-  dc.SizesTableSize = static_cast<int32_t>(store.size());
+  st.SizesTable = store.data();
+  st.SizesTableSize = static_cast<int32_t>(store.size());
 
   const char* lang = GetOneString(594, kProgramMessages);
-  dc.oCurrentTextEncoding = 0;
+  st.oCurrentTextEncoding = 0;
   if (lang) {
-    if (std::strcmp(lang, "jal") == 0) dc.oCurrentTextEncoding = 1;
-    else if (std::strcmp(lang, "kol") == 0) dc.oCurrentTextEncoding = 3;
-    else if (std::strcmp(lang, "thl") == 0) dc.oCurrentTextEncoding = 21;
-    else if (std::strcmp(lang, "rul") == 0) dc.oCurrentTextEncoding = 7;
+    if (std::strcmp(lang, "jal") == 0) st.oCurrentTextEncoding = 1;
+    else if (std::strcmp(lang, "kol") == 0) st.oCurrentTextEncoding = 3;
+    else if (std::strcmp(lang, "thl") == 0) st.oCurrentTextEncoding = 21;
+    else if (std::strcmp(lang, "rul") == 0) st.oCurrentTextEncoding = 7;
   }
 }
 
 namespace {
 // Halves s until it is not above the table's top; f counts the factor taken out.
-int32_t Reduce(const DrawContext& dc, int32_t s, int32_t* f) {
+int32_t Reduce(const DisplayStyle& st, int32_t s, int32_t* f) {
   *f = 1;
-  const int32_t top = dc.SizesTable[dc.SizesTableSize - 1];
+  const int32_t top = st.SizesTable[st.SizesTableSize - 1];
   while (s > top) {
     s /= 2;
     *f *= 2;
@@ -302,46 +306,46 @@ int32_t Reduce(const DrawContext& dc, int32_t s, int32_t* f) {
 }
 }  // namespace
 
-int32_t eGetLargerSize(DrawContext& dc, int32_t size) {
+static int32_t eGetLargerSizeIn(DisplayStyle& st, int32_t size) {
   if (size >= kTypeStyleMaximumSize) return kTypeStyleMaximumSize;
-  EnsureSizeTable(dc);
+  EnsureSizeTable(st);
   int32_t f;
-  const int32_t s = Reduce(dc, size, &f);
+  const int32_t s = Reduce(st, size, &f);
   int64_t result = -1;
-  for (int32_t i = 0; i < dc.SizesTableSize; ++i)
-    if (dc.SizesTable[i] > s) {
-      result = int64_t{f} * dc.SizesTable[i];
+  for (int32_t i = 0; i < st.SizesTableSize; ++i)
+    if (st.SizesTable[i] > s) {
+      result = int64_t{f} * st.SizesTable[i];
       break;
     }
   if (result < 0) {
     // The same step one octave up.
-    const int32_t i = dc.SizesTableSize >= 4 ? dc.SizesTableSize - 4 : 0;
-    result = int64_t{f} * 2 * dc.SizesTable[i];
+    const int32_t i = st.SizesTableSize >= 4 ? st.SizesTableSize - 4 : 0;
+    result = int64_t{f} * 2 * st.SizesTable[i];
   }
   if (result >= kTypeStyleMaximumSize || result < 1) return kTypeStyleMaximumSize;
   return static_cast<int32_t>(result);
 }
 
-int32_t eGetSmallerSize(DrawContext& dc, int32_t size) {
-  EnsureSizeTable(dc);
-  if (dc.SizesTableSize == 0) return size - 1 < 6 ? 6 : size - 1;
+static int32_t eGetSmallerSizeIn(DisplayStyle& st, int32_t size) {
+  EnsureSizeTable(st);
+  if (st.SizesTableSize == 0) return size - 1 < 6 ? 6 : size - 1;
   int32_t f;
-  const int32_t s = Reduce(dc, size, &f);
-  for (int32_t i = dc.SizesTableSize - 1; i >= 0; --i)
-    if (dc.SizesTable[i] < s) {
-      const int64_t r = int64_t{f} * dc.SizesTable[i];
+  const int32_t s = Reduce(st, size, &f);
+  for (int32_t i = st.SizesTableSize - 1; i >= 0; --i)
+    if (st.SizesTable[i] < s) {
+      const int64_t r = int64_t{f} * st.SizesTable[i];
       return r < 6 ? 6 : static_cast<int32_t>(r);
     }
   return size - 1 < 6 ? 6 : size - 1;
 }
 
-int32_t SizeDiff(DrawContext& dc, int32_t larger, int32_t smaller) {
-  if (eGetSmallerSize(dc, eGetLargerSize(dc, smaller)) != smaller) return -1;
-  if (eGetLargerSize(dc, eGetSmallerSize(dc, larger)) != larger) return -1;
+static int32_t SizeDiffIn(DisplayStyle& st, int32_t larger, int32_t smaller) {
+  if (eGetSmallerSizeIn(st, eGetLargerSizeIn(st, smaller)) != smaller) return -1;
+  if (eGetLargerSizeIn(st, eGetSmallerSizeIn(st, larger)) != larger) return -1;
   if (smaller >= larger) return 0;
   int32_t steps = 0;
   for (int32_t s = smaller; s < larger;) {
-    const int32_t next = eGetLargerSize(dc, s);
+    const int32_t next = eGetLargerSizeIn(st, s);
     if (next == s) return -1;  // stuck at the maximum
     s = next;
     ++steps;
@@ -350,45 +354,45 @@ int32_t SizeDiff(DrawContext& dc, int32_t larger, int32_t smaller) {
   return steps;
 }
 
-void SetDefaultFont(DrawContext& dc, const tsts* s) {
-  const int32_t old = dc.TheTypeStyles[0].size;
-  ImposeTypeStyle(dc, &dc.TheTypeStyles[0], s);
-  if (dc.TheTypeStyles[0].size < 4) dc.TheTypeStyles[0].size = 4;
-  const int32_t now = dc.TheTypeStyles[0].size;
+static void SetDefaultFontIn(DisplayStyle& st, const tsts* s) {
+  const int32_t old = st.TheTypeStyles[0].size;
+  ImposeTypeStyleIn(st, &st.TheTypeStyles[0], s);
+  if (st.TheTypeStyles[0].size < 4) st.TheTypeStyles[0].size = 4;
+  const int32_t now = st.TheTypeStyles[0].size;
   if (old > 0)
     for (int32_t k = 1; k < 4; ++k)
-      dc.LargerSizes[k] = static_cast<int32_t>((int64_t{dc.LargerSizes[k]} * now + old / 2) / old);
-  RecalcFontSizes(dc);
+      st.LargerSizes[k] = static_cast<int32_t>((int64_t{st.LargerSizes[k]} * now + old / 2) / old);
+  RecalcFontSizesIn(st);
 }
 
-void PackTypeStyle(DrawContext& dc, const tsts* s, eStyle* e) {
+static void PackTypeStyleIn(DisplayStyle& st, const tsts* s, eStyle* e) {
   tsts c = *s;
   CertifyTypeStyle(&c);
   const int32_t len = static_cast<int32_t>(std::strlen(c.family));
   int32_t offset = -1;
-  for (int32_t at = 0; at < dc.familylast;) {
-    if (std::strcmp(dc.familytab + at, c.family) == 0) {
+  for (int32_t at = 0; at < st.familylast;) {
+    if (std::strcmp(st.familytab + at, c.family) == 0) {
       offset = at;
       break;
     }
-    at += static_cast<int32_t>(std::strlen(dc.familytab + at)) + 1;
+    at += static_cast<int32_t>(std::strlen(st.familytab + at)) + 1;
   }
   if (offset < 0) {
-    if (dc.familytab == nullptr) {
-      dc.familytab = static_cast<char*>(oAllocMem(10));
-      dc.familyalloc = 10;
+    if (st.familytab == nullptr) {
+      st.familytab = static_cast<char*>(oAllocMem(10));
+      st.familyalloc = 10;
     }
-    if (dc.familylast + len + 1 > dc.familyalloc) {
-      const int32_t grown = dc.familylast + len + 1 + dc.familyalloc;
+    if (st.familylast + len + 1 > st.familyalloc) {
+      const int32_t grown = st.familylast + len + 1 + st.familyalloc;
       char* bigger = static_cast<char*>(oAllocMem(static_cast<size_t>(grown)));
-      std::memcpy(bigger, dc.familytab, static_cast<size_t>(dc.familylast));
-      _oDisposeMem(dc.familytab);
-      dc.familytab = bigger;
-      dc.familyalloc = grown;
+      std::memcpy(bigger, st.familytab, static_cast<size_t>(st.familylast));
+      _oDisposeMem(st.familytab);
+      st.familytab = bigger;
+      st.familyalloc = grown;
     }
-    offset = dc.familylast;
-    std::memcpy(dc.familytab + dc.familylast, c.family, static_cast<size_t>(len) + 1);
-    dc.familylast += len + 1;
+    offset = st.familylast;
+    std::memcpy(st.familytab + st.familylast, c.family, static_cast<size_t>(len) + 1);
+    st.familylast += len + 1;
   }
   e->familyOffset = static_cast<uint32_t>(offset);
   e->size = c.size;
@@ -397,9 +401,9 @@ void PackTypeStyle(DrawContext& dc, const tsts* s, eStyle* e) {
   e->attributes = c.attributes;
 }
 
-void UnpackTypeStyle(const DrawContext& dc, tsts* s, const eStyle* e) {
-  if (dc.familytab && static_cast<int32_t>(e->familyOffset) < dc.familylast)
-    CopyFamily(s->family, dc.familytab + e->familyOffset);
+static void UnpackTypeStyleIn(const DisplayStyle& st, tsts* s, const eStyle* e) {
+  if (st.familytab && static_cast<int32_t>(e->familyOffset) < st.familylast)
+    CopyFamily(s->family, st.familytab + e->familyOffset);
   else
     CopyFamily(s->family, "*");
   s->size = e->size;
@@ -435,12 +439,25 @@ void ReadATypeStyle(oIStream* in, tsts* s) {
   s->family[n] = 0;
 }
 
-// The same on the display globals, for callers that have no context.
-void ResetTypeStyles() { ResetTypeStyles(Metrics); }
-void RecalcFontSizes() { RecalcFontSizes(Metrics); }
-int32_t eGetLargerSize(int32_t size) { return eGetLargerSize(Metrics, size); }
-int32_t eGetSmallerSize(int32_t size) { return eGetSmallerSize(Metrics, size); }
-void ImposeTypeStyle(tsts* dst, const tsts* src) { ImposeTypeStyle(Metrics, dst, src); }
-void ImposeSize(tsts* dst, const tsts* src) { ImposeSize(Metrics, dst, src); }
-void PackTypeStyle(const tsts* s, eStyle* e) { PackTypeStyle(Metrics, s, e); }
-void UnpackTypeStyle(tsts* s, const eStyle* e) { UnpackTypeStyle(Metrics, s, e); }
+// A drawing's type styles and sizes are the process's: the context's versions work on its style.
+void ResetTypeStyles(DrawContext& dc) { ResetTypeStylesIn(dc.style); }
+void RecalcFontSizes(DrawContext& dc) { RecalcFontSizesIn(dc.style); }
+void ImposeSize(DrawContext& dc, tsts* dst, const tsts* src) { ImposeSizeIn(dc.style, dst, src); }
+void ImposeTypeStyle(DrawContext& dc, tsts* dst, const tsts* src) { ImposeTypeStyleIn(dc.style, dst, src); }
+void DiffStyle(DrawContext& dc, tsts* s, const tsts* base) { DiffStyleIn(dc.style, s, base); }
+int32_t eGetLargerSize(DrawContext& dc, int32_t size) { return eGetLargerSizeIn(dc.style, size); }
+int32_t eGetSmallerSize(DrawContext& dc, int32_t size) { return eGetSmallerSizeIn(dc.style, size); }
+int32_t SizeDiff(DrawContext& dc, int32_t larger, int32_t smaller) { return SizeDiffIn(dc.style, larger, smaller); }
+void SetDefaultFont(DrawContext& dc, const tsts* s) { SetDefaultFontIn(dc.style, s); }
+void PackTypeStyle(DrawContext& dc, const tsts* s, eStyle* e) { PackTypeStyleIn(dc.style, s, e); }
+void UnpackTypeStyle(const DrawContext& dc, tsts* s, const eStyle* e) { UnpackTypeStyleIn(dc.style, s, e); }
+
+// For callers with nothing to draw on: the process's style state.
+void ResetTypeStyles() { ResetTypeStylesIn(TheDisplayStyle); }
+void RecalcFontSizes() { RecalcFontSizesIn(TheDisplayStyle); }
+int32_t eGetLargerSize(int32_t size) { return eGetLargerSizeIn(TheDisplayStyle, size); }
+int32_t eGetSmallerSize(int32_t size) { return eGetSmallerSizeIn(TheDisplayStyle, size); }
+void ImposeTypeStyle(tsts* dst, const tsts* src) { ImposeTypeStyleIn(TheDisplayStyle, dst, src); }
+void ImposeSize(tsts* dst, const tsts* src) { ImposeSizeIn(TheDisplayStyle, dst, src); }
+void PackTypeStyle(const tsts* s, eStyle* e) { PackTypeStyleIn(TheDisplayStyle, s, e); }
+void UnpackTypeStyle(tsts* s, const eStyle* e) { UnpackTypeStyleIn(TheDisplayStyle, s, e); }

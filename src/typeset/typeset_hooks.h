@@ -13,6 +13,7 @@ struct Obj;
 class Notebook;
 class oGraphPort;
 class oMeasurePort;
+struct DrawContext;
 struct Prefs;
 
 // createFont and the erase areas are filled by mConnectTypesetter (platform/graphics.cpp,
@@ -28,9 +29,10 @@ struct oTypesetHooks {
   // Unset: the family gets a number of the typesetter's own (Symbol: oSymbolID when known).
   std::function<int32_t(const char* family, int32_t size, uint8_t style)> createFont;
   // The editor's fence drawing for tall parentheses: code 1 round, 7 square, 2 curly, in the
-  // zone given, at the font size (device units) given. Unset: the fence is only logged.
-  std::function<void(oGraphPort* port, const oZone* zone, int32_t fenceCode, int32_t size,
-                     bool rightSide)>
+  // zone given, at the font size (device units) given, on port with the metrics of dc, the
+  // context drawing the statement. Unset: the fence is only logged.
+  std::function<void(DrawContext& dc, oGraphPort* port, const oZone* zone, int32_t fenceCode,
+                     int32_t size, bool rightSide)>
       drawFence;
   // The active notebook, its views and its main theory.
   std::function<Notebook*()> activeNotebook;

@@ -194,7 +194,7 @@ class PaletteFaces : public NotebookTest {
     oZone whole{0, 0, d.columns * Palette().ButtonXSpacing, d.rows * Palette().ButtonYSpacing, 0, 0};
     std::unique_ptr<oPixMap> picture(oNewPixMap(&whole, 16, oNativeRGB24Layout()));
     ASSERT_TRUE(picture);
-    DrawPalette(picture.get(), d, whole);
+    DrawPalette(Metrics, picture.get(), d, whole);
     const int32_t inset = 1 + 2 * Palette().ButtonBevelAmount;
     for (int32_t r = 0; r < d.rows; ++r)
       for (int32_t c = 0; c < d.columns; ++c) {

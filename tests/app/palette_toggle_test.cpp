@@ -155,7 +155,7 @@ TEST_F(PaletteWindow, AnOpenPopupsFontBoxShowsTheSelectedTextsStyle) {
   auto drawn = [&] {
     std::vector<uint32_t> out;
     reference->eraseZone(&all);
-    DrawButtonImage(reference.get(), PaletteButton{0x6400, 0}, box);
+    DrawButtonImage(Metrics, reference.get(), PaletteButton{0x6400, 0}, box);
     for (int32_t v = box.top; v < box.bottom; ++v)
       for (int32_t h = box.left; h < box.right; ++h) out.push_back(reference->rawPixel(h, v) & 0xFFFFFF);
     return out;

@@ -100,12 +100,12 @@ class StyleBox : public ::testing::Test {
   void SetUp() override {
     LoadMessages();
     ResetTypeStyles();
-    Metrics.oScreenOnePoint = 2;
+    Metrics.style.oScreenOnePoint = 2;
     TheExprContext = nullptr;
   }
   void TearDown() override {
-    Metrics.oUseQurfet = 0;
-    Metrics.oScreenOnePoint = 1;
+    Metrics.style.oUseQurfet = 0;
+    Metrics.style.oScreenOnePoint = 1;
     FSSTypeStyle() = TheAmbigTypeStyle();
   }
   void Show(const char* family, int32_t size) {
@@ -142,7 +142,7 @@ TEST_F(StyleBox, TheTextStandsFourPointsInAtThreeQuartersDown) {
 TEST_F(StyleBox, TheSymbolFamilyIsNamedAfterTheProgramsOwnSymbolFont) {
   Show("Symbol", 12);
   EXPECT_EQ(FSSBoxText(Metrics), "Symbol 12 ");
-  Metrics.oUseQurfet = 1;
+  Metrics.style.oUseQurfet = 1;
   EXPECT_EQ(FSSBoxText(Metrics), "Qurfet 12 ");
 }
 

@@ -367,8 +367,8 @@ TEST_F(Templates, StatementParenthesesAreTwoArcsPerSideAndUpright) {
   delete v;
   RecPort statement;
   const oZone left{0, 0, 8, 40, 0, 0}, right{50, 0, 58, 40, 0, 0};
-  DrawStatementFence(&statement, &left, 1, 16, false);
-  DrawStatementFence(&statement, &right, 1, 16, true);
+  DrawStatementFence(Metrics, &statement, &left, 1, 16, false);
+  DrawStatementFence(Metrics, &statement, &right, 1, 16, true);
   EXPECT_EQ(statement.log,
             "pen(1) horn(0,0,8,20,1,4,0) pen(1) horn(0,20,8,40,1,3,0) "
             "pen(1) horn(50,0,58,20,1,1,0) pen(1) horn(50,20,58,40,1,2,0) ");

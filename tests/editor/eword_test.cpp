@@ -337,7 +337,7 @@ TEST_F(Sizing, PseudoCharacters) {
   SetTypeStyleFamily(&symbol, "Symbol");
   ePseudo* hbar = eNewPseudo('h', &symbol, 0);
   Sized(hbar);
-  tsts times = Metrics.TheTypeStyles[0];
+  tsts times = Metrics.style.TheTypeStyles[0];
   EXPECT_EQ(hbar->fontIndex, eStyleFont(Metrics, &times));  // a symbol font has no h of its own
   ePseudo* thin = eNewPseudo('t', nullptr, 0);
   Sized(thin);

@@ -174,13 +174,13 @@ TEST_F(ExprToEditor, NamesSplitAtSymbolCharacters) {
 
 TEST_F(ExprToEditor, StatementsRaiseAndChangeNoStyle) {
   tsts before[kTypeStyleCount];
-  std::memcpy(before, Metrics.TheTypeStyles, sizeof before);
+  std::memcpy(before, Metrics.style.TheTypeStyles, sizeof before);
   ObjHolder sum(X("a + b"));
   SetObj(sum.get(), 1, NewTestStatement('Q', 0));
   EXPECT_EQ(oCatchError([&] { delete VornToExpr(Metrics, sum.get()); }), kErrStatementNotExpression);
   ObjHolder statement(NewTestStatement('A', 0));
   EXPECT_EQ(oCatchError([&] { delete VornToExpr(Metrics, statement.get()); }), kErrStatementNotExpression);
-  EXPECT_EQ(std::memcmp(before, Metrics.TheTypeStyles, sizeof before), 0);
+  EXPECT_EQ(std::memcmp(before, Metrics.style.TheTypeStyles, sizeof before), 0);
 }
 
 TEST_F(ExprToEditor, RoundTripThroughInfixWithBracketsByPrecedence) {

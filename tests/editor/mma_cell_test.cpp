@@ -55,7 +55,7 @@ TEST(CellImport, FractionIsBlueInTheSmallerStyle) {
   EXPECT_EQ(fraction->color, blue);
   eExpr* one = fraction->get(0)->get(0);
   EXPECT_EQ(one->color, blue);
-  EXPECT_EQ(StyleOf(one).size, eGetSmallerSize(Metrics.TheTypeStyles[0].size));
+  EXPECT_EQ(StyleOf(one).size, eGetSmallerSize(Metrics.style.TheTypeStyles[0].size));
 }
 
 TEST(CellImport, BoxesAndNamedCharacters) {

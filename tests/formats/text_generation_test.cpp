@@ -53,7 +53,7 @@ class TextGeneration : public ::testing::Test {
   CatDescription* cat = nullptr;
   void SetUp() override {
     ResetTypeStyles();
-    SetTypeStyleFamily(&Metrics.TheTypeStyles[0], "Times");
+    SetTypeStyleFamily(&Metrics.style.TheTypeStyles[0], "Times");
     InstallEncodingDoubles();
     InstallEncodingHooks();
     InstallTextGeneration();

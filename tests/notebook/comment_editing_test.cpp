@@ -564,7 +564,7 @@ TEST_F(CommentEditing, ACaretReportsTheStyleBeforeItAndStyleCodesTypeInStandardS
     tsts got;
     UnpackTypeStyle(&got, &W(1)->style);
     tsts want = own;
-    ImposeTypeStyle(&want, &Metrics.TheTypeStyles[n]);
+    ImposeTypeStyle(&want, &Metrics.style.TheTypeStyles[n]);
     CertifyTypeStyle(&want);
     EXPECT_STREQ(got.family, want.family) << n;
     EXPECT_EQ(got.size, want.size) << n;

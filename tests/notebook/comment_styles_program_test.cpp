@@ -153,7 +153,7 @@ TEST_F(CommentStylesProgram, AWordColouredAndStyledFromTheMenus) {
   tsts want;
   ZeroTypeStyle(&want);
   want.size = -996;
-  ImposeTypeStyle(&want, &Metrics.TheTypeStyles[5]);
+  ImposeTypeStyle(&want, &Metrics.style.TheTypeStyles[5]);
   EXPECT_TRUE(SameTypeStyle(&items[0].style, &want));
   // The rest keeps its colour and style.
   for (const Item& i : items) {

@@ -223,7 +223,7 @@ TEST_F(CommentStyles, OutlineChildrenAreStyledAndRowsWithoutACommentAreRefused) 
   tUserCommand(0x6003);
   tsts got = StyleOf(Word(child, 0)), want;
   ZeroTypeStyle(&want);
-  ImposeTypeStyle(&want, &Metrics.TheTypeStyles[3]);
+  ImposeTypeStyle(&want, &Metrics.style.TheTypeStyles[3]);
   EXPECT_STREQ(got.family, want.family);
   EXPECT_EQ(got.size, want.size);
   EXPECT_TRUE(alerts.empty());
@@ -313,8 +313,8 @@ TEST_F(CommentStyles, StandardStyleZeroRemovesOwnStylesAndOthersBecomeTheTypingS
   RunCommand("SetComStyle", 5);
   tsts five = StyleOf(Word(c, 0));
   EXPECT_EQ(five.italic, 1);
-  PrepChangeFont(Metrics, &Metrics.TheTypeStyles[5]);
-  EXPECT_TRUE(SameTypeStyle(&TheExprContext->defaultStyle, &Metrics.TheTypeStyles[5]));
+  PrepChangeFont(Metrics, &Metrics.style.TheTypeStyles[5]);
+  EXPECT_TRUE(SameTypeStyle(&TheExprContext->defaultStyle, &Metrics.style.TheTypeStyles[5]));
   EXPECT_EQ(RemoveAbstractStyle(), 0);
   eTheSelection[0] = {Word(c, 0), 0, 2, 0, 0};
   eTheSelection[1].node = nullptr;
@@ -322,7 +322,7 @@ TEST_F(CommentStyles, StandardStyleZeroRemovesOwnStylesAndOthersBecomeTheTypingS
   tsts zero, got = StyleOf(Word(c, 0));
   ZeroTypeStyle(&zero);
   EXPECT_TRUE(SameTypeStyle(&got, &zero));
-  PrepChangeFont(Metrics, &Metrics.TheTypeStyles[0]);
+  PrepChangeFont(Metrics, &Metrics.style.TheTypeStyles[0]);
   EXPECT_TRUE(SameTypeStyle(&TheExprContext->defaultStyle, &zero));
   EXPECT_EQ(RemoveAbstractStyle(), 1);
   // Without an edited comment the menu's style does nothing.

@@ -120,7 +120,7 @@ TEST_F(Comments, ATemplateFileCarriesItsDefaultMatrixAsAnEncoding) {
 }
 
 TEST_F(Comments, ACommentShorterThanAnIconTakesTheIconsHeight) {
-  Metrics.TheTypeStyles[0].size = 8;
+  Metrics.style.TheTypeStyles[0].size = 8;
   Obj** c = Comment("");
   Metrics.SizePort = view;
   SizeComment(Metrics, c);

@@ -318,8 +318,8 @@ TEST_F(TestModeTest, TestEightCyclesTheScreensUnitsAndResizesEveryNotebook) {
   for (const auto& e : expected) {
     rec.Clear();
     ASSERT_EQ(Run(8), 0);
-    EXPECT_EQ(Metrics.oScreenSixteenPoints, e.sixteen);
-    EXPECT_EQ(Metrics.oScreenOnePoint, e.one);
+    EXPECT_EQ(Metrics.style.oScreenSixteenPoints, e.sixteen);
+    EXPECT_EQ(Metrics.style.oScreenOnePoint, e.one);
     // Both notebooks' views were invalidated whole.
     EXPECT_GE(rec.Of("invalidate all").size(), 2u);
   }

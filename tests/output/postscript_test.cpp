@@ -160,7 +160,7 @@ TEST_F(PostScriptPortTest, PostScriptNamesOfTheStandardFaces) {
   };
   const Case cases[] = {{TimesID, kStyleBold, "Times-Bold", 'm'},        {TimesID, 0, "Times-Roman", 'm'},
                         {HelveticaID, kStyleItalic, "Helvetica-Oblique", 'm'}, {CourierID, 0, "Courier", 'm'},
-                        {Metrics.oSymbolID, 0, "Symbol", 's'},             {mSystemID, 0, "DejaVuSans", 'm'}};
+                        {Metrics.style.oSymbolID, 0, "Symbol", 's'},             {mSystemID, 0, "DejaVuSans", 'm'}};
   for (const Case& c : cases) {
     std::string name;
     int32_t size = 0;
@@ -249,7 +249,7 @@ TEST_F(PostScriptPortTest, LongLinesAreStrokedInPiecesAndStrayMovesAreLogged) {
 
 TEST_F(PostScriptPortTest, TextFormsOfTheFonts) {
   auto port = Port(400, 100, 16, 1);
-  const int32_t dejavu = FontOf(mSystemID, 12), symbol = FontOf(Metrics.oSymbolID, 12);
+  const int32_t dejavu = FontOf(mSystemID, 12), symbol = FontOf(Metrics.style.oSymbolID, 12);
   port->drawString("A(\x80", dejavu, 5, 50);
   const std::string first = out.take();
   EXPECT_NE(first.find("/Tz {/fsize exch def"), std::string::npos);
@@ -366,7 +366,7 @@ TEST_F(PostScriptPortTest, IntegralSignsAndHorns) {
 // A page using every operation, rendered by Ghostscript without error; the PNG shows it.
 TEST_F(PostScriptPortTest, GhostscriptRendersEveryOperation) {
   const std::string dir = ScratchFolder("ps_every_op");
-  const int32_t times = FontOf(TimesID, 24), dejavu = FontOf(mSystemID, 24), symbol = FontOf(Metrics.oSymbolID, 24);
+  const int32_t times = FontOf(TimesID, 24), dejavu = FontOf(mSystemID, 24), symbol = FontOf(Metrics.style.oSymbolID, 24);
   opsIncludeDocFont(times);
   opsIncludeDocFont(symbol);
   auto port = Port(612, 792, 16, 1);

@@ -66,7 +66,7 @@ class PrintSessionTest : public LoopTest {
   void SetUp() override {
     LoopTest::SetUp();
     ResetPrintSession();
-    Metrics.oScreenSixteenPoints = 16;
+    Metrics.style.oScreenSixteenPoints = 16;
   }
   void TearDown() override {
     ResetPrintSession();

@@ -134,7 +134,7 @@ class VectorPortTest : public ::testing::Test {
 };
 
 TEST_F(VectorPortTest, InksWhereThePixelPortInks) {
-  const int32_t times = Font(TimesID, 24), symbol = Font(Metrics.oSymbolID, 24);
+  const int32_t times = Font(TimesID, 24), symbol = Font(Metrics.style.oSymbolID, 24);
   const struct {
     const char* name;
     Drawing draw;

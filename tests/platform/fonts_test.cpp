@@ -48,7 +48,7 @@ TEST(Fonts, FamilyNames) {
   EXPECT_EQ(mGetFontNum("Arial"), HelveticaID);
   EXPECT_EQ(mGetFontNum("Times New Roman"), TimesID);
   EXPECT_LT(mGetFontNum("arial"), 0);
-  EXPECT_EQ(mGetFontNum("Symbol"), Metrics.oSymbolID);
+  EXPECT_EQ(mGetFontNum("Symbol"), Metrics.style.oSymbolID);
   const int16_t dejavu = mGetFontNum("DejaVu Serif");  // installed, not standard
   EXPECT_GE(dejavu, 0);
   EXPECT_EQ(oGetFontFamilyName(dejavu), "DejaVu Serif");
@@ -191,16 +191,16 @@ TEST(Fonts, Mappings) {
   EXPECT_EQ(GetMappingForEncodingBase(0), 'm');
   EXPECT_EQ(GetMappingForEncodingBase(8), '?');
   EXPECT_EQ(GetFontMapping(TimesID), 'm');
-  EXPECT_EQ(GetFontMapping(Metrics.oSymbolID), 's');
-  EXPECT_EQ(GetFontMapping(Metrics.oQurfetID), 's');
+  EXPECT_EQ(GetFontMapping(Metrics.style.oSymbolID), 's');
+  EXPECT_EQ(GetFontMapping(Metrics.style.oQurfetID), 's');
 }
 
 TEST(Fonts, DefaultFontsAndDialogFont) {
-  EXPECT_EQ(oFontTableEntry(Metrics.oDialogFont)->id.family, mSystemID);
+  EXPECT_EQ(oFontTableEntry(Metrics.style.oDialogFont)->id.family, mSystemID);
   EXPECT_EQ(oFontTableEntry(oGetDefaultFont('s'))->id.family, SymbolID);
   EXPECT_EQ(oFontTableEntry(oGetDefaultFont('c'))->id.family, CourierID);
   oFontMetrics m;
-  oGetFontMetrics(Metrics.oDialogFont, 16, &m);
+  oGetFontMetrics(Metrics.style.oDialogFont, 16, &m);
   EXPECT_GE(m.ascent, 10);
   EXPECT_EQ(m.height, m.ascent + m.descent);
   EXPECT_GT(m.lineHeight, m.ascent);

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "typeset/font_table.h"
+#include "typeset/invalidate.h"
 #include "typeset/display_metrics.h"
 #include "typeset_fixture.h"
 
@@ -53,19 +54,53 @@ TEST_F(DisplayTest, MetricsAtScreenAndPrinterResolution) {
   EXPECT_EQ(HigherSize(2), 1);
 }
 
+// A print job and a window size the same statement, each on a context of its own: the job's
+// printer port and metrics never reach the window's context, the window's sizing in between
+// does not change the job's, and both share the process's type styles.
+TEST_F(DisplayTest, TwoContextsSizeTheSameStatementIndependently) {
+  DrawContext& window = Metrics;  // the fixture's: the recording port at 16 units per 16 points
+  RecordingPort printer(267);
+  DrawContext job(TheDisplayStyle);
+  SetUpdatePrefs(job, &prefs);
+  SetSizePort(job, &printer);
+  EXPECT_EQ(&job.style, &window.style);
+
+  Obj** tree = E("(a+b)/c=x^2");
+  auto sizeOn = [&](DrawContext& dc) {
+    DeSizeObj(dc, tree);
+    SizeTree(dc, tree, 0);
+    return BoxOf(tree);
+  };
+  const std::string onScreen = sizeOn(window);
+  const std::string onPaper = sizeOn(job);
+  EXPECT_NE(onPaper, onScreen);
+  // The window's context is as the window left it.
+  EXPECT_EQ(window.SizePort, &port);
+  EXPECT_EQ(window.dOne, 1);
+  EXPECT_EQ(window.dSize[0], 14);
+  EXPECT_EQ(window.dIconSize, 16);
+  EXPECT_EQ(job.dOne, 17);
+  EXPECT_EQ(job.dSize[0], 233);
+  // Interleaved, each gets what it got alone.
+  EXPECT_EQ(sizeOn(window), onScreen);
+  EXPECT_EQ(sizeOn(job), onPaper);
+  EXPECT_EQ(job.SizePort, &printer);
+  DisposeObj(tree);
+}
+
 TEST_F(DisplayTest, PreferencesSetTheStandardStyles) {
   std::strcpy(prefs.fontFamily, "palatino");
   prefs.iconMode = 4;
   SetUpdatePrefs(&prefs);
-  EXPECT_STREQ(Metrics.TheTypeStyles[0].family, "palatino");
-  EXPECT_EQ(Metrics.TheTypeStyles[0].size, 14);
-  EXPECT_STREQ(Metrics.TheTypeStyles[11].family, "palatino");
-  EXPECT_EQ(Metrics.TheTypeStyles[11].styleLetter, 'F');
+  EXPECT_STREQ(Metrics.style.TheTypeStyles[0].family, "palatino");
+  EXPECT_EQ(Metrics.style.TheTypeStyles[0].size, 14);
+  EXPECT_STREQ(Metrics.style.TheTypeStyles[11].family, "palatino");
+  EXPECT_EQ(Metrics.style.TheTypeStyles[11].styleLetter, 'F');
   EXPECT_EQ(Metrics.dShowIcons, 0);
   EXPECT_EQ(Metrics.gShowIcons, 1);
   std::strcpy(prefs.fontFamily, "Times");
   SetUpdatePrefs(&prefs);
-  EXPECT_EQ(Metrics.TheTypeStyles[11].styleLetter, 'T');
+  EXPECT_EQ(Metrics.style.TheTypeStyles[11].styleLetter, 'T');
   SetUpdatePrefs(nullptr);
   EXPECT_EQ(Metrics.UpdatePrefs, &prefs);
 }

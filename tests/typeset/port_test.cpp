@@ -44,14 +44,14 @@ class FontTableTest : public ::testing::Test {
  protected:
   void SetUp() override {
     oResetFontHooks();
-    Metrics.oUseQurfet = 0;
-    Metrics.oSymbolID = 7;
-    Metrics.oQurfetID = 8;
-    oInitFontTable(Metrics, oFontID{0, 12, 0});
+    Metrics.style.oUseQurfet = 0;
+    Metrics.style.oSymbolID = 7;
+    Metrics.style.oQurfetID = 8;
+    oInitFontTable(TheDisplayStyle, oFontID{0, 12, 0});
   }
   void TearDown() override {
     oFreeFontTable();
-    Metrics.oUseQurfet = 0;
+    Metrics.style.oUseQurfet = 0;
     mResetThePort();
   }
 };
@@ -62,22 +62,22 @@ TEST_F(FontTableTest, MetricsFromNominalSize) {
     int32_t scale, height, ascent, descent, lineHeight;
   } cases[] = {{16, 13, 10, 3, 14}, {267, 225, 169, 56, 253}};
   for (const Case& c : cases) {
-    const oFontMetrics m = oGetMetrics(Metrics.oDialogFont, c.scale)->metrics;
+    const oFontMetrics m = oGetMetrics(Metrics.style.oDialogFont, c.scale)->metrics;
     EXPECT_EQ(m.height, c.height);
     EXPECT_EQ(m.ascent, c.ascent);
     EXPECT_EQ(m.descent, c.descent);
     EXPECT_EQ(m.lineHeight, c.lineHeight);
   }
-  const oFontMetrics m = oGetMetrics(Metrics.oDialogFont, 16)->metrics;
+  const oFontMetrics m = oGetMetrics(Metrics.style.oDialogFont, 16)->metrics;
   EXPECT_EQ(m.halfHeight, 6);
   EXPECT_EQ(m.quarterHeight, 3);
-  EXPECT_EQ(Metrics.oDialogLineHeight, 14);
+  EXPECT_EQ(Metrics.style.oDialogLineHeight, 14);
   EXPECT_EQ(oSixteenPointsForDpi(1200), 267);
   EXPECT_EQ((oSixteenPointsForDpi(1200) + 8) / 16, 17);
 }
 
 TEST_F(FontTableTest, NinthEntryDoublesAndKeepsIndices) {
-  std::vector<int32_t> indices = {Metrics.oDialogFont};
+  std::vector<int32_t> indices = {Metrics.style.oDialogFont};
   for (int16_t size = 13; size < 20; ++size) {
     oFontID id{1, size, 0};
     indices.push_back(oGetFontIndex(&id, size));
@@ -100,12 +100,12 @@ TEST_F(FontTableTest, QurfetSharesTheSymbolEntry) {
     asked = family;
     return family;
   };
-  Metrics.oUseQurfet = 1;
-  oFontID symbol{Metrics.oSymbolID, 12, 0}, qurfet{Metrics.oQurfetID, 12, 0};
+  Metrics.style.oUseQurfet = 1;
+  oFontID symbol{Metrics.style.oSymbolID, 12, 0}, qurfet{Metrics.style.oQurfetID, 12, 0};
   const int32_t a = oGetFontIndex(&symbol, 12);
   EXPECT_EQ(oGetFontIndex(&qurfet, 12), a);
   EXPECT_EQ(asked, "Qurfet");
-  Metrics.oUseQurfet = 0;
+  Metrics.style.oUseQurfet = 0;
   EXPECT_NE(oGetFontIndex(&symbol, 12), a);
   EXPECT_EQ(asked, "Symbol");
 }
@@ -146,7 +146,7 @@ TEST_F(FontTableTest, WordWrap) {
   for (const Case& c : cases) {
     RecordingPort port;
     oZone z{0, 0, c.width, 500, 0, 0};
-    oDrawWordWrap(Metrics, &port, c.text, Metrics.oDialogFont, &z);
+    oDrawWordWrap(Metrics, &port, c.text, Metrics.style.oDialogFont, &z);
     EXPECT_EQ(port.lines, c.lines) << c.text;
     ASSERT_EQ(port.at.size(), c.baselines.size()) << c.text;
     for (size_t i = 0; i < port.at.size(); ++i) EXPECT_EQ(port.at[i].v, c.baselines[i]);
@@ -158,7 +158,7 @@ TEST_F(FontTableTest, WordWrapNarrowZoneDrawsEveryCharacterAndKeepsText) {
   char text[] = "abcdefghij";
   RecordingPort port;
   oZone z{3, 7, 12, 500, 0, 0};
-  oDrawWordWrap(Metrics, &port, text, Metrics.oDialogFont, &z);
+  oDrawWordWrap(Metrics, &port, text, Metrics.style.oDialogFont, &z);
   EXPECT_STREQ(text, "abcdefghij");
   EXPECT_LT(port.lines.size(), 100u);
   std::string joined;
@@ -169,7 +169,7 @@ TEST_F(FontTableTest, WordWrapNarrowZoneDrawsEveryCharacterAndKeepsText) {
   RecordingPort many;
   std::string lots(300, 'x');
   oZone tiny{0, 0, 1, 10, 0, 0};
-  oDrawWordWrap(Metrics, &many, lots.c_str(), Metrics.oDialogFont, &tiny);
+  oDrawWordWrap(Metrics, &many, lots.c_str(), Metrics.style.oDialogFont, &tiny);
   EXPECT_EQ(many.lines.size(), 100u);
   EXPECT_EQ(Metrics.odwwHeight, 103 * 14);
 }
@@ -177,7 +177,7 @@ TEST_F(FontTableTest, WordWrapNarrowZoneDrawsEveryCharacterAndKeepsText) {
 TEST_F(FontTableTest, DeluxeWrapPassesColourAndMode) {
   RecordingPort port;
   oZone z{0, 0, 100, 100, 0, 0};
-  oDrawWordWrapDeluxe(&port, "hi", Metrics.oDialogFont, &z, &oRed, 0);
+  oDrawWordWrapDeluxe(&port, "hi", Metrics.style.oDialogFont, &z, &oRed, 0);
   ASSERT_EQ(port.lines.size(), 1u);
   EXPECT_TRUE(port.colors[0] == oRed);
   EXPECT_EQ(port.modes[0], 0);
@@ -220,7 +220,7 @@ TEST(CurrentPort, DestroyedCurrentPortLeavesNone) {
 TEST(CurrentPort, ClosedPortIsDroppedByEveryContext) {
   ScopedValue<oMeasurePort*> size(Metrics.SizePort);
   ScopedValue<oGraphPort*> draw(Metrics.DrawPort);
-  DrawContext window;
+  DrawContext window(TheDisplayStyle);
   {
     RecordingPort p;
     window.SizePort = Metrics.SizePort = &p;
@@ -235,7 +235,7 @@ TEST(CurrentPort, ClosedPortIsDroppedByEveryContext) {
 
   RecordingPort outlives;
   {
-    DrawContext gone;
+    DrawContext gone(TheDisplayStyle);
     gone.DrawPort = &outlives;
   }
 }

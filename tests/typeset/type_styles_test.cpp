@@ -33,7 +33,7 @@ class TypeStylesTest : public ::testing::Test {
 
 TEST_F(TypeStylesTest, SizeTableAndSteps) {
   RecalcFontSizes();
-  EXPECT_EQ(std::vector<int32_t>(Metrics.SizesTable, Metrics.SizesTable + Metrics.SizesTableSize),
+  EXPECT_EQ(std::vector<int32_t>(Metrics.style.SizesTable, Metrics.style.SizesTable + Metrics.style.SizesTableSize),
             (std::vector<int32_t>{6, 7, 9, 10, 12, 14, 18, 20, 24}));
   struct Case {
     int32_t size, larger, smaller;
@@ -52,12 +52,12 @@ TEST_F(TypeStylesTest, SizeTableAndSteps) {
 TEST_F(TypeStylesTest, TableFollowsStyleZero) {
   tsts big = Named("*", 24);
   SetDefaultFont(Metrics, &big);
-  EXPECT_EQ(Metrics.TheTypeStyles[0].size, 24);
-  EXPECT_EQ(Metrics.LargerSizes[1], 28);  // 14 scaled by 24 / 12
-  EXPECT_EQ(Metrics.SizesTable[Metrics.SizesTableSize - 1], 48);
+  EXPECT_EQ(Metrics.style.TheTypeStyles[0].size, 24);
+  EXPECT_EQ(Metrics.style.LargerSizes[1], 28);  // 14 scaled by 24 / 12
+  EXPECT_EQ(Metrics.style.SizesTable[Metrics.style.SizesTableSize - 1], 48);
   tsts tiny = Named("*", 2);
   SetDefaultFont(Metrics, &tiny);
-  EXPECT_EQ(Metrics.TheTypeStyles[0].size, 4);
+  EXPECT_EQ(Metrics.style.TheTypeStyles[0].size, 4);
 }
 
 TEST_F(TypeStylesTest, ImposeSizes) {
@@ -179,8 +179,8 @@ TEST_F(TypeStylesTest, PackUnpackAndPool) {
   PackTypeStyle(&s, &e3);
   EXPECT_EQ(e3.familyOffset, e.familyOffset);
   EXPECT_NE(e2.familyOffset, e.familyOffset);
-  EXPECT_EQ(Metrics.familylast, static_cast<int32_t>(sizeof "Helvetica" + sizeof "Times"));
-  EXPECT_GE(Metrics.familyalloc, Metrics.familylast);
+  EXPECT_EQ(Metrics.style.familylast, static_cast<int32_t>(sizeof "Helvetica" + sizeof "Times"));
+  EXPECT_GE(Metrics.style.familyalloc, Metrics.style.familylast);
 }
 
 TEST_F(TypeStylesTest, ReadsTemplateStylesAfterALongFamily) {
