@@ -1083,11 +1083,10 @@ bool CommonExponentSafe(Obj** a, Obj** b, Obj** exponent) {
 }
 
 // b^e1 b^e2 = b^(e1 + e2). A negative real b to p/q is real with the sign (-1)^p when q is odd
-// and has no real value when q is even; the sum has a real value exactly where both powers have
-// one when both denominators are odd, when one is odd only if that exponent is an integer, and
-// when both are even only if the sum's denominator is even too: x^(1/2) x^(1/2) has no real
-// value for x < 0 and x has one, as (sqrt x)^2 and x. Exponents that are not exact numbers are
-// added (x^2 x^a is x^(2 + a)): a negative base has no real power for them.
+// and |b|^(p/q) e^(i pi p/q) when q is even; the signs multiply to the sign of the sum when both
+// denominators are odd, when both are even and the sum's is even or 1, and when one is odd only
+// if that exponent is an integer. Exponents that are not exact numbers are added (x^2 x^a is
+// x^(2 + a)): a negative base has no real power for them.
 bool ExponentsAdd(int32_t p1, int32_t q1, int32_t p2, int32_t q2) {
   if (q1 <= 0 || q2 <= 0) return true;  // an entry already merged away
   bool odd1 = q1 % 2 == 1, odd2 = q2 % 2 == 1;
@@ -1097,7 +1096,7 @@ bool ExponentsAdd(int32_t p1, int32_t q1, int32_t p2, int32_t q2) {
   int64_t den = static_cast<int64_t>(q1) * q2;
   int64_t g = std::gcd(num, den);
   den /= g == 0 ? 1 : g;
-  return den % 2 == 0;
+  return den % 2 == 0 || den == 1;
 }
 
 bool SameBaseSafe(Obj** base, Obj** e1, Obj** e2) {

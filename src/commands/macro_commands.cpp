@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "algebra/classes.h"
 #include "algebra/definitions.h"
 #include "algebra/equiv.h"
 #include "algebra/expand.h"
@@ -17,6 +18,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/messages.h"
+#include "expr/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -85,6 +87,58 @@ Obj** FirstOccurrence(Obj** e, Obj** v) {
   for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i)
     if (Obj** found = FirstOccurrence(SubObj(e, i), v)) return found;
   return nullptr;
+}
+
+// Whether every part of e that depends on x is x, a sum, product or negation, a quotient by a
+// constant or a natural power: x stands in e only as in a polynomial. Needs the current theory.
+bool HoldsVarAsPolynomial(Obj** e, Obj** x) {
+  if (!e || !x) return false;
+  struct Walk {
+    Obj** x;
+    bool ok = true;
+  } walk{x};
+  TravObj(
+      e,
+      [](Obj** node, void* data) {
+        auto* w = static_cast<Walk*>(data);
+        if (!w->ok || IsConstant(node, w->x)) return;
+        switch (static_cast<oKind>((*node)->type)) {
+          case oKind::VarRef:
+          case oKind::Subscript:
+          case oKind::Sum:
+          case oKind::Negate:
+          case oKind::Parens:
+            return;
+          case oKind::Product: {
+            // A function's name among the factors is applied to the factor after it (x ln (x)
+            // as typed): that argument may not hold x.
+            bool applied = false;
+            for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) {
+              Obj** f = SubObj(node, i);
+              if (!f) continue;
+              if (applied && !IsConstant(f, w->x)) {
+                w->ok = false;
+                return;
+              }
+              applied = GetClass(f) > kClassMatrix;
+            }
+            return;
+          }
+          case oKind::Quotient:
+            if ((*node)->count == 2 && IsConstant(SubObj(node, 1), w->x)) return;
+            break;
+          case oKind::Power: {
+            Obj** k = (*node)->count == 2 ? SubObj(node, 1) : nullptr;
+            if (k && IsInt(k) && GetInt(k) >= 1) return;
+            break;
+          }
+          default:
+            break;
+        }
+        w->ok = false;
+      },
+      [](Obj**, void*) {}, &walk);
+  return walk.ok;
 }
 
 // The limit that holds o (o itself when it is one), or null.
@@ -216,7 +270,11 @@ void DoSolveByFactoring(CommandContext& ctx) {
   Obj** statement = GetObjProp(eq);
   SetTheory(GetObjTheory(statement));
   bool written = false;
-  const bool form = ChoosePolyVarExpanded(SubObj(eq, 0), &written) && IsZeroSide(SubObj(eq, 1));
+  // The variable may stand only where a polynomial holds it: x ln(x) = 0 read as a polynomial in
+  // x with the coefficient ln(x) gives x = 0, where ln has no value, and loses x = 1; a
+  // denominator holding it (x^2 (x - 1)/x = 0) gives a root where the side has no value.
+  const bool form = ChoosePolyVarExpanded(SubObj(eq, 0), &written) && IsZeroSide(SubObj(eq, 1)) &&
+                    HoldsVarAsPolynomial(SubObj(eq, 0), PolynomialVar);
   SetTheory(nullptr);
   if (!form) oError(kErrNotSolvableByFactoring);
   ObjHolder var(PolynomialVar ? DupObj(PolynomialVar) : nullptr);

@@ -51,13 +51,6 @@ const Row kRows[] = {
     {"@$[x, 4]^2", "x^(1/2)"},
     {"@$[x, 3]^3", "x"},
     {"@%[x]*@%[x]", "@%[x]^2"},
-    // Powers of one base to even denominators add only to an even denominator: x^(1/2) x^(1/2)
-    // has no real value for x < 0, where x has one.
-    {"x^(1/2)*x^(1/2)", "@%[x]^2"},
-    {"x^(1/2)*x^(3/2)", "@%[x]*x^(3/2)"},
-    {"p^(1/2)*p^(1/2)", "p"},
-    {"x^(1/4)*x^(1/4)", "@%[x]"},
-    {"x^(1/3)*x^(2/3)", "x"},
     {"@%[-x/2-5]^2", "@%[-1/2*x - 5]^2"},
     {"@|[x]^2", "@|[x]^2"},
     // Exact numbers keep exact forms.

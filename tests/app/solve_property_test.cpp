@@ -425,6 +425,30 @@ TEST_F(SolveProperty, SolveByFactoringTakesAFactoredLeftSide) {
   EXPECT_EQ(Lines(failures), "");
 }
 
+// A left side that holds x outside a polynomial (inside ln or arcsin, under a denominator) is
+// no form Solve by Factoring takes: read as a polynomial with such a coefficient it gave roots
+// where the side has no value (x = 0 of x ln(x) = 0, x = -1 of (x^2 - 1) ln(x) = 0, x = 0 of
+// x^2 (x - 1)/x = 0) and lost the roots of that coefficient. It says so and makes nothing.
+TEST_F(SolveProperty, SolveByFactoringRefusesSidesThatAreNoPolynomial) {
+  const char* rows[] = {"x*ln(x) = 0", "(x - 1)*ln(x - 2) = 0", "(x^2 - 1)*ln(x) = 0", "(x - 1)*arcsin(x - 3) = 0",
+                        "x^2*(x - 1)/x = 0"};
+  constexpr int16_t kNotSolvable = 13300;
+  std::vector<std::string> failures;
+  int32_t rc = property::RunOnPad([&](Pad& pad) {
+    for (const char* equation : rows) {
+      Obj** s = pad.Assume(equation);
+      PadRun run = pad.Run("DoSolveByFactoring", {SubObj(s, 0)});
+      bool said = run.error == kNotSolvable ||
+                  std::find(run.alerts.begin(), run.alerts.end(), kNotSolvable) != run.alerts.end();
+      if (!said || !run.made.empty())
+        failures.push_back(std::string(equation) + ": error " + std::to_string(run.error) + " (" + run.outline + ")");
+      pad.Clear();
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(Lines(failures), "");
+}
+
 // Whether the tree holds the imaginary unit.
 bool HoldsI(Obj** e) {
   if (e == nullptr) return false;

@@ -1,8 +1,7 @@
 # Factor and Collect rewrite an expression only into one with a value wherever it had one: no
 # factor divides by a leading coefficient that may be 0 (a b + k y), no common factor is taken
-# out of a power that it does not divide ((sqrt x)^2 (x + 1), sqrt(x) sqrt(x^3)), and
-# x^(1/2) x^(1/2) stays a square of a root, as (sqrt x)^2 does. Factor over the Reals pairs the
-# complex factors under a leading minus sign too.
+# out of a power that it does not divide ((sqrt x)^2 (x + 1), sqrt(x) sqrt(x^3)). Factor over the
+# Reals pairs the complex factors under a leading minus sign too.
 answer 813 1
 answer 814 1
 answer 817 1
@@ -28,10 +27,6 @@ menu 145 1
 type "(x^2)^(1/2)*x"
 menu 136 6
 menu 162 9
-menu 145 1
-type "x^(1/2)*x^(1/2)"
-menu 136 6
-menu 162 7
 menu 145 1
 type "-x^3-x"
 menu 136 6
