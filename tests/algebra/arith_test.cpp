@@ -501,6 +501,7 @@ double ValueAt(Obj** e, double x, double y) {
   switch ((*e)->type) {
     case 'i': return IntValue(e);
     case 'r': return RealValue(e);
+    case 'n': return NumToReal(e);
     case 'v': return ShowExpr(e) == "x" ? x : ShowExpr(e) == "y" ? y : NAN;
     case '(': return ValueAt(SubObj(e, 0), x, y);
     case '-': return -ValueAt(SubObj(e, 0), x, y);
