@@ -3,6 +3,7 @@
 // coefficients recognised from their calculated values.
 #include "algebra/taylor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -603,6 +604,32 @@ bool HasNoValue(Obj** e) {
   return false;
 }
 
+// Whether the polynomial with coefficients c about a agrees with f at a + h and a - h, h a
+// thousandth of the size of a: the rest of the series is of the order of h^N there. A pole that
+// rounding hides (sec(arccos x) about 0, where cos(pi/2) calculates as 6e-17 rather than 0)
+// gives coefficients near 1e16 that no value of f comes near. A side where f has no value
+// (sqrt(x) about 0) says nothing.
+bool AgreesNearPoint(Obj** f, double a, const Series& c) {
+  const double h = 1e-3 * std::max(1.0, std::fabs(a));
+  for (const double dx : {h, -h}) {
+    double p = 0;
+    for (size_t k = c.size(); k-- > 0;) p = p * dx + c[k];
+    H at(NewReal(a + dx));
+    H put(SubstAll(DupObj(f), variable, at.get()));
+    cx v{};
+    const int16_t code = oCatchError([&] { v = CalcToComplex(put.get()); });
+    if (code == kErrCancel || code < 0) oError(code);
+    if (code != 0) {
+      oDropError();
+      ResetErrorNObj();
+      continue;
+    }
+    if (!std::isfinite(v.re) || !std::isfinite(v.im) || v.im != 0) continue;
+    if (std::fabs(v.re - p) > 1e-4 * (1 + std::fabs(v.re) + std::fabs(p))) return false;
+  }
+  return true;
+}
+
 // Whether e holds an approximate number (a Real node) anywhere; an explicit stack, as the
 // derivatives it looks at grow with the order.
 bool HasApproximate(Obj** e) {
@@ -680,6 +707,7 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
   double at = 0;
   if (oCatchError([&] { at = GetReal(p.get()); }) == 0 && std::isfinite(at) &&
       SeriesCoefficients(hf.get(), at, N, quick)) {
+    if (!AgreesNearPoint(hf.get(), at, quick)) oError(kErrTaylorNoValue);
     if (ExactConstant(point.get(), &exactPoint) && !HasApproximate(hf.get())) {
       Obj** exactSum = nullptr;
       H exactAt(ExactNumberTree(exactPoint.get()));
@@ -703,6 +731,12 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
     }
     return SmoothObj(sum.release());
   }
+  // The coefficients' values, for the check against f near the point at the end; none when the
+  // point or a coefficient is not a real number.
+  H original(DupObj(hf.get()));
+  Series values;
+  bool real = oCatchError([&] { at = GetReal(p.get()); }) == 0 && std::isfinite(at);
+  if (!real) oDropError();
   for (int32_t k = 0; k < N; ++k) {
     // c_k = f(point)/k!, calculated and recognised as an exact number.
     Obj** pointCopy = PointCopy();
@@ -711,6 +745,12 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
     H q(nDiv(at.release(), NewUn('!', NewInt(k))));
     Obj** c = Calculate(q.get());
     q.release();
+    if (real) {
+      double v = 0;
+      real = oCatchError([&] { v = GetReal(c); }) == 0 && std::isfinite(v);
+      if (real) values.push_back(v);
+      else oDropError();
+    }
     H hc(UnCalculate(c));
     if (HasNoValue(hc.get())) oError(kErrTaylorNoValue);
     Obj** shift = nMinus(DupObj(variable), DupObj(p.get()));
@@ -732,6 +772,8 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
       oError(kErrTaylorNoDerivative);
     }
   }
+  if (real && static_cast<int32_t>(values.size()) == N && !AgreesNearPoint(original.get(), at, values))
+    oError(kErrTaylorNoValue);
   return SmoothObj(sum.release());
 }
 
