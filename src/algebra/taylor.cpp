@@ -630,29 +630,40 @@ bool AgreesNearPoint(Obj** f, double a, const Series& c) {
   return true;
 }
 
-// Whether e holds an approximate number (a Real node) anywhere; an explicit stack, as the
-// derivatives it looks at grow with the order.
-bool HasApproximate(Obj** e) {
+// Whether e holds an approximate number (a Real node) anywhere, and how many nodes it has; an
+// explicit stack, as the derivatives it looks at grow with the order.
+struct TreeCensus {
+  bool approximate = false;
+  int32_t nodes = 0;
+};
+
+TreeCensus Census(Obj** e) {
+  TreeCensus c;
   std::vector<Obj**> todo{e};
   while (!todo.empty()) {
     Obj** n = todo.back();
     todo.pop_back();
     if (n == nullptr) continue;
-    if ((*n)->type == oKind::Real) return true;
+    ++c.nodes;
+    if ((*n)->type == oKind::Real) c.approximate = true;
     for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i) todo.push_back(SubObj(n, i));
   }
-  return false;
+  return c;
 }
+
+bool HasApproximate(Obj** e) { return Census(e).approximate; }
 
 // Exact input whose coefficients are not rational (ln 2 + x/2 - ... for ln(2 + x), cos 1 for
 // cos(x + 1)): each derivative at the point is simplified rather than calculated. A coefficient
 // is kept only when it is exact, has a value and that value agrees with the floating-point
 // series (check), else the whole expansion is left to the numeric coefficients. The derivatives
-// grow with the order, so this is tried for a few terms only.
+// grow with the order, each one simplified, so this is tried for a few terms only and given up
+// once a derivative passes a few hundred nodes (tan(sin(e^(x + 1))) to order 8 took minutes).
 constexpr int32_t kSymbolicTerms = 9;
+constexpr int32_t kSymbolicNodes = 120;
 
 Obj** SymbolicTaylor(Obj** f, int32_t N, Obj** point, const Series& check) {
-  if (N > kSymbolicTerms) return nullptr;
+  if (N > kSymbolicTerms || Census(f).nodes > kSymbolicNodes) return nullptr;
   H hf(DupObj(f));
   H sum(NewNary('+', N));
   for (int32_t k = 0; k < N; ++k) {
@@ -671,6 +682,7 @@ Obj** SymbolicTaylor(Obj** f, int32_t N, Obj** point, const Series& check) {
       ResetErrorNObj();
       return nullptr;
     }
+    if (Census(hf.get()).nodes > kSymbolicNodes) return nullptr;
   }
   return SmoothObj(sum.release());
 }
