@@ -3,6 +3,7 @@
 // coefficients recognised from their calculated values.
 #include "algebra/taylor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -603,29 +604,66 @@ bool HasNoValue(Obj** e) {
   return false;
 }
 
-// Whether e holds an approximate number (a Real node) anywhere; an explicit stack, as the
-// derivatives it looks at grow with the order.
-bool HasApproximate(Obj** e) {
+// Whether the polynomial with coefficients c about a agrees with f at a + h and a - h, h a
+// thousandth of the size of a: the rest of the series is of the order of h^N there. A pole that
+// rounding hides (sec(arccos x) about 0, where cos(pi/2) calculates as 6e-17 rather than 0)
+// gives coefficients near 1e16 that no value of f comes near. A side where f has no value
+// (sqrt(x) about 0) says nothing.
+bool AgreesNearPoint(Obj** f, double a, const Series& c) {
+  const double h = 1e-3 * std::max(1.0, std::fabs(a));
+  for (const double dx : {h, -h}) {
+    double p = 0;
+    for (size_t k = c.size(); k-- > 0;) p = p * dx + c[k];
+    H at(NewReal(a + dx));
+    H put(SubstAll(DupObj(f), variable, at.get()));
+    cx v{};
+    const int16_t code = oCatchError([&] { v = CalcToComplex(put.get()); });
+    if (code == kErrCancel || code < 0) oError(code);
+    if (code != 0) {
+      oDropError();
+      ResetErrorNObj();
+      continue;
+    }
+    if (!std::isfinite(v.re) || !std::isfinite(v.im) || v.im != 0) continue;
+    if (std::fabs(v.re - p) > 1e-4 * (1 + std::fabs(v.re) + std::fabs(p))) return false;
+  }
+  return true;
+}
+
+// Whether e holds an approximate number (a Real node) anywhere, and how many nodes it has; an
+// explicit stack, as the derivatives it looks at grow with the order.
+struct TreeCensus {
+  bool approximate = false;
+  int32_t nodes = 0;
+};
+
+TreeCensus Census(Obj** e) {
+  TreeCensus c;
   std::vector<Obj**> todo{e};
   while (!todo.empty()) {
     Obj** n = todo.back();
     todo.pop_back();
     if (n == nullptr) continue;
-    if ((*n)->type == oKind::Real) return true;
+    ++c.nodes;
+    if ((*n)->type == oKind::Real) c.approximate = true;
     for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i) todo.push_back(SubObj(n, i));
   }
-  return false;
+  return c;
 }
+
+bool HasApproximate(Obj** e) { return Census(e).approximate; }
 
 // Exact input whose coefficients are not rational (ln 2 + x/2 - ... for ln(2 + x), cos 1 for
 // cos(x + 1)): each derivative at the point is simplified rather than calculated. A coefficient
 // is kept only when it is exact, has a value and that value agrees with the floating-point
 // series (check), else the whole expansion is left to the numeric coefficients. The derivatives
-// grow with the order, so this is tried for a few terms only.
+// grow with the order, each one simplified, so this is tried for a few terms only and given up
+// once a derivative passes a few hundred nodes (tan(sin(e^(x + 1))) to order 8 took minutes).
 constexpr int32_t kSymbolicTerms = 9;
+constexpr int32_t kSymbolicNodes = 120;
 
 Obj** SymbolicTaylor(Obj** f, int32_t N, Obj** point, const Series& check) {
-  if (N > kSymbolicTerms) return nullptr;
+  if (N > kSymbolicTerms || Census(f).nodes > kSymbolicNodes) return nullptr;
   H hf(DupObj(f));
   H sum(NewNary('+', N));
   for (int32_t k = 0; k < N; ++k) {
@@ -644,6 +682,7 @@ Obj** SymbolicTaylor(Obj** f, int32_t N, Obj** point, const Series& check) {
       ResetErrorNObj();
       return nullptr;
     }
+    if (Census(hf.get()).nodes > kSymbolicNodes) return nullptr;
   }
   return SmoothObj(sum.release());
 }
@@ -680,6 +719,7 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
   double at = 0;
   if (oCatchError([&] { at = GetReal(p.get()); }) == 0 && std::isfinite(at) &&
       SeriesCoefficients(hf.get(), at, N, quick)) {
+    if (!AgreesNearPoint(hf.get(), at, quick)) oError(kErrTaylorNoValue);
     if (ExactConstant(point.get(), &exactPoint) && !HasApproximate(hf.get())) {
       Obj** exactSum = nullptr;
       H exactAt(ExactNumberTree(exactPoint.get()));
@@ -703,6 +743,12 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
     }
     return SmoothObj(sum.release());
   }
+  // The coefficients' values, for the check against f near the point at the end; none when the
+  // point or a coefficient is not a real number.
+  H original(DupObj(hf.get()));
+  Series values;
+  bool real = oCatchError([&] { at = GetReal(p.get()); }) == 0 && std::isfinite(at);
+  if (!real) oDropError();
   for (int32_t k = 0; k < N; ++k) {
     // c_k = f(point)/k!, calculated and recognised as an exact number.
     Obj** pointCopy = PointCopy();
@@ -711,6 +757,12 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
     H q(nDiv(at.release(), NewUn('!', NewInt(k))));
     Obj** c = Calculate(q.get());
     q.release();
+    if (real) {
+      double v = 0;
+      real = oCatchError([&] { v = GetReal(c); }) == 0 && std::isfinite(v);
+      if (real) values.push_back(v);
+      else oDropError();
+    }
     H hc(UnCalculate(c));
     if (HasNoValue(hc.get())) oError(kErrTaylorNoValue);
     Obj** shift = nMinus(DupObj(variable), DupObj(p.get()));
@@ -732,6 +784,8 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
       oError(kErrTaylorNoDerivative);
     }
   }
+  if (real && static_cast<int32_t>(values.size()) == N && !AgreesNearPoint(original.get(), at, values))
+    oError(kErrTaylorNoValue);
   return SmoothObj(sum.release());
 }
 

@@ -129,6 +129,18 @@ TEST_F(Taylors, AFunctionWithoutADerivativeGivesNoSeries) {
   EXPECT_EQ(made, nullptr);
 }
 
+// A pole that rounding hides: sec(arccos(x)) is 1/x, but cos(pi/2) calculates as 6e-17, not 0,
+// and the floating-point series would have coefficients near 1e16. No series is concluded.
+TEST_F(Taylors, APoleHiddenByRoundingGivesNoSeries) {
+  ObjHolder x(Bound("x"));
+  Obj** made = nullptr;
+  EXPECT_EQ(oCatchError([&] { made = TaylorExpand(Bound("sec(arccos(x))"), 4, x.get(), nullptr); }),
+            kErrTaylorNoValue) << (made ? ShowExpr(made) : "");
+  EXPECT_EQ(made, nullptr);
+  if (made) DisposeObj(made);
+  oDropError();
+}
+
 TEST_F(Taylors, OrdersAreBroughtIntoRange) {
   EXPECT_EQ(TaylorClampOrder(0), 1);
   EXPECT_EQ(TaylorClampOrder(-2), 1);
