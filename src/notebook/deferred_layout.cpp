@@ -107,6 +107,9 @@ void SizeSlices(Notebook& nb, bool extent, int32_t step, More more) {
   const Wait wait = WaitOf(nb);
   if ((wait.from == 0 && !wait.extentOwed) || nb.mainTheory == nullptr) return;
   if (!extent && (wait.from == 0 || !more())) return;
+  // Sized as the notebook's own work: what sizing reads of the working notebook (the digits
+  // numbers are shown with, typed math) is this one's, whichever event asked.
+  oWorkingNotebook working(&nb, OwnView(nb));
   oPane* view = HighlightView(nb);
   const bool rehighlight = view && nb.hilite.on && SelectionWaits(nb);
   if (rehighlight) HiliteSel(nb, view, 0);

@@ -280,6 +280,7 @@ void FileView::settleLayout() {
 }
 
 bool FileView::asianKeystroke(uint16_t value) {
+  FinishDeferredLayout(*notebook);
   oWorkingNotebook working(notebook, this);
   if (FileViewHooks().asianKeystroke) FileViewHooks().asianKeystroke(notebook, value);
   return true;
