@@ -68,7 +68,7 @@ void DropBoxes(Obj** statement) {
 int32_t SizedBottom(const Notebook& nb) {
   Obj** main = nb.mainTheory;
   const int32_t top = HasObjZone(main) ? ObjZone(main).top : 0;
-  for (int32_t i = DeferredFrom(nb) - 1; i >= FirstProp(main); --i) {
+  for (int32_t i = std::min(DeferredFrom(nb), (*main)->count) - 1; i >= FirstProp(main); --i) {
     Obj** s = SubObj(main, i);
     if (s && !((*s)->flags & kFlagHidden) && HasObjZone(s)) return top + ObjZone(s).bottom;
   }
