@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/not_built.h"
+#include "notebook/deferred_layout.h"
 #include "notebook/notebook.h"
 #include "notebook/manip_driver.h"
 
@@ -75,7 +76,11 @@ int32_t RunCommand(const char* name, CommandContext& ctx) {
   oWorkingNotebook working(ctx.notebook, ctx.view);
   // The outermost command says when the one manipulation it made changed nothing.
   static int32_t depth = 0;
-  if (depth == 0) StartCommandManips();
+  if (depth == 0) {
+    // A command may read the layout of any notebook: whatever still waits to be sized is sized.
+    FinishDeferredLayouts();
+    StartCommandManips();
+  }
   struct Nest {
     Nest() { ++depth; }
     ~Nest() { --depth; }

@@ -15,6 +15,7 @@
 #include "expr/obj.h"
 #include "expr/rows.h"
 #include "expr/variables.h"
+#include "notebook/deferred_layout.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
 #include "expr/handlers.h"
@@ -258,6 +259,7 @@ static bool TypesMathCharacter(int32_t code) {
 }
 
 void tUserCommand(int32_t code, int32_t) {
+  FinishDeferredLayouts();
   code = LineKeyOutsideComment(code);
   Notebook* const typedInto = WorkingNotebook();
   const bool mayWait = typedInto != nullptr && Session.KeysQueuedIn == typedInto && TypesMathCharacter(code);

@@ -32,6 +32,7 @@
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
 #include "notebook/commands.h"
+#include "notebook/deferred_layout.h"
 #include "notebook/key_handlers.h"
 #include "notebook/file_head.h"
 #include "notebook/file_names.h"
@@ -208,6 +209,8 @@ FileView* OpenClaimed(const oFilename& file, uint8_t untitled) {
 }  // namespace
 
 int16_t WriteNotebookFile(Notebook* nb, const oFilename& name, oScrollPane* view) {
+  // The window record holds the scroll extent, which is exact only once everything is sized.
+  FinishDeferredLayout(*nb);
   oOFileStream* stream = nullptr;
   const int16_t code = oCatchError([&] {
     stream = oNewOFileStream(name, false);
@@ -259,6 +262,7 @@ FileView::~FileView() {
 }
 
 bool FileView::keystroke(int32_t key) {
+  FinishDeferredLayout(*notebook);
   oWorkingNotebook working(notebook, this);
   notebook->idleRounds = 0;
   notebook->keystroke(key);
@@ -276,6 +280,7 @@ void FileView::settleLayout() {
 }
 
 bool FileView::asianKeystroke(uint16_t value) {
+  FinishDeferredLayout(*notebook);
   oWorkingNotebook working(notebook, this);
   if (FileViewHooks().asianKeystroke) FileViewHooks().asianKeystroke(notebook, value);
   return true;
@@ -294,6 +299,7 @@ void FileView::cursor(oPoint p, int32_t* code, int32_t* value, oZone* zone) {
 }
 
 void FileView::click(oPoint p) {
+  FinishDeferredLayout(*notebook);
   EnsureSized(*notebook);
   if (Session.ActiveNotebook) Session.ActiveNotebook->idleRounds = 0;
   if (Session.ActiveNotebook != notebook) notebook->activate(this);
@@ -303,6 +309,7 @@ void FileView::click(oPoint p) {
 }
 
 void FileView::rclick(oPoint p) {
+  FinishDeferredLayout(*notebook);
   EnsureSized(*notebook);
   notebook->idleRounds = 0;
   oWorkingNotebook working(notebook, this);
@@ -757,8 +764,11 @@ void SpankBaby(NotebookView* view) {
     }
   }
   Session.oInSpankBaby = 1;
+  // A long notebook opened at its top sizes what the window shows; the rest waits.
+  DeferLayout(*nb, fv);
   DeSizeObj(main);
   ResizeToScrollPort(Metrics, fv, nb, nullptr, kWhole, nullptr);  // a window opening: the program's context
+  SizeDeferredForView(*nb, fv);
   working.reset();
   fv->birth();
   fv->focus();

@@ -13,6 +13,7 @@
 #include "expr/obj.h"
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
+#include "notebook/deferred_layout.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
@@ -268,6 +269,9 @@ void InvertEntry(DrawContext& dc, HiliteState& h, oPane* view, Sel* entry) {
     _oAssertionFailure(__FILE__, __LINE__, "Hilite -- invalid obj.");
     return;
   }
+  // A statement that waits to be sized lies below what is shown and has no place yet; its
+  // highlight is shown once it is sized (deferred_layout.h).
+  if (InDeferredStatement(obj)) return;
   oZone z;
   OneSelZone(dc, obj, entry->where, &z);
   int32_t w = z.right - z.left, ht = z.bottom - z.top;

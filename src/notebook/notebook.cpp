@@ -28,6 +28,7 @@
 #include "expr/theory_hooks.h"
 #include "core/not_built.h"
 #include "expr/tree_ops.h"
+#include "notebook/deferred_layout.h"
 #include "notebook/hilite.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook_hooks.h"
@@ -213,6 +214,7 @@ Notebook::~Notebook() {
     DisposeObjQuiet(mainTheory);
   }
   mainTheory = nullptr;
+  ForgetDeferredLayout(*this);
   reManipQueue.clear();
   graphQueue.clear();
   delete[] headerString1;
@@ -268,6 +270,9 @@ void Notebook::deactivate(oPane* view) {
 
 int32_t Notebook::background() {
   oWorkingNotebook working(this, OwnView(*this));
+  // The statements still waiting to be sized come first: the other idle work (replays, graphs,
+  // autosave) reads the layout.
+  if (SizeDeferredSlice(*this)) return 1;
   auto& h = NotebookHooks();
   if (h.bgmanips && h.bgmanips()) return 1;
   if (h.bggraphs && h.bggraphs(this)) return 1;
@@ -294,6 +299,7 @@ void Notebook::blink() {
 void Notebook::paint(const oZone* zone, oGraphPort* port) {
   if (!KnowledgeHandle(mainTheory)) return;
   EnsureSized(*this);
+  SizeDeferredForPaint(*this, *zone);
   oWorkingNotebook working(this, Session.ActiveNotebook == this ? Session.ActiveView : nullptr);
   Obj** theory = TheTheory;
   ResetTheory();
@@ -567,6 +573,19 @@ void ResizeToScrollPort(DrawContext& dc, oPane* pane, Notebook* nb, Obj** obj, u
   SetPanorama(pane, width, height, use ? &p : nullptr);
 }
 
+void ResizeKeepingPlace(Notebook& nb, bool extent) {
+  DrawContext& dc = Metrics;  // sizing asked for from anywhere: laid out on the program's context
+  for (int32_t i = 0; i < nb.viewCount; ++i) {
+    oPane* v = nb.views[i];
+    const int32_t m = ResizeToPort(dc, v, &nb);
+    if (!extent || !ScrollContent(v)) continue;
+    const oZone& mz = ObjZone(nb.mainTheory);
+    const oZone shown = VisibleZone(v);
+    const oPoint at{shown.left, shown.top};
+    SetPanorama(v, mz.right + m, mz.bottom + m, &at);
+  }
+}
+
 void ResizeToBirddog(Notebook& nb, oPane* view, Obj** obj, uint32_t where, const oZone* zone) {
   // With no document window in front, only an event's own view is sized: a notebook being read
   // (no view working) is sized once it is shown, after its statements are compiled.
@@ -591,7 +610,7 @@ void ResizeToBirddog(Obj** obj, uint32_t where, const oZone* zone) {
   if (!Session.ActiveNBView && !(Session.NotebookFixed && view)) {
     if (!view) return;
     _oAssertionFailure(__FILE__, __LINE__, "");
-    if (nb) ResizeToPort(Metrics, view, nb);  // sizing asked for from anywhere: the program's context
+    if (nb) ResizeKeepingPlace(*nb, false);
     return;
   }
   if (nb) ResizeToBirddog(*nb, view, obj, where, zone);

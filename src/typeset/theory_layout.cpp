@@ -27,9 +27,15 @@ void SizeTheory(DrawContext& dc, Obj** theory, oZone* zone) {
   int32_t rowLevel = 0;
   int32_t first = FirstProp(theory);
   bool any = false;
+  int32_t deferredAt = -1;
   for (int32_t i = first; i < (*theory)->count; ++i) {
     Obj** s = SubObj(theory, i);
     if (s == nullptr) continue;
+    if ((*s)->flags & kFlagDeferred) {
+      // The statements from here on wait to be sized: the rows stop here.
+      deferredAt = i;
+      break;
+    }
     bool startsRow = (*s)->level != kInlineLevel;
     if (startsRow) rowLevel = (*s)->level;
     if (rowLevel > threshold) {
@@ -68,6 +74,13 @@ void SizeTheory(DrawContext& dc, Obj** theory, oZone* zone) {
   if (any) {
     right = std::max(x, widest);
     zone->bottom = y + rowHeight;
+    if (deferredAt > first) {
+      // The statements not yet sized are taken to be as tall on average as those above them,
+      // so that the bottom (the scroll extent) is about right before they are sized.
+      const int64_t laid = deferredAt - first, waiting = (*theory)->count - deferredAt;
+      const int64_t estimate = int64_t{zone->bottom - zone->top} * waiting / laid;
+      zone->bottom = static_cast<int32_t>(std::min<int64_t>(zone->bottom + estimate, kMaxObjBlock));
+    }
   } else {
     right = std::max(left, 0);
     zone->bottom = zone->top;
