@@ -176,8 +176,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(ReplayTable, ReSolveForEachFactor), HOOK_SLOT(ReplayTable, ReIsolate),
       HOOK_SLOT(ReplayTable, ReMoveOver), HOOK_SLOT(ReplayTable, ReApply), HOOK_SLOT(ReplayTable, ReIntByParts),
       HOOK_SLOT(ReplayTable, ReIntByUSub), HOOK_SLOT(ReplayTable, ReTake), HOOK_SLOT(ReplayTable, ReNumSolve),
-      HOOK_SLOT(ReplayTable, ReSubstitute), HOOK_SLOT(ReplayTable, ReCommute), HOOK_SLOT(ReplayTable, ReProcessList),
-      HOOK_SLOT(ReplayTable, InterruptApplying), HOOK_SLOT(ReplayTable, ResumeApplying)});
+      HOOK_SLOT(ReplayTable, ReSubstitute), HOOK_SLOT(ReplayTable, ReCommute), HOOK_SLOT(ReplayTable, ReProcessList)});
   AddHookSlots<EditorHooks, kHookPointer>(out, {
       HOOK_SLOT(eHooks, preModify), HOOK_SLOT(eHooks, postModify), HOOK_SLOT(eHooks, encodeText), HOOK_SLOT(eHooks, putText),
       HOOK_SLOT(eHooks, theCommandWord), HOOK_SLOT(eHooks, deleteAtStartOfExpr), HOOK_SLOT(eHooks, getTheCommandFont),

@@ -25,6 +25,7 @@
 #include "expr/rows.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "notebook/apply_mode.h"
 #include "notebook/commands.h"
 #include "notebook/hilite.h"
 #include "notebook/manip_replay.h"
@@ -354,9 +355,8 @@ void ElimAllConclusions(Sel* sel) {
 void SingleManipulate(Notebook& nb, oPane* view, ManipFunction fn, int32_t code) {
   EnsureTables();
   Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
-  // A running Apply is closed for the time of the manipulation (nothing while Apply is absent).
-  oReplayTable& apply = ReplayTable();
-  if (apply.InterruptApplying) apply.InterruptApplying(nb);
+  // A running Apply is closed for the time of the manipulation.
+  InterruptApplying(nb);
   Sel* sel = nb.sel;
   if (!sel[0].obj) oError(kErrManipNothingSelected);
   // Only a caret in an equation: the manipulation acts on the equation's expression, as a
@@ -402,7 +402,7 @@ void SingleManipulate(Notebook& nb, oPane* view, ManipFunction fn, int32_t code)
     HiliteSel(nb, view, 1);
     oError(err);
   }
-  if (apply.ResumeApplying) apply.ResumeApplying(nb);
+  ResumeApplying(nb);
   if (Session.sNProps > 1) DeDrawNotebook(&nb);
   HiliteSel(nb, view, 1);
   ScrollToCurrentSel(nb, view);
