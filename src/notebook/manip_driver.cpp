@@ -7,6 +7,7 @@
 
 #include "algebra/algebra_hooks.h"
 #include "algebra/conclusions.h"
+#include "algebra/derivation_steps.h"
 #include "algebra/definitions.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
@@ -437,6 +438,7 @@ void SayIfManipChangedNothing() {
 
 void InstallManipHooks() {
   InitManips();
+  StepModes() = StepModeSource{&Session.AutoCasingMode, &Session.BigExpandAnswerBits, kAnswerMarker};
   oKnowledgeEffects& k = KnowledgeEffects();
   k.QueueReManipulate = [](Obj** c) { QueueReManipulate(c); };
   k.DeQueueReManipulate = [](Obj** c) { DeQueueReManipulate(c); };
