@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "algebra/definitions.h"
+#include "algebra/derivation_steps.h"
 #include "algebra/knowledge_effects.h"
 #include "core/assertion_log.h"
 #include "core/errors.h"
@@ -47,7 +48,7 @@ void FreeSteps(Obj** statement) {
   EqData(statement)->steps = nullptr;
   while (step) {
     ManipStep* next = step->next;
-    KEFFECT(FreeStep, step);
+    FreeStepRecord(step);
     step = next;
   }
 }
@@ -171,9 +172,9 @@ void TxConclusion(Obj** statement, Obj** source) {
   EqData(statement)->contingencies = list;
   if (old) _DisposeObjHandle(old);
   if (source) {
-    KEFFECT(RememberStepContingent, statement, source);
+    RememberStepContingent(statement, source);
     Obj** e = (*source)->count >= 1 ? SubObj(source, 0) : nullptr;
-    KEFFECT(RememberStep, statement, e && IsRelational(e) ? 1023 : 1022);
+    RememberStep(e && IsRelational(e) ? 1023 : 1022, statement);
   }
 }
 
@@ -201,10 +202,9 @@ void DupConclusion(Obj** copy, Obj** source) {
 void DeFrockConclusion(Obj** conclusion) {
   NoteDerivationChange();
   // Called while a conclusion is disposed, which must not raise: without the manipulation
-  // layer's hooks nothing can be queued or own steps, so there is nothing to undo.
-  oKnowledgeEffects& e = KnowledgeEffects();
-  if (ObjQuietMode() && (!e.DeQueueReManipulate || !e.FreeStep)) {
-    if (EqData(conclusion)->steps) _oAssertionFailure(__FILE__, __LINE__, "DeFrockConclusion");
+  // layer's queue nothing can be queued; the steps are freed all the same.
+  if (ObjQuietMode() && !KnowledgeEffects().DeQueueReManipulate) {
+    FreeSteps(conclusion);
     return;
   }
   KEFFECT(DeQueueReManipulate, conclusion);

@@ -14,8 +14,7 @@ struct ManipStep;
 
 // Filled at start-up: the preferences, undo, marking and view slots and Replaying by
 // InstallNotebookHooks (notebook/notebook.cpp), QueueReManipulate and DeQueueReManipulate by
-// InstallManipHooks (notebook/manip_driver.cpp), RememberStep, RememberStepContingent and
-// FreeStep by InstallStepHooks (notebook/manip_steps.cpp), the graph slots (DeQualifyGraph,
+// InstallManipHooks (notebook/manip_driver.cpp), the graph slots (DeQualifyGraph,
 // FixAniParms, GraphAnimated, GraphContings) by InstallGraphs (graphs/graphs_start.cpp) and the
 // table slots (RefreshTable, TableOptions, SetTableOptions) by InstallTableCommands
 // (commands/table_commands.cpp).
@@ -34,10 +33,6 @@ struct oKnowledgeEffects {
   std::function<bool()> Replaying;
   std::function<void(Obj** conclusion)> QueueReManipulate;
   std::function<void(Obj** conclusion)> DeQueueReManipulate;
-  std::function<void(Obj** statement, int32_t code)> RememberStep;
-  std::function<void(Obj** statement, Obj** source)> RememberStepContingent;
-  // Frees one step record (and what it owns).
-  std::function<void(ManipStep* step)> FreeStep;
   // ---- undo, marking, views ----
   std::function<void(Obj** obj)> ElevateUndo;
   std::function<void(Obj** obj)> LiteDeSize;

@@ -1,7 +1,7 @@
 // What rules and the Transform command need from the layers above the algebra engine: the
 // manipulation replay's recorded dependencies (GetStepContingent, filled by
 // notebook/manip_replay.cpp) and the choice dialogs (filled by app/dialog_start.cpp). (Step
-// contingencies are recorded through KnowledgeEffects().RememberStepContingent.) Tests put
+// contingencies are recorded by algebra/derivation_steps.h.) Tests put
 // doubles in. Calling an unset hook logs its name and raises 13134.
 #pragma once
 

@@ -1,4 +1,5 @@
 // Transform: the choice among the matching transform rules, its replay, and Trace.
+#include "algebra/derivation_steps.h"
 #include "algebra/transform.h"
 
 #include <string>
@@ -32,7 +33,7 @@ const Fn& Need(const Fn& hook, const char* name) {
 Obj** NiceOne(Obj** e) { return SimpNiceOne(e); }
 
 void RememberRule(Obj** rule) {
-  KEFFECT(RememberStepContingent, TheConclusion, rule);
+  RememberStepContingent(TheConclusion, rule);
 }
 
 // Every transform rule that matches, from the current theory outward.

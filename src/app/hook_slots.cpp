@@ -75,7 +75,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(NotebookHooks, bgmanips), HOOK_SLOT(NotebookHooks, bggraphs), HOOK_SLOT(NotebookHooks, bgsaving),
       HOOK_SLOT(NotebookHooks, StopMovingGraphs), HOOK_SLOT(NotebookHooks, StartAnimating),
       HOOK_SLOT(NotebookHooks, StartRotating), HOOK_SLOT(NotebookHooks, StopRotating),
-      HOOK_SLOT(NotebookHooks, PageBreaksOff), HOOK_SLOT(NotebookHooks, PageBreaksDirty),
+      HOOK_SLOT(NotebookHooks, PageBreaksOff),
       HOOK_SLOT(NotebookHooks, ZeroComment), HOOK_SLOT(NotebookHooks, IdleComment),
       HOOK_SLOT(NotebookHooks, IdlePictureEdits), HOOK_SLOT(NotebookHooks, theComment),
       HOOK_SLOT(NotebookHooks, DoCommentUndo), HOOK_SLOT(NotebookHooks, eResetUndo), HOOK_SLOT(NotebookHooks, CheckItem),
@@ -100,8 +100,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(KnowledgeEffects, ApplyMode), HOOK_SLOT(KnowledgeEffects, FromKeyboard),
       HOOK_SLOT(KnowledgeEffects, Replaying),
       HOOK_SLOT(KnowledgeEffects, QueueReManipulate), HOOK_SLOT(KnowledgeEffects, DeQueueReManipulate),
-      HOOK_SLOT(KnowledgeEffects, RememberStep), HOOK_SLOT(KnowledgeEffects, RememberStepContingent),
-      HOOK_SLOT(KnowledgeEffects, FreeStep), HOOK_SLOT(KnowledgeEffects, ElevateUndo),
+      HOOK_SLOT(KnowledgeEffects, ElevateUndo),
       HOOK_SLOT(KnowledgeEffects, LiteDeSize), HOOK_SLOT(KnowledgeEffects, ScrollToSel),
       HOOK_SLOT(KnowledgeEffects, HiliteSel), HOOK_SLOT(KnowledgeEffects, ShowFound),
       HOOK_SLOT(KnowledgeEffects, DeQualifyGraph), HOOK_SLOT(KnowledgeEffects, FixAniParms),
@@ -124,7 +123,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(RuleHooks, DoTransformAmbigShortDialog)});
   AddHookSlots<oStatementHooks, kHookFunction>(out, {
       HOOK_SLOT(StatementHooks, sizePopup), HOOK_SLOT(StatementHooks, drawPopup), HOOK_SLOT(StatementHooks, cacheUndrawn),
-      HOOK_SLOT(StatementHooks, endCacheDrawn), HOOK_SLOT(StatementHooks, getStepsDepiction),
+      HOOK_SLOT(StatementHooks, endCacheDrawn),
       HOOK_SLOT(StatementHooks, sizeTable), HOOK_SLOT(StatementHooks, drawTable),
       HOOK_SLOT(StatementHooks, dropTableDrawing), HOOK_SLOT(StatementHooks, sizeComment),
       HOOK_SLOT(StatementHooks, drawComment), HOOK_SLOT(StatementHooks, commentKind),
@@ -134,7 +133,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(TypesetHooks, activeView), HOOK_SLOT(TypesetHooks, viewCount), HOOK_SLOT(TypesetHooks, invalidateView),
       HOOK_SLOT(TypesetHooks, notebookMainTheory), HOOK_SLOT(TypesetHooks, notebookPrefs),
       HOOK_SLOT(TypesetHooks, LayoutNamesInPalette), HOOK_SLOT(TypesetHooks, DeSizeComment),
-      HOOK_SLOT(TypesetHooks, decisiveStepKind), HOOK_SLOT(TypesetHooks, SetVarSizes),
+      HOOK_SLOT(TypesetHooks, SetVarSizes),
       HOOK_SLOT(TypesetHooks, doingPrinting), HOOK_SLOT(TypesetHooks, printingThroughPostScript),
       HOOK_SLOT(TypesetHooks, newEraseArea), HOOK_SLOT(TypesetHooks, xorEraseArea),
       HOOK_SLOT(TypesetHooks, disposeEraseArea)});
@@ -176,8 +175,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(ReplayTable, ReSolveForEachFactor), HOOK_SLOT(ReplayTable, ReIsolate),
       HOOK_SLOT(ReplayTable, ReMoveOver), HOOK_SLOT(ReplayTable, ReApply), HOOK_SLOT(ReplayTable, ReIntByParts),
       HOOK_SLOT(ReplayTable, ReIntByUSub), HOOK_SLOT(ReplayTable, ReTake), HOOK_SLOT(ReplayTable, ReNumSolve),
-      HOOK_SLOT(ReplayTable, ReSubstitute), HOOK_SLOT(ReplayTable, ReCommute), HOOK_SLOT(ReplayTable, ReProcessList),
-      HOOK_SLOT(ReplayTable, InterruptApplying), HOOK_SLOT(ReplayTable, ResumeApplying)});
+      HOOK_SLOT(ReplayTable, ReSubstitute), HOOK_SLOT(ReplayTable, ReCommute), HOOK_SLOT(ReplayTable, ReProcessList)});
   AddHookSlots<EditorHooks, kHookPointer>(out, {
       HOOK_SLOT(eHooks, preModify), HOOK_SLOT(eHooks, postModify), HOOK_SLOT(eHooks, encodeText), HOOK_SLOT(eHooks, putText),
       HOOK_SLOT(eHooks, theCommandWord), HOOK_SLOT(eHooks, deleteAtStartOfExpr), HOOK_SLOT(eHooks, getTheCommandFont),

@@ -34,6 +34,7 @@
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
 #include "commands/engine_commands.h"
+#include "notebook/command_run.h"
 #include "notebook/commands.h"
 #include "notebook/file_head.h"
 #include "notebook/file_view.h"
@@ -265,16 +266,35 @@ void sendCode(int32_t code) {
   if (code) RunCommand("tUserCommand", code);
 }
 
-void runEntry(const oMenuEntry& e) {
+// Runs the named command's function from here, in the bracket the registry puts around every
+// command: the menus sit above the commands they run, so the call goes down to the command
+// instead of through the registry's layer and back up. A name without a function goes to the
+// registry, which says that it is not available or raises 13134.
+int32_t callCommandIn(CommandContext& ctx, const char* name) {
+  if (CommandPointer plain = FindCommandPointer(name)) {
+    CommandRun run(name, ctx);
+    plain(ctx);
+    return run.Finish(0);
+  }
+  const CommandFunction* f = FindCommand(name);
+  if (f == nullptr) return RunCommand(name, ctx);
+  CommandRun run(name, ctx);
+  return run.Finish((*f)(ctx));
+}
+
+// nb and view: those the choice works on (see genMenu).
+void runEntry(const oMenuEntry& e, Notebook* nb, oPane* view) {
   switch (e.action) {
     case A::Codes:
       sendCode(e.a);
       sendCode(e.b);
       sendCode(e.c);
       break;
-    case A::Call:
-      RunCommand(e.name, CommandCall{e.a, e.b, e.c, e.text});
+    case A::Call: {
+      CommandContext ctx{nb, view, CommandCall{e.a, e.b, e.c, e.text}, e.menu, e.item};
+      callCommandIn(ctx, e.name);
       break;
+    }
     case A::Toggle:
     case A::ToggleThen: {
       uint8_t* sw = oPrefSwitch(e.name);
@@ -560,6 +580,7 @@ void genMenu(int16_t menu, int16_t item) {
     working.emplace(Session.ActiveNotebook, Session.ActiveView);
   const oMenuEntry* entry = oFindMenuEntry(menu, item);
   Notebook* nb = view ? view->notebook : Session.ActiveNotebook;
+  oPane* const commandView = view ? view : nb ? Session.ActiveView : nullptr;
   const QuietItem* quiet = entry ? quietItem(menu, item, nb) : nullptr;
   std::string before;
   int32_t alerts = 0;
@@ -581,7 +602,7 @@ void genMenu(int16_t menu, int16_t item) {
         explicit Chosen(const oMenuEntry* e) { gChosenEntry = e; }
         ~Chosen() { gChosenEntry = nullptr; }
       } chosen(entry);
-      runEntry(*entry);
+      runEntry(*entry, nb, commandView);
     }
   });
   if (quiet && nb) {

@@ -1,4 +1,4 @@
-// Apply mode and Take. Apply copies a relation (or sum, product, quotient) as a new conclusion
+// Apply mode and Take (the recording of the typed step is the notebook's, notebook/apply_mode.h). Apply copies a relation (or sum, product, quotient) as a new conclusion
 // in which the user types one operation into both sides; the typed commands become one
 // replayable step, and the replay of an inequality decides whether its direction turns. Take
 // drops a dragged part onto a blank of an equation: the equation is copied as a conclusion
@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/geometry.h"
+#include "notebook/apply_mode.h"
 
 struct Obj;
 struct CommandContext;
@@ -16,26 +17,14 @@ class Notebook;
 class oPane;
 
 inline constexpr int16_t kErrCannotApply = 13263;
-inline constexpr int32_t kStepApply = 13;
 inline constexpr int32_t kStepTake = 1041;
 inline constexpr int32_t kStepMenuTake = 17;
-// The first data word of an Apply step: begun on a selection, or resumed after a manipulation.
-inline constexpr int32_t kApplyBegun = 32769;
-inline constexpr int32_t kApplyResumed = 32770;
 
 // Manipulate item 12, Ctrl+6 (0x700D): starts Apply on the selection, or ends it when it is on.
 void DoApply(CommandContext& ctx);
 // Prepares obj for typing into both sides, selecting the blanks to type into, and turns nb's
 // Apply mode on; 13263 for other kinds.
 void BeginApply(Notebook& nb, oPane* view, Obj** obj);
-// Ends nb's Apply mode and records its step (nothing while replaying or when the mode is off).
-void StopApplying(Notebook& nb);
-// Around a manipulation of nb run while Apply is on: the step so far is recorded, and Apply
-// goes on with the manipulation's result.
-void InterruptApplying(Notebook& nb);
-void ResumeApplying(Notebook& nb);
-// Every command code while nb's Apply mode is on: recorded, or the mode ends.
-void ApplyCommand(Notebook& nb, int32_t code);
 // Replays an Apply step.
 void ReApply(Obj** conclusion, const int32_t* words, int32_t count);
 

@@ -1,5 +1,6 @@
 // The one command registry.
 #include "notebook/command_registry.h"
+#include "notebook/command_run.h"
 
 #include <map>
 
@@ -21,6 +22,13 @@ std::map<std::string, CommandSite>& Sites() {
   return sites;
 }
 
+// The plain function of each command registered as one, beside its wrapped form: a caller above
+// the commands (the menus) calls it directly.
+std::map<std::string, void (*)(CommandContext&)>& PlainFunctions() {
+  static std::map<std::string, void (*)(CommandContext&)> plain;
+  return plain;
+}
+
 const CommandFunction* Find(const char* name) {
   auto it = Registry().find(name);
   return it == Registry().end() || !it->second ? nullptr : &it->second;
@@ -29,6 +37,7 @@ const CommandFunction* Find(const char* name) {
 }  // namespace
 
 void RegisterCommand(const char* name, CommandFunction function, const char* file, int32_t line) {
+  PlainFunctions().erase(name);
   if (!function) {
     Registry().erase(name);
     Sites().erase(name);
@@ -45,6 +54,7 @@ void RegisterCommand(const char* name, void (*function)(CommandContext& ctx), co
                     return 0;
                   }),
                   file, line);
+  if (function) PlainFunctions()[name] = function;
 }
 
 void RegisterPlainCommand(const char* name, void (*function)(), const char* file, int32_t line) {
@@ -67,27 +77,42 @@ Sel* CommandContext::sel() const { return nb().sel; }
 
 Prefs& CommandContext::prefs() const { return nb().prefs; }
 
-int32_t RunCommand(const char* name, CommandContext& ctx) {
-  const CommandFunction* f = Find(name);
-  if (f == nullptr) oMissingCommand(name);
-  oRunningCommand running(name);
-  // The command's notebook is the one its helpers work on for as long as it runs, whatever
-  // window comes to the front meanwhile.
-  oWorkingNotebook working(ctx.notebook, ctx.view);
-  // The outermost command says when the one manipulation it made changed nothing.
-  static int32_t depth = 0;
-  if (depth == 0) {
+namespace {
+// Commands run inside commands: only the outermost one counts manipulations and says when its
+// one manipulation changed nothing.
+int32_t gCommandDepth = 0;
+}  // namespace
+
+const CommandFunction* FindCommand(const char* name) { return Find(name); }
+
+CommandPointer FindCommandPointer(const char* name) {
+  auto it = PlainFunctions().find(name);
+  return it == PlainFunctions().end() ? nullptr : it->second;
+}
+
+// The command's notebook is the one its helpers work on for as long as it runs, whatever window
+// comes to the front meanwhile.
+CommandRun::CommandRun(const char* name, CommandContext& ctx)
+    : running_(name), working_(ctx.notebook, ctx.view) {
+  if (gCommandDepth++ == 0) {
     // A command may read the layout of any notebook: whatever still waits to be sized is sized.
     FinishDeferredLayouts();
     StartCommandManips();
   }
-  struct Nest {
-    Nest() { ++depth; }
-    ~Nest() { --depth; }
-  } nest;
-  const int32_t result = (*f)(ctx);
-  if (depth == 1) SayIfManipChangedNothing();
+}
+
+CommandRun::~CommandRun() { --gCommandDepth; }
+
+int32_t CommandRun::Finish(int32_t result) {
+  if (gCommandDepth == 1) SayIfManipChangedNothing();
   return result;
+}
+
+int32_t RunCommand(const char* name, CommandContext& ctx) {
+  const CommandFunction* f = Find(name);
+  if (f == nullptr) oMissingCommand(name);
+  CommandRun run(name, ctx);
+  return run.Finish((*f)(ctx));
 }
 
 int32_t RunCommand(const char* name, int32_t code) { return RunCommand(name, CommandCall{code}); }
@@ -99,6 +124,7 @@ int32_t RunCommand(const char* name, const CommandCall& call) {
 
 void ResetCommandRegistry() {
   Registry().clear();
+  PlainFunctions().clear();
   Sites().clear();
 }
 

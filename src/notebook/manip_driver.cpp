@@ -7,6 +7,7 @@
 
 #include "algebra/algebra_hooks.h"
 #include "algebra/conclusions.h"
+#include "algebra/derivation_steps.h"
 #include "algebra/definitions.h"
 #include "algebra/equiv.h"
 #include "algebra/knowledge.h"
@@ -25,6 +26,7 @@
 #include "expr/rows.h"
 #include "expr/theories.h"
 #include "expr/tree_ops.h"
+#include "notebook/apply_mode.h"
 #include "notebook/commands.h"
 #include "notebook/hilite.h"
 #include "notebook/manip_replay.h"
@@ -354,9 +356,8 @@ void ElimAllConclusions(Sel* sel) {
 void SingleManipulate(Notebook& nb, oPane* view, ManipFunction fn, int32_t code) {
   EnsureTables();
   Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
-  // A running Apply is closed for the time of the manipulation (nothing while Apply is absent).
-  oReplayTable& apply = ReplayTable();
-  if (apply.InterruptApplying) apply.InterruptApplying(nb);
+  // A running Apply is closed for the time of the manipulation.
+  InterruptApplying(nb);
   Sel* sel = nb.sel;
   if (!sel[0].obj) oError(kErrManipNothingSelected);
   // Only a caret in an equation: the manipulation acts on the equation's expression, as a
@@ -402,7 +403,7 @@ void SingleManipulate(Notebook& nb, oPane* view, ManipFunction fn, int32_t code)
     HiliteSel(nb, view, 1);
     oError(err);
   }
-  if (apply.ResumeApplying) apply.ResumeApplying(nb);
+  ResumeApplying(nb);
   if (Session.sNProps > 1) DeDrawNotebook(&nb);
   HiliteSel(nb, view, 1);
   ScrollToCurrentSel(nb, view);
@@ -437,6 +438,7 @@ void SayIfManipChangedNothing() {
 
 void InstallManipHooks() {
   InitManips();
+  StepModes() = StepModeSource{&Session.AutoCasingMode, &Session.BigExpandAnswerBits, kAnswerMarker};
   oKnowledgeEffects& k = KnowledgeEffects();
   k.QueueReManipulate = [](Obj** c) { QueueReManipulate(c); };
   k.DeQueueReManipulate = [](Obj** c) { DeQueueReManipulate(c); };

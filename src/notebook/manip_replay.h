@@ -82,16 +82,14 @@ using ReplayWithSel =
 using ReplayWithRest = std::function<Obj**(Obj** part, const int32_t* data, int32_t count, Obj** con)>;
 // InstallReplaySteps (notebook/manip_replay.cpp, from InstallManipHooks during NotebookStart)
 // registers the step functions SimplifyManip (1), CalculateIt (4) and UnCalculate (14), the
-// replay of Transform (3) and RuleHooks().GetStepContingent; the other named replays and
-// InterruptApplying and ResumeApplying are registered by the commands they replay.
+// replay of Transform (3) and RuleHooks().GetStepContingent; the other named replays are
+// registered by the commands they replay.
 struct oReplayTable {
   ReplayStep step[56] = {};
   // ReSolveForEachFactor replays step 28 with the factor's slot recorded after the path.
   ReplayWithRest ReTransform, ReTaylor, ReSolveForEachFactor;
   ReplayWithData ReIsolate, ReMoveOver, ReApply, ReIntByParts, ReIntByUSub, ReTake, ReNumSolve;
   ReplayWithSel ReSubstitute, ReCommute, ReProcessList;
-  // Around a manipulation of nb while Apply records: the step so far is closed, then resumed.
-  std::function<void(Notebook& nb)> InterruptApplying, ResumeApplying;
 };
 oReplayTable& ReplayTable();
 // The steps of the algebra and numeric layers that this layer links.

@@ -492,7 +492,6 @@ void AutoSaveUserAction(int32_t count) {
 
 void ChangeNotebook(Notebook& nb) {
   nb.changed = 1;
-  NBMAYBE(PageBreaksDirty);
   nb.userActions += 1;
   ++nb.edits;
   nb.idleRounds = 0;
@@ -734,6 +733,5 @@ void InstallNotebookHooks() {
   // The pop-ups of sentence statements (a declaration's class and meaning, a rule's kind).
   StatementHooks().sizePopup = oSizePopup;
   StatementHooks().drawPopup = oDrawPopup;
-  InstallStepHooks();
   InstallManipHooks();
 }

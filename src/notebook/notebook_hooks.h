@@ -42,7 +42,6 @@ struct oNotebookHooks {
   std::function<void()> StopRotating;  // after StartRotating raised
   // ---- printing (absent: no page breaks shown) ----
   std::function<void()> PageBreaksOff;
-  std::function<void()> PageBreaksDirty;
   // ---- comments and the editor (absent: no comment is being edited) ----
   std::function<void()> ZeroComment;
   std::function<void()> IdleComment;

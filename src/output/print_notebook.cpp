@@ -460,7 +460,6 @@ void InstallOutput() {
   FileViewHooks().HilitePageMarkers = [](FileView* view, uint8_t on) { HilitePageMarkers(view, on); };
   FileViewHooks().InhibitNBDrawing = [] { return PrintMetrics().InhibitNBDrawing != 0; };
   NotebookHooks().PageBreaksOff = [] { PrintMetrics().drawPageBreaks = 0; };
-  NotebookHooks().PageBreaksDirty = [] { PrintMetrics().recalcPageBreaks = 1; };
   TypesetHooks().doingPrinting = [] { return PrintSession().oDoingPrinting != 0; };
   TypesetHooks().printingThroughPostScript = [] { return PrintSession().doingPostScript != 0; };
   DialogSeams().InitPrintWide = InitPrintWide;

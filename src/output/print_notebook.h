@@ -26,8 +26,8 @@ struct oPrintMetrics {
   int32_t hpageno = 0, horoffset = 0;
   int32_t headerfontix = 0;
   uint8_t InhibitNBDrawing = 0;  // set while printing: the windows do not draw the notebook
-  // The page breaks of the windows (hidden; to be recomputed after a change).
-  uint8_t drawPageBreaks = 0, recalcPageBreaks = 1;
+  // The page breaks of the windows are drawn.
+  uint8_t drawPageBreaks = 0;
   uint8_t printing = 0;  // a print is under way
 };
 oPrintMetrics& PrintMetrics();

@@ -3,6 +3,7 @@
 // show one term with markers where terms are hidden.
 #include <algorithm>
 
+#include "algebra/derivation_steps.h"
 #include "expr/obj.h"
 #include "typeset/display.h"
 #include "typeset/draw_context.h"
@@ -139,8 +140,8 @@ namespace {
 // solving, else "=".
 const char* EquationSign(Obj** n) {
   Obj** parent = (*n)->parent;
-  if (parent && (*parent)->type == oKind::Conclusion && TypesetHooks().decisiveStepKind) {
-    const int32_t kind = TypesetHooks().decisiveStepKind(parent);
+  if (parent && (*parent)->type == oKind::Conclusion) {
+    const int32_t kind = DecisiveStepKind(parent);
     if (kind == 1) return "\xAE";
     if (kind == 2) return "\xC8";
   }

@@ -17,8 +17,7 @@ class oGraphPort;
 
 // sizePopup, drawPopup and dropTableDrawing are filled by InstallNotebookHooks
 // (notebook/notebook.cpp), sizeComment, drawComment and commentKind by InstallComments
-// (notebook/comments.cpp), both during NotebookStart; getStepsDepiction by InstallStepHooks
-// (notebook/manip_steps.cpp). cacheUndrawn, endCacheDrawn, sizeTable, drawTable and
+// (notebook/comments.cpp), both during NotebookStart. cacheUndrawn, endCacheDrawn, sizeTable, drawTable and
 // graphFrameWidth wait for cached drawing, numeric tables and graphs.
 struct oStatementHooks {
   // Sets the popup's zone from its current item (keeping its left), in font on port.
@@ -30,8 +29,6 @@ struct oStatementHooks {
   // was copied); EndCacheDrawn follows every CacheUndrawn.
   std::function<bool(DrawContext& dc, Obj** statement, const oZone* zone, int32_t layout)> cacheUndrawn;
   std::function<void(DrawContext& dc)> endCacheDrawn;
-  // The derivation text of a conclusion (null or empty: none).
-  std::function<const char*(Obj** conclusion)> getStepsDepiction;
   // Tables.
   std::function<void(DrawContext& dc, Obj** table, int32_t* width, int32_t* height, int32_t* math)>
       sizeTable;

@@ -1,4 +1,5 @@
 // Statement layout: the size and draw handlers of the statement kinds and the outline dots.
+#include "algebra/derivation_steps.h"
 #include "typeset/statements.h"
 
 #include <algorithm>
@@ -75,9 +76,8 @@ EquationData Equation(Obj** statement) { return *KindRecord<EquationData>(statem
 
 const char* StepsText(DrawContext& dc, Obj** conclusion) {
   if (!dc.UpdatePrefs || !dc.UpdatePrefs->showSteps) return nullptr;
-  auto& f = StatementHooks().getStepsDepiction;
-  const char* s = f ? f(conclusion) : nullptr;
-  return s && *s ? s : nullptr;
+  const char* s = GetStepsDepiction(conclusion);
+  return *s ? s : nullptr;
 }
 
 // The absolute zone of a child drawn from the statement being drawn.

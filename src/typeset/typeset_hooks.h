@@ -23,7 +23,6 @@ struct Prefs;
 // during NotebookStart, drawFence by InstallCommentTemplates (notebook/comment_templates.cpp).
 // SetVarSizes stays empty (the typesetter sizes declarations itself); LayoutNamesInPalette,
 // doingPrinting and printingThroughPostScript wait for later parts (on the not-built list).
-// decisiveStepKind is filled by InstallStepHooks (notebook/manip_steps.cpp).
 struct oTypesetHooks {
   // A font index for a family name, a size in points and style bits (the host's font maker).
   // Unset: the family gets a number of the typesetter's own (Symbol: oSymbolID when known).
@@ -47,9 +46,6 @@ struct oTypesetHooks {
   std::function<void()> LayoutNamesInPalette;
   // Re-sizes a comment statement.
   std::function<void(Obj** comment)> DeSizeComment;
-  // Kind of the first recorded step of a conclusion that decides its '=' (1 row reduction,
-  // 2 numeric solving); 0 when none.
-  std::function<int32_t(Obj** conclusion)> decisiveStepKind;
   // Fills a declaration's cache of its name's sizes, measured on port.
   std::function<void(Obj** declaration, oMeasurePort* port)> SetVarSizes;
   // Whether printing is in progress, and whether it goes through PostScript.

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "algebra/derivation_steps.h"
 #include "knowledge_fixture.h"
 
 namespace {
@@ -113,11 +114,16 @@ TEST_F(ConclusionsTest, MadeFromASource) {
   EXPECT_TRUE(EqFlags(s) & kEquationWasAssumption);
   ASSERT_EQ(ContingCount(EqData(s)->contingencies), 1);
   EXPECT_EQ(ContingAt(EqData(s)->contingencies, 0), a_);
-  EXPECT_EQ(Count("step 1023"), 1) << "the source is a relation";
+  // The step records the source, the first statement of its dependencies.
+  ASSERT_EQ(StepCount(s), 1);
+  EXPECT_EQ(StepAt(s, 0)->code, 1023) << "the source is a relation";
+  EXPECT_EQ(StepOf(StepAt(s, 0))->count, 1);
+  EXPECT_EQ(StepOf(StepAt(s, 0))->data[0], 0);
   Obj** plain = Assume("x + 1");
   Obj** t = Assume("y = 1");
   TxConclusion(t, plain);
-  EXPECT_EQ(Count("step 1022"), 1);
+  ASSERT_EQ(StepCount(t), 1);
+  EXPECT_EQ(StepAt(t, 0)->code, 1022);
   AppendConting(t, SubObj(a_, 0));
   AppendConting(t, a_);
   EXPECT_EQ(ContingCount(EqData(t)->contingencies), 2) << "a statement is listed once";

@@ -123,9 +123,6 @@ class KnowledgeTest : public ExprTest {
     e.Replaying = [this] { return replaying_; };
     e.QueueReManipulate = [this](Obj** c) { queued_.push_back(c); };
     e.DeQueueReManipulate = [this](Obj**) { calls_.push_back("dequeue"); };
-    e.RememberStep = [this](Obj**, int32_t code) { calls_.push_back("step " + std::to_string(code)); };
-    e.RememberStepContingent = [](Obj**, Obj**) {};
-    e.FreeStep = [](ManipStep* s) { oDisposeObjBlock(s); };
     e.ElevateUndo = [](Obj**) {};
     e.LiteDeSize = [](Obj**) {};
     e.ScrollToSel = [](Obj**, int32_t) {};

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "algebra/derivation_steps.h"
 #include "algebra/knowledge_effects.h"
+#include "core/memory.h"
 #include "rule_fixture.h"
 
 namespace {
@@ -14,20 +16,8 @@ class TransformTest : public RuleTest {
  protected:
   void SetUp() override {
     RuleTest::SetUp();
+    ForgetAdditionalStepData();
     ResetKnowledgeEffects();
-    // The driver records a statement in the conclusion's dependencies and its index (-1 for
-    // none) as the step's data.
-    KnowledgeEffects().RememberStepContingent = [this](Obj** c, Obj** s) {
-      int32_t index = -1;
-      if (s) {
-        AppendConting(c, s);
-        Obj** list = EqData(c)->contingencies;
-        for (int32_t i = 0; i < ContingCount(list); ++i) {
-          if (ContingAt(list, i) == s) index = i;
-        }
-      }
-      stepData_.push_back(index);
-    };
     RuleHooks().GetStepContingent = [](Obj** c, int32_t i) {
       Obj** list = EqData(c)->contingencies;
       if (i < 0 || i >= ContingCount(list)) oError(13270);
@@ -55,6 +45,7 @@ class TransformTest : public RuleTest {
     selected_ = result;
   }
   void TearDown() override {
+    ForgetAdditionalStepData();
     DisposeObj(selected_);
     ResetKnowledgeEffects();
     RuleHooks().DoTransformAmbiguityDialog = nullptr;
@@ -65,12 +56,21 @@ class TransformTest : public RuleTest {
   }
   // Replays the first recorded step on subject.
   std::string Replay(const char* subject) {
-    int32_t data = stepData_.at(0);
+    int32_t data = Pending().at(0);
     return Show(ReTransform(X(subject), &data, conclusion_));
   }
 
   Obj** selected_ = nullptr;
-  std::vector<int32_t> stepData_;
+  // The step data gathered so far (Transform records the rule it used, its index in the
+  // conclusion's dependencies, -1 for none), left gathered.
+  static std::vector<int32_t> Pending() {
+    int32_t* block = nullptr;
+    SaveRemember(&block);
+    std::vector<int32_t> words(block + 1, block + 1 + block[0]);
+    RestoreRemember(&block);
+    _oDisposeMem(block);
+    return words;
+  }
   std::deque<int32_t> answers_;
   std::vector<std::string> pages_;
 };
@@ -83,7 +83,7 @@ TEST_F(TransformTest, TheChoiceDialogPagesThroughFourCandidatesAtATime) {
   Transform();
   EXPECT_EQ(pages_, (std::vector<std::string>{"g(x): 1 2 3 4 next", "g(x): 5 previous"}));
   EXPECT_EQ(ShowExpr(selected_), "5");
-  ASSERT_EQ(stepData_, std::vector<int32_t>{0});
+  ASSERT_EQ(Pending(), std::vector<int32_t>{0});
   EXPECT_EQ(Used(), std::vector<Obj**>{SubObj(main_, (*main_)->count - 2)});  // the fifth rule
   EXPECT_EQ(Replay("g(y)"), "5");
   EXPECT_TRUE(replacements.empty());
@@ -112,14 +112,14 @@ TEST_F(TransformTest, OneMatchNeedsNoDialogAndNoneOrCancelKeepsTheSubject) {
   selected_ = X("f(x)");
   Transform();
   EXPECT_EQ(ShowExpr(selected_), "f(x)");
-  EXPECT_EQ(stepData_, (std::vector<int32_t>{0, -1}));
+  EXPECT_EQ(Pending(), (std::vector<int32_t>{0, -1}));
   TransformRules(2);
   DisposeObj(selected_);
   selected_ = X("g(x)");
   answers_ = {0};
   Transform();
   EXPECT_EQ(ShowExpr(selected_), "g(x)");
-  EXPECT_EQ(stepData_.back(), -1);
+  EXPECT_EQ(Pending().back(), -1);
   EXPECT_TRUE(replacements.empty());
 }
 

@@ -1,6 +1,7 @@
 // The manipulation driver: conclusions made under their sources, recorded steps and places,
 // unchanged copies removed, errors, in-place changes and placement.
 #include <string>
+#include <vector>
 
 #include "algebra/conclusions.h"
 #include "algebra/simplify.h"
@@ -11,6 +12,7 @@
 #include "algebra/knowledge.h"
 #include "expr/theory_hooks.h"
 #include "expr_text.h"
+#include "notebook/apply_mode.h"
 #include "notebook/manip_driver.h"
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
@@ -154,26 +156,34 @@ TEST_F(ManipTest, Errors) {
   EXPECT_EQ(Tree(), "A0 ? = y; N0 x + 0");
 }
 
-// Apply is closed while a manipulation runs and resumed only after one that succeeded.
+// Apply is closed while a manipulation runs: what it gathered becomes a step of its conclusion,
+// and it goes on in the manipulation's result only after one that succeeded.
 TEST_F(ManipTest, ApplyIsInterruptedAndResumedOnlyAfterSuccess) {
-  std::string calls;
-  ReplayTable().InterruptApplying = [&](Notebook&) { calls += "interrupt "; };
-  ReplayTable().ResumeApplying = [&](Notebook&) { calls += "resume "; };
-  Obj** a = Stmt("x + 0 = y");
-  Select(SubObj(SubObj(a, 0), 0), kWhole);
+  Obj** c = Stmt("x + 0 = y", 'C');
+  ApplyState& apply = WorkingApply();
+  apply.mode = 1;
+  apply.prop = c;
+  ApplyWords() = {kApplyBegun, '+'};
+  Select(SubObj(SubObj(c, 0), 0), kWhole);
   EXPECT_EQ(oCatchError([] {
     Compile(MainTheory);
     SingleManipulate(SimplifyManip, 1);
   }), 0) << loggedInfo();
-  EXPECT_EQ(calls, "interrupt resume ");
-  calls.clear();
-  ZeroTheSel();
-  Select(SubObj(SubObj(a, 0), 0), kWhole);
+  ASSERT_EQ(Codes(c), "13");
+  const StepRecord* typed = StepOf(EqData(c)->steps);
+  EXPECT_EQ(std::vector<int32_t>(typed->data, typed->data + typed->count), (std::vector<int32_t>{kApplyBegun, '+', 0}));
+  Obj** made = GetObjProp(WorkingSel()[0].obj);
+  ASSERT_NE(made, c);
+  EXPECT_EQ(apply.mode, 1);
+  EXPECT_EQ(apply.prop, made);
+  ASSERT_FALSE(ApplyWords().empty());
+  EXPECT_EQ(ApplyWords().front(), kApplyResumed);
   failOnCall = 1;
   EXPECT_EQ(oCatchError([] { SingleManipulate(FailingStep, 1); }), 13134);
-  EXPECT_EQ(calls, "interrupt ");
-  ReplayTable().InterruptApplying = nullptr;
-  ReplayTable().ResumeApplying = nullptr;
+  EXPECT_EQ(apply.mode, 0);
+  EXPECT_EQ(Codes(made).substr(Codes(made).rfind(' ') + 1), "13");
+  apply = ApplyState{};
+  ApplyWords().clear();
 }
 
 // A command refused while the conclusions are being chosen (a note is selected) leaves

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "algebra/derivation_steps.h"
 #include "core/errors.h"
 #include "core/resources.h"
 #include "typeset/display_metrics.h"
@@ -581,27 +582,33 @@ TEST_F(LayoutTest, CollapsedSumShowsOneTerm) {
 }
 
 TEST_F(LayoutTest, EquationSignFollowsTheConclusion) {
-  int32_t step = 0;
-  TypesetHooks().decisiveStepKind = [&](Obj** c) {
-    EXPECT_EQ((*c)->type, 'C');
-    return step;
-  };
+  // The first step of row reduction (kind 1) or numeric solving (kind 2) decides the sign; a
+  // plain step before it does not.
   for (int32_t kind : {0, 1, 2}) {
-    step = kind;
-    Obj** c = NewObj('C', kSlotSize + 8);
+    Obj** c = NewObj('C', kSlotSize + static_cast<int32_t>(sizeof(EquationData)));
     (*c)->count = 1;
     SetObj(c, 0, E("a=b"));
+    for (int32_t k : {0, kind}) {
+      StepRecord* step = NewStepRecord(0);
+      step->kind = k;
+      AppendStep(c, step);
+    }
     Obj** eq = SubObj(c, 0);
     SizeTree(eq, 0);
     port.calls.clear();
     DrawTree(Metrics, eq);
     const std::string sign = port.Of("str")[2].text;
     EXPECT_EQ(sign, kind == 1 ? "\xAE" : kind == 2 ? "\xC8" : "=") << kind;
+    for (ManipStep* s = EqData(c)->steps; s;) {
+      ManipStep* next = s->next;
+      FreeStepRecord(s);
+      s = next;
+    }
+    EqData(c)->steps = nullptr;
     ExprHooks().DeFrockConclusion = [](Obj**) {};
     DisposeObj(c);
   }
   Obj** free = E("a=b");
-  step = 1;
   SizeAndDraw(free);
   EXPECT_EQ(port.Of("str")[2].text, "=");
   DisposeObj(free);

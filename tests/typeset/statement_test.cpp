@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "algebra/derivation_steps.h"
 #include "core/errors.h"
 #include "core/resources.h"
 #include "typeset/display_metrics.h"
@@ -448,8 +449,11 @@ TEST_F(StatementTest, ConclusionWithAReplayError) {
 
   // Without an error, the steps description sits at the right end on the axis.
   prefs.showSteps = 1;
-  StatementHooks().getStepsDepiction = [](Obj**) { return "abc"; };
+  Templates("183\tabc\n");  // the name of step 1, Simplify
   Obj** c = Equation('C', E("x"));
+  StepRecord* simplified = NewStepRecord(0);
+  simplified->head.code = 1;
+  AppendStep(c, simplified);
   SizeAndDrawStatement(c);
   EXPECT_EQ(ObjZone(c).right, w0 + 19);
   bool found = false;
@@ -460,6 +464,8 @@ TEST_F(StatementTest, ConclusionWithAReplayError) {
       EXPECT_EQ(s.font, Metrics.dItalic[2]);
     }
   EXPECT_TRUE(found);
+  FreeStepRecord(EqData(c)->steps);
+  EqData(c)->steps = nullptr;
   DisposeObj(c);
 
   // Out of date: the expression's zone {20,1,30,16} is hatched inside two points.
