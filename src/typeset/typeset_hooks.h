@@ -50,8 +50,9 @@ struct oTypesetHooks {
   // Kind of the first recorded step of a conclusion that decides its '=' (1 row reduction,
   // 2 numeric solving); 0 when none.
   std::function<int32_t(Obj** conclusion)> decisiveStepKind;
-  // Fills a declaration's cache of its name's sizes, measured on port.
-  std::function<void(Obj** declaration, oMeasurePort* port)> SetVarSizes;
+  // Fills a declaration's cache of its name's sizes, measured on port with the fonts of dc, the
+  // context that sizes the declaration or a reference to it.
+  std::function<void(DrawContext& dc, Obj** declaration, oMeasurePort* port)> SetVarSizes;
   // Whether printing is in progress, and whether it goes through PostScript.
   std::function<bool()> doingPrinting;
   std::function<bool()> printingThroughPostScript;
