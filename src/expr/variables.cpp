@@ -235,6 +235,10 @@ Obj** NewVarDef(Obj** name, int32_t cls) {
 }
 
 void SetVarSizes(Obj** decl, oGraphPort* port) {
+  MeasureVarSizes(decl, [port](Obj** name, int32_t level, oZone* zone) { THOOK(MeasureName, name, level, port, zone); });
+}
+
+void MeasureVarSizes(Obj** decl, const NameMeasure& measure) {
   Obj** name = SubObj(decl, 0);
   if (name && (*name)->type == oKind::Parens && (*name)->count >= 1 && SubObj(name, 0)) {
     // One pair of parentheses around the declared name is dropped for good. A selection on
@@ -250,7 +254,7 @@ void SetVarSizes(Obj** decl, oGraphPort* port) {
   bool measured = false;
   for (int32_t k = 0; k < 4; ++k) {
     oZone z{};
-    THOOK(MeasureName, name, kLevels[k], port, &z);
+    measure(name, kLevels[k], &z);
     VarDefData* d = KindRecord<VarDefData>(decl);
     d->nameSizes[3 * kEntries[k]] = ClampU16(z.bottom);
     d->nameSizes[3 * kEntries[k] + 1] = ClampU16(z.right);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/geometry.h"
 #include "expr/obj.h"
@@ -51,8 +52,13 @@ Obj** GetVarDef(Obj** v);
 // New 'V' (name consumed) with class cls.
 Obj** NewVarDef(Obj** name, int32_t cls);
 // Measures the declared name at the four cached size levels (dropping one pair of parentheses
-// around it first: the inner expression takes their place in the declaration).
+// around it first: the inner expression takes their place in the declaration) through the
+// MeasureName hook, on port.
 void SetVarSizes(Obj** decl, oGraphPort* port);
+// The same with the measuring done by measure: the typesetter's sizing passes one that measures
+// on the context that sizes the declaration or its reference.
+using NameMeasure = std::function<void(Obj** name, int32_t level, oZone* zone)>;
+void MeasureVarSizes(Obj** decl, const NameMeasure& measure);
 // Cached sizes of entry 0..3: bottom, right, ascent.
 void GetVarSizes(Obj** decl, int32_t entry, int32_t* bottom, int32_t* right, int32_t* ascent);
 Obj** Declare(const char* name, int32_t cls, Obj** theory);

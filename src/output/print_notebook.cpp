@@ -344,7 +344,7 @@ void DrawOnePageHack(oGraphPort* port, int32_t page, oPoint shift) {
     oPoint before;
     ~Back() { kept = before; }
   } back{kept, before};
-  // During a print, on the print job's context, through its page procedure.
+  // During a print, on the print job's own context, through its page procedure.
   if (const oPageProc& job = PrintSession().currentprintproc)
     job(port, page);
   else
@@ -383,7 +383,6 @@ void PrintNotebook() {
   if (!view || !view->notebook) return;
   Notebook* nb = view->notebook;
   oWorkingNotebook working(nb, view);
-  DisplayMetrics& display = Metrics;  // the command's root: the pages are drawn on the program's context
   oPrintMetrics& m = PrintMetrics();
   m.oldPrintStyle = nb->prefs.printStyle == 1 ? 1 : 0;
   HiliteSel(0);
@@ -395,15 +394,18 @@ void PrintNotebook() {
   int16_t err = 0;
   {
     PrintUnderWay underWay(nb);
-    PrecalcPrinting(display);
-    PageScaleLayout layout(display, nb);
+    // The job lays the notebook out and draws its pages on a context of its own: the windows'
+    // measuring port, display source and icon rule stay as they were.
+    DrawContext job(TheDisplayStyle);
+    PrecalcPrinting(job);
+    PageScaleLayout layout(job, nb);
     err = oCatchError([&] {
       if (m.oldPrintStyle)
-        PaginateWide(display, MainOf(nb));
+        PaginateWide(job, MainOf(nb));
       else
-        PaginateMainTheory(display, MainOf(nb));
+        PaginateMainTheory(job, MainOf(nb));
     });
-    if (err == 0) CollectNotebookFonts(display);
+    if (err == 0) CollectNotebookFonts(job);
     if (err == 0 && m.oldPrintStyle && Pagination().maxpagesacross > 1) {
       char answers[8] = {};  // the dialog has no answers
       int32_t answer = 0;
@@ -411,9 +413,10 @@ void PrintNotebook() {
       if (err == 0 && answer != 1) err = kErrCancel;
     }
     if (err == 0) oPrintPages(1, gPrintFileName.c_str(), Pagination().totalpages,
-                                [&](oGraphPort* port, int32_t page) { DrawOnePage(display, port, page); });
+                                [&](oGraphPort* port, int32_t page) { DrawOnePage(job, port, page); });
   }
-  PrecalcPrinting(display);
+  // The windows wrap at the page width of the printer the dialog left chosen.
+  PrecalcPrinting();
   HiliteSel(1);
   if (err != 0) {
     if (err != kErrCancel) oErrorDialog(err);

@@ -217,7 +217,7 @@ void sVarRef(DrawContext& dc, Obj** n) {
   Obj** decl = VarRefDecl(n);
   if (!KindRecord<VarDefData>(decl)->sizesValid) {
     ScopedValue keepStyle(dc.tParenStyle);
-    if (TypesetHooks().SetVarSizes) TypesetHooks().SetVarSizes(decl, dc.SizePort);
+    if (TypesetHooks().SetVarSizes) TypesetHooks().SetVarSizes(dc, decl, dc.SizePort);
   }
   const VarDefData* d = KindRecord<VarDefData>(decl);
   dc.tHeight = d->nameSizes[3 * L];

@@ -231,7 +231,7 @@ void dConc(DrawContext& dc, Obj** n) {
 void sVarDef(DrawContext& dc, Obj** n) {
   if (!KindRecord<VarDefData>(n)->sizesValid) {
     if (auto& f = TypesetHooks().SetVarSizes) {
-      f(n, dc.SizePort);
+      f(dc, n, dc.SizePort);
     } else {
       SetVarSizes(n, dc.DrawPort);
     }
@@ -462,9 +462,11 @@ void ConnectTheoryDisplay() {
   });
   // A reference is sized from its declaration's cached name sizes: whatever dropped them (a
   // preference that changes sizes, a new declaration) has them measured again here, on the
-  // port being sized for (the current measuring port when that one cannot draw).
-  fill(TypesetHooks().SetVarSizes, [](Obj** decl, oMeasurePort* port) {
-    SetVarSizes(decl, dynamic_cast<oGraphPort*>(port));
+  // context that sizes the reference or declaration and the port it sizes for (its current
+  // measuring port when that one cannot draw).
+  fill(TypesetHooks().SetVarSizes, [](DrawContext& dc, Obj** decl, oMeasurePort* port) {
+    oGraphPort* on = dynamic_cast<oGraphPort*>(port);
+    MeasureVarSizes(decl, [&dc, on](Obj** name, int32_t level, oZone* zone) { MeasureNameAt(dc, name, level, on, zone); });
   });
 }
 

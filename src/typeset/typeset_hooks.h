@@ -46,8 +46,9 @@ struct oTypesetHooks {
   std::function<void()> LayoutNamesInPalette;
   // Re-sizes a comment statement.
   std::function<void(Obj** comment)> DeSizeComment;
-  // Fills a declaration's cache of its name's sizes, measured on port.
-  std::function<void(Obj** declaration, oMeasurePort* port)> SetVarSizes;
+  // Fills a declaration's cache of its name's sizes, measured on port with the fonts of dc, the
+  // context that sizes the declaration or a reference to it.
+  std::function<void(DrawContext& dc, Obj** declaration, oMeasurePort* port)> SetVarSizes;
   // Whether printing is in progress, and whether it goes through PostScript.
   std::function<bool()> doingPrinting;
   std::function<bool()> printingThroughPostScript;

@@ -56,6 +56,8 @@ class PrintScript : public LoopTest {
     // The program's own page rasters, to hold against what the PDF shows.
     PrintSession().pageDrawn = [this](int32_t page, cairo_surface_t* raster) {
       ++rasters_;
+      // The program's own context (the windows') as the job leaves it while its pages are drawn.
+      windowSixteen_.push_back(Metrics.SizePort ? Metrics.SizePort->sixteenPoints : 0);
       if (page == 1 && clipSecondPage_ > 0) Pagination().pageRows[1].clip = clipSecondPage_;
       if (page == 1 && shiftFirstPage_.h != 0) DrawShifted(raster);
       if (page == 1 && marksTwice_) DumpMarksTwice();
@@ -150,6 +152,7 @@ class PrintScript : public LoopTest {
   int32_t clipSecondPage_ = 0;  // set on the second page's row once the first page is drawn
   oPoint shiftFirstPage_{0, 0};
   int32_t shiftedDiffer_ = 0, inked_ = 0;
+  std::vector<int32_t> windowSixteen_;
 };
 
 std::string Field(const std::string& info, const std::string& name) {
@@ -171,6 +174,10 @@ TEST_F(PrintScript, PrintFromTheMenuWritesThePaginatedPdf) {
   const int32_t pages = Pagination().totalpages;
   EXPECT_EQ(pages, 3);
   EXPECT_EQ(rasters_, pages);
+  // The job lays the pages out at the printer's scale on a context of its own: the windows'
+  // context keeps measuring at the screen's all the while.
+  EXPECT_EQ(PrintMetrics().PageSixteenPoints, 67);
+  EXPECT_EQ(windowSixteen_, std::vector<int32_t>(3, 16));
   const std::string info = Pdf("pdfinfo", "'" + out + "'");
   EXPECT_EQ(Field(info, "Pages"), std::to_string(pages));
   EXPECT_EQ(Field(info, "Page size").substr(0, 14), "612 x 792 pts ");

@@ -153,7 +153,7 @@ TEST_F(LayoutTest, References) {
 
   Obj** decl = Declaration(NewSym("kDOT"), 4);
   int calls = 0;
-  TypesetHooks().SetVarSizes = [&](Obj** d, oMeasurePort* p) {
+  TypesetHooks().SetVarSizes = [&](DrawContext&, Obj** d, oMeasurePort* p) {
     EXPECT_EQ(p, Metrics.SizePort);
     ++calls;
     Metrics.tParenStyle = 2;  // the cache filler may size trees of its own

@@ -320,7 +320,7 @@ TEST_F(StatementTest, RuleWithALimitDrawsItsTemplateIntact) {
 
 TEST_F(StatementTest, DeclarationAndIndependentVariableSentences) {
   int32_t sized = 0;
-  TypesetHooks().SetVarSizes = [&](Obj** d, oMeasurePort*) {
+  TypesetHooks().SetVarSizes = [&](DrawContext&, Obj** d, oMeasurePort*) {
     ++sized;
     KindRecord<VarDefData>(d)->sizesValid = 1;
   };
