@@ -17,7 +17,6 @@
 #include "expr/error_obj.h"
 #include "expr/predef.h"
 #include "expr/tree_ops.h"
-#include "expr/wide_rational.h"
 
 int32_t gDisplayedDigits = oREALDIGITS;
 
@@ -394,9 +393,7 @@ uint8_t EncodeNum(Obj** n) {
     SetIntValue(n, v);
     return 'i';
   }
-  // An integer of more digits than a real shows stays its digits: the engine computes with it
-  // exactly (expr/wide_rational.h).
-  if (!IsNumberText(text) || IsWideIntegerText(text)) return 'n';
+  if (!IsNumberText(text)) return 'n';
   double x = StringToReal(text);
   if (std::isnan(x) || std::isinf(x)) return 'n';
   (*n)->type = 'r';
