@@ -70,14 +70,6 @@ oPixMap* oNewPixMap(oZone* zone, int32_t sp, oColorConf conf) {
   else if (conf & kConf24Bit) conf = oNativeRGB24Layout();
   if (w > 32000) zone->right = zone->left + 31000;
   if (h > 32000) zone->bottom = zone->top + 31000;
-  if ((zone->left > 32000 || zone->right > 32000) && w < 32000) {
-    zone->left = 0;
-    zone->right = w;
-  }
-  if ((zone->top > 32000 || zone->bottom > 32000) && h < 32000) {
-    zone->top = 0;
-    zone->bottom = h;
-  }
   // The pixmap keeps the size that was made, so no loop over its width runs past its pixels.
   cairo_surface_t* s = newSurface(zone->right - zone->left, zone->bottom - zone->top);
   auto* pm = new oPixMap(s, *zone, sp, conf);

@@ -64,8 +64,9 @@ class oPixMap : public oNativePort {
   bool purged_ = false;
 };
 
-// A new pixmap over zone (adjusted in place: sides past 32000 are brought back, widths over
-// 32000 cut to 31000), or null for an empty zone. Raises -108 when the pixels cannot be had.
+// A new pixmap over zone, where it lies (a statement far down a long notebook is drawn at its
+// own place), or null for an empty zone. Sides over 32000 pixels are cut to 31000 (zone is
+// adjusted in place). Raises -108 when the pixels cannot be had.
 oPixMap* oNewPixMap(oZone* zone, int32_t sixteenPoints, oColorConf layout);
 // A screen pixmap, or null when it cannot be made.
 oPixMap* oTryPixMap(oZone* zone);

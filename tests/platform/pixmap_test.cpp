@@ -18,12 +18,20 @@ std::unique_ptr<oPixMap> make(oZone z, oColorConf layout = 0) {
 TEST(PixMap, ZonesAreAdjustedAndEmptyGivesNone) {
   oZone empty{0, 0, 0, 10, 0, 0};
   EXPECT_EQ(oNewPixMap(&empty, 16, 0), nullptr);
-  oZone far{33000, 5, 33100, 25, 0, 0};
+  // A zone far from the origin keeps its place: what is drawn there lands in the pixels.
+  oZone far{33000, 40005, 33100, 40025, 0, 0};
   std::unique_ptr<oPixMap> a(oNewPixMap(&far, 16, 0));
-  EXPECT_EQ(far.left, 0);
-  EXPECT_EQ(far.right, 100);
-  EXPECT_EQ(far.top, 5);
+  EXPECT_EQ(far.left, 33000);
+  EXPECT_EQ(far.right, 33100);
+  EXPECT_EQ(far.top, 40005);
   EXPECT_EQ(a->portWidth, 100);
+  EXPECT_EQ(a->portZone.top, 40005);
+  a->eraseZone(&far);
+  const oZone dot{33010, 40010, 33012, 40012, 0, 0};
+  const oColor black{0, 0, 0, 255};
+  a->paintZone(&dot, &black);
+  EXPECT_EQ(a->rawPixel(10, 5) & 0xFFFFFF, 0u);
+  EXPECT_NE(a->rawPixel(50, 15) & 0xFFFFFF, 0u);
   oZone wide{0, 0, 40000, 10, 0, 0};
   std::unique_ptr<oPixMap> b(oNewPixMap(&wide, 16, 0));
   EXPECT_EQ(wide.right, 31000);
