@@ -4,14 +4,12 @@
 // terms at a time, simplifies each part (which collects like terms) and adds it into the result.
 // For sums of monomials with positive coefficients the outcome of that is fixed by a few rules,
 // which this file follows exactly, so that both paths give the same trees:
-// - A product's coefficient is the product of the two coefficients: exact while both are
-//   integers and it fits in 32 bits, otherwise the product of their values as doubles (one
-//   rounding), as the product's constant turns real at the first overflow.
-// - Like terms of a part are added in the order of the products (the terms of f outer, those of
-//   acc inner): exact while both are integers and the sum fits, otherwise as doubles. A part's sum
-//   is added to the running result's after it (the result's term first).
-// - Coefficients are positive, so a real never comes back to an integer, a real coefficient is
-//   never 1 and no term cancels; the constant term follows the same rules.
+// - Coefficients are 32-bit integers. A product's coefficient is the product of the two, like
+//   terms of a part are added in the order of the products (the terms of f outer, those of acc
+//   inner), and a part's sum is added to the running result's after it (the result's term
+//   first). A coefficient that outgrows 32 bits makes this path decline: the general path keeps
+//   it exact in wider arithmetic, which this one does not follow.
+// - Coefficients are positive, so no term cancels; the constant term follows the same rules.
 // - The result is the canonical sum: terms ordered as AddOrder orders them (read from the same
 //   codes as the monomial sort of sums), each a coefficient (none for 1) and the factors in the
 //   order of a product (class, then name), the constant last.
@@ -42,7 +40,6 @@ namespace {
 bool enabled = true;
 int32_t given = 0;
 
-constexpr double kFirstWideInteger = 2147483648.0;  // 2^31: reals from overflow start here
 constexpr size_t kMostVariables = 16;
 constexpr int32_t kBreathEvery = 4096;  // products between two breaths
 
@@ -139,17 +136,11 @@ class Reader {
   }
 
  private:
-  // An integer of at least least, or a real from integer overflow (a whole number of 2^31 or
-  // more), positive and finite.
+  // An integer of at least least. A whole real beyond 32 bits is an exact integer to the
+  // general path, which this one does not follow: it declines them.
   static bool Number(Obj** t, Coef* c, int32_t least) {
-    if ((*t)->type == oKind::Integer) {
-      if (IntValue(t) < least) return false;
-      *c = Coef{0, IntValue(t), false};
-      return true;
-    }
-    double v = RealValue(t);
-    if (!std::isfinite(v) || v < kFirstWideInteger) return false;
-    *c = Coef{v, 0, true};
+    if ((*t)->type != oKind::Integer || IntValue(t) < least) return false;
+    *c = Coef{0, IntValue(t), false};
     return true;
   }
 
@@ -327,7 +318,8 @@ Obj** MultiplyMonomialSums(Obj** f, ObjHolder& acc, int32_t rowsPerPart, bool pa
   }
   const size_t count = result.Size();
   for (size_t k = 0; k < count; ++k) {
-    if (!std::isfinite(result.At(k).Value())) return nullptr;  // the general path decides
+    // A coefficient that outgrew 32 bits: the general path keeps it exact.
+    if (result.At(k).isReal) return nullptr;
   }
 
   auto exponent = [&](uint64_t key, size_t v) {
