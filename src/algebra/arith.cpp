@@ -19,6 +19,7 @@
 #include "algebra/term_list.h"
 #include "core/assertion_log.h"
 #include "core/effects.h"
+#include "core/errors.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -1216,13 +1217,14 @@ void AddRealCoefs(const TermList* list, TermEntry& left, TermEntry& right) {
   }
 }
 
-// Adds left's exact coefficient into right's beyond 32 bits; false, both unchanged, when the
-// sum leaves the wide bound (the two terms then stay apart).
-bool AddWideCoefs(TermList* list, TermEntry& left, TermEntry& right) {
+// Adds left's exact coefficient into right's beyond 32 bits. A sum past the wide bound stops
+// the operation: like terms left apart would never combine, and every later product of sums
+// would multiply their count.
+void AddWideCoefs(TermList* list, TermEntry& left, TermEntry& right) {
   WideQ a, b, sum;
-  if (!ExactCoefficient(list, left, &a) || !ExactCoefficient(list, right, &b) || !wqAdd(a, b, &sum)) return false;
+  if (!ExactCoefficient(list, left, &a) || !ExactCoefficient(list, right, &b) || !wqAdd(a, b, &sum))
+    oError(kErrTooManyDigits);
   SetExactCoefficient(list, right, sum);
-  return true;
 }
 
 }  // namespace
@@ -1249,12 +1251,12 @@ void TermCombine(TermList* list, uint8_t op, const int32_t* shapes, bool shapesE
       if (op == '+' && (left.isReal || right.isReal)) {
         AddRealCoefs(list, left, right);
       } else if (op == '+' && (left.isWide || right.isWide)) {
-        if (!AddWideCoefs(list, left, right)) continue;
+        AddWideCoefs(list, left, right);
       } else if (raAdd(rt{left.num, left.den}, rt{right.num, right.den}, &sum)) {
         right.num = sum.num;
         right.den = sum.den;
       } else if (op == '+') {
-        if (!AddWideCoefs(list, left, right)) continue;  // beyond 32 bits: exact, wider
+        AddWideCoefs(list, left, right);  // beyond 32 bits: exact, wider
       } else {
         right.term = nPower(right.term, NewReal(Coef(left) + Coef(right)));
         right.cls = 0;

@@ -12,6 +12,7 @@
 #include "algebra/simplify.h"
 #include "core/assertion_log.h"
 #include "core/effects.h"
+#include "core/errors.h"
 #include "core/memory.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -268,10 +269,7 @@ void AppSimplifiedTerm(TermList* list, Obj** s, uint8_t op, uint8_t inv, uint8_t
       list->constDen = sum.den;
     } else if (!FoldWide(list, WideFromInt(p, q), op, e)) {
       WideQ constant;
-      if (ExactConstant(list, &constant)) {
-        AppTermRaw(list, e, 1, held.release());  // beyond the bound: kept as it stands
-        return;
-      }
+      if (ExactConstant(list, &constant)) oError(kErrTooManyDigits);
       MakeConstantReal(list);
       list->realConst += static_cast<double>(e) * p / q;
     }
@@ -281,7 +279,7 @@ void AppSimplifiedTerm(TermList* list, Obj** s, uint8_t op, uint8_t inv, uint8_t
   if (op == '+' && (*s)->type == oKind::Quotient && WideExactValue(s, &exact)) {
     WideQ constant;
     if (ExactConstant(list, &constant)) {
-      if (!FoldWide(list, exact, op, e)) AppTermRaw(list, e, 1, held.release());
+      if (!FoldWide(list, exact, op, e)) oError(kErrTooManyDigits);
       return;
     }
     MakeConstantReal(list);
@@ -307,13 +305,12 @@ void AppLiveTerm(TermList* list, Obj** s, uint8_t op, uint8_t, uint8_t pow, int3
       // a quotient of such) stays exact.
       WideQ value;
       if (sign < 0) exact.num = -exact.num;
-      if (wqMult(exact, WideFromInt(e), &value)) {
-        ObjHolder rest(RestAfterFirstFactor(held.release()));
-        AppTermRaw(list, 1, 1, rest.get());
-        rest.release();
-        SetExactCoefficient(list, list->entries[list->count - 1], value);
-        return;
-      }
+      if (!wqMult(exact, WideFromInt(e), &value)) oError(kErrTooManyDigits);
+      ObjHolder rest(RestAfterFirstFactor(held.release()));
+      AppTermRaw(list, 1, 1, rest.get());
+      rest.release();
+      SetExactCoefficient(list, list->entries[list->count - 1], value);
+      return;
     }
     if (first && (*first)->type == oKind::Real) {
       double value = sign * RealValue(first) * static_cast<double>(e);
@@ -425,13 +422,13 @@ void AppConstant(TermList* list, Obj** c, uint8_t op, int32_t e) {
       return;
     }
   }
-  // Exact values beyond 32 bits: the wide arithmetic, and past its bound the number stays a
-  // term of its own rather than turn the constant into a rounded real. A division by zero
-  // (a zero constant and e < 0) was decided above.
+  // Exact values beyond 32 bits: the wide arithmetic. Past its bound the operation stops: the
+  // constant never turns into a rounded real, and a number kept as an entry of its own would
+  // make like terms unlike (their coefficients split between numbers). A division by zero (a
+  // zero constant and e < 0) was decided above.
   WideQ exact, constant;
   if (ExactConstant(list, &constant) && WideLeafValue(c, &exact) && (exact.num != 0 || op != '*' || e > 0)) {
-    if (FoldWide(list, exact, op, e)) return;
-    AppTermRaw(list, e, 1, held.release());
+    if (!FoldWide(list, exact, op, e)) oError(kErrTooManyDigits);
     return;
   }
   double x;

@@ -5,9 +5,10 @@
 // or, once it is real, a double; for a product every entry is a factor with a rational exponent
 // num/den. Numbers fold into the list's constant: an exact fraction (32-bit while it fits, then
 // wide, expr/wide_rational.h) until the first real, and a double from then on (never back). An
-// exact number whose fold would leave the wide bound becomes an entry of its own instead, so
-// that no exact value is ever rounded. Building a list runs one simplification pass on every
-// term, so a sum or product is simplified children first.
+// exact constant or coefficient that would leave the wide bound raises kErrTooManyDigits: no
+// exact value is ever rounded, and none is kept as an entry of its own, which would leave like
+// terms apart. Building a list runs one simplification pass on every term, so a sum or product
+// is simplified children first.
 //
 // Three kind codes travel with a list: op, the list's operator ('+' or '*'); inv, its inverse
 // ('-' for sums, '/' for products); pow, the node that carries a number part ('*' for sums,

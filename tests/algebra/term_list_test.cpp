@@ -2,6 +2,7 @@
 #include "algebra/term_list.h"
 
 #include "algebra_fixture.h"
+#include "core/errors.h"
 
 namespace {
 
@@ -16,9 +17,13 @@ class TermListTest : public AlgebraTest {
     WideDigits(v, buf);
     return (v < 0 ? "-" : "") + std::string(buf);
   }
-  // "constant | num/den term, ..." with the entries in list order.
+  // "constant | num/den term, ..." with the entries in list order; "error N" when making the
+  // list raises.
   std::string ListOf(const char* text, bool sum) {
-    TermList* list = sum ? NewTermList(X(text), '+', '-', '*') : NewTermList(X(text), '*', '/', '^');
+    TermList* list = nullptr;
+    int16_t code = oCatchError(
+        [&] { list = sum ? NewTermList(X(text), '+', '-', '*') : NewTermList(X(text), '*', '/', '^'); });
+    if (code != 0) return "error " + std::to_string(code);
     std::string out;
     char buf[40];
     WideQ exact;
@@ -61,12 +66,13 @@ TEST_F(TermListTest, Sums) {
       {"a + (b + (x - y))", "0 | 1 a, 1 b, 1 x, -1 y"},  // nested sums flattened
       {"-(2*x*y)", "0 | -2 x*y"},
       // Beyond 32 bits the constant and the coefficients stay exact, wider; past the 31 digits
-      // of the bound a number stays a term of its own.
+      // of the bound the list is not made (a number kept as a term of its own would leave like
+      // terms apart).
       {"2147483647 + 1 + x", "2147483648 | 1 x"},
       {"#30000000000000000*x + #30000000000000000*x", "0 | 30000000000000000 x, 30000000000000000 x"},
       {"(#100000000000000000/3)*x + 1/3", "1/3 | 100000000000000000/3 x"},
-      {"#9999999999999999999999999999999 + #9999999999999999999999999999999",
-       "9999999999999999999999999999999 | 1 #9999999999999999999999999999999"},
+      {"#9999999999999999999999999999999 + #9999999999999999999999999999999", "error 13577"},
+      {"#9999999999999999999999999999999 - 1/3", "error 13577"},
       {"x + 0.5 + #3000000000", "real 3000000000.5 | 1 x"},
   };
   for (const auto& c : cases) EXPECT_EQ(ListOf(c.e, true), c.list) << c.e;
@@ -88,7 +94,8 @@ TEST_F(TermListTest, Products) {
       {"1/i", "-1 | 1 i"},
       {"65536*32768*x", "2147483648 | 1 x"},
       {"65536*32768*x/(#4294967296*#4294967296)", "1/8589934592 | 1 x"},
-      {"#100000000000000000000*#100000000000000000000", "100000000000000000000 | 1 #100000000000000000000"},
+      {"#100000000000000000000*#100000000000000000000", "error 13577"},
+      {"#100000000000000000000/#100000000000000000000", "1 |"},
       {"0.5*#3000000000", "real 1500000000 |"},
       {"x*(y*@p[x | 100]*z)", "1 | 1 x, 1 y, 1 @p[x | 100]*z"},  // an operator keeps what follows
   };

@@ -232,8 +232,10 @@ TEST_F(ExpandCollect, ExpansionsAgreeWithArithmetic) {
 // Products of sums of monomials are multiplied out through exponent vectors; the result must be
 // the general path's record for record, flags included, with and without automatic
 // simplification: random sums (coefficients up to 2^31 - 1, so that products and sums of them
-// turn real), powers of sums, a product formed in two parts, and sums the shortcut leaves to the
-// general path (negative, rational and real coefficients, the imaginary unit, a matrix).
+// outgrow 32 bits), powers of sums, coefficients that are whole reals and number text and one
+// that passes the digits a number holds (both stop with the same error), a product formed in two
+// parts, and sums the shortcut leaves to the general path (negative, rational and real
+// coefficients, the imaginary unit, a matrix).
 TEST_F(ExpandCollect, MonomialProductsGiveTheGeneralPathsRecords) {
   std::mt19937 random(87);
   auto sum = [&](int32_t terms) {
@@ -259,6 +261,11 @@ TEST_F(ExpandCollect, MonomialProductsGiveTheGeneralPathsRecords) {
     rows.push_back(r);
   }
   rows.push_back("(x + y + z + 1)^4*((x + y + z + 1)^4 + 1)");
+  for (const char* wide : {"(x + y + 1)^36", "(3000000000*x + #10000000000000000*y + 1)*(2147483647*x + 1)",
+                           "(#3333333333333333333333333333333*x + 1)*(2*x + 1)",
+                           "(#3333333333333333333333333333333*x + 1)*(4*x + 1)"}) {
+    rows.push_back(wide);
+  }
   for (const char* other : {"(x - y)*(x + y + 1)", "(x/2 + y)*(x + 3)", "(x + i)*(x + y)",
                             "(3000000000.5*x + y)*(x + 2)", "(A + x)*(x + y)"}) {
     rows.push_back(other);
