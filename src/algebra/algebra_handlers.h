@@ -73,6 +73,8 @@ void eqUnk(Obj** a, Obj** b, uint8_t* result);
 void eqInt(Obj** a, Obj** b, uint8_t* result);
 void eqWild(Obj** a, Obj** b, uint8_t* result);
 void eqSym(Obj** a, Obj** b, uint8_t* result);
+// Number text: two wide integers by value, any other text as written.
+void eqNum(Obj** a, Obj** b, uint8_t* result);
 void eqReal(Obj** a, Obj** b, uint8_t* result);
 void eqVarRef(Obj** a, Obj** b, uint8_t* result);
 void eqVarDef(Obj** a, Obj** b, uint8_t* result);

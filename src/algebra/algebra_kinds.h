@@ -67,7 +67,7 @@
   A('j', siIntegral, orAssoc, 83, 255, eqInteg, cmIntegral)                         \
   A('l', siLimit, orTrin, 87, 255, eqOther, cmLimit)                                \
   A('m', siOther, orAssoc, 81, 255, eqMat, cmMat)                                   \
-  A('n', siNum, orStr, 7, 40, nullptr, cmCon)                                       \
+  A('n', siNum, orStr, 7, 40, eqNum, cmCon)                                         \
   A('p', siOther, orUn, 100, 110, eqOther, cmDLinear)                               \
   A('r', siOther, orReal, 9, 40, eqReal, cmCon)                                     \
   A('s', siOther, orAssoc, 96, 255, eqOther, cmDLinear)                             \

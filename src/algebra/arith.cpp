@@ -19,12 +19,14 @@
 #include "algebra/term_list.h"
 #include "core/assertion_log.h"
 #include "core/effects.h"
+#include "core/errors.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/predef.h"
 #include "expr/rational.h"
 #include "expr/tree_ops.h"
+#include "expr/wide_rational.h"
 
 uint8_t newmadeproduct = 0;
 
@@ -157,6 +159,21 @@ Obj** RecoverAdd(TermList* list) {
       PutNext(sum.get(), &used, term);
       continue;
     }
+    if (entry.isWide) {
+      // A coefficient wider than 32 bits goes in front exactly, its sign outside.
+      WideQ q;
+      ExactCoefficient(list, entry, &q);
+      bool negative = q.num < 0;
+      if (negative) q.num = -q.num;
+      ObjHolder held(term);
+      Obj** c = WideRationalTree(q);
+      if (Is(term, '*')) InsertObj(term, 0, c);
+      else held.reset(nTimes(c, held.release()));
+      term = held.release();
+      if (negative) term = nNegate(term);
+      PutNext(sum.get(), &used, term);
+      continue;
+    }
     if (entry.num == 0) {
       DisposeObjQuiet(term);
       continue;
@@ -170,7 +187,10 @@ Obj** RecoverAdd(TermList* list) {
     PutNext(sum.get(), &used, term);
   }
   Obj** constant = nullptr;
-  if (list->constIsRational) {
+  WideQ wide;
+  if (list->constIsRational && list->wideConst >= 0 && ExactConstant(list, &wide)) {
+    constant = WideRationalTree(wide);
+  } else if (list->constIsRational) {
     int32_t num = list->constNum, den = list->constDen;
     if (num != 0) {
       constant = MagnitudeInt(num);
@@ -585,7 +605,13 @@ Obj** RecoverMult(TermList* list, uint8_t* resultClass) {
   bool negate = false;
   ObjHolder constant;
   bool undefined = false;
-  if (list->constIsRational) {
+  WideQ wide;
+  if (list->constIsRational && list->wideConst >= 0 && ExactConstant(list, &wide)) {
+    // A constant wider than 32 bits: its magnitude, the sign outside as below.
+    negate = wide.num < 0;
+    if (negate) wide.num = -wide.num;
+    constant.reset(WideRationalTree(wide));
+  } else if (list->constIsRational) {
     int32_t num = list->constNum, den = list->constDen;
     if (num < 0) {
       negate = true;
@@ -653,7 +679,8 @@ Obj** RecoverMult(TermList* list, uint8_t* resultClass) {
   if (d && GetClass(d.get()) == kClassConstant) {
     constant.reset(constant ? nDiv(constant.release(), d.release()) : nRecip(d.release()));
   }
-  if (d && !n && constant && (Is(constant.get(), 'i') || Is(constant.get(), 'r'))) {
+  if (d && !n && constant &&
+      (Is(constant.get(), 'i') || Is(constant.get(), 'r') || (*constant.get())->type == oKind::NumberText)) {
     // c/d, not c*(1/d): a factor 1 over the denominator reads as a stray factor.
     n.reset(nDiv(constant.release(), d.release()));
   }
@@ -1164,23 +1191,22 @@ bool CombineFactors(TermEntry& left, TermEntry& right) {
 
 double Coef(const TermEntry& e) { return static_cast<double>(e.num) / static_cast<double>(e.den); }
 
-// A coefficient of a sum's entry as a double.
-double CoefValue(const TermEntry& e) { return e.isReal ? e.real : Coef(e); }
-
 // Whether a coefficient is an exact integer: an integer, or a whole real beyond the 32-bit
-// integers (where an integer coefficient that outgrew them went) up to 2^53, below which a double
-// holds every integer and sums of two of them that fit in 32 bits again are exact.
-bool WholeCoef(const TermEntry& e) {
-  if (!e.isReal) return e.den == 1;
+// integers up to 2^53, below which a double holds every integer and sums of two of them that
+// fit in 32 bits again are exact.
+bool WholeCoef(const TermList* list, const TermEntry& e) {
+  WideQ q;
+  if (ExactCoefficient(list, e, &q)) return q.den == 1;
   double m = std::fabs(e.real);
   return m >= 2147483648.0 && m <= 9007199254740992.0 && m == std::floor(m);
 }
 
-// Adds left's coefficient into right's when either is real (or their exact sum overflows):
-// the sum is real, except that two exact integers whose sum fits in 32 bits give that integer.
-void AddRealCoefs(TermEntry& left, TermEntry& right) {
-  double sum = CoefValue(left) + CoefValue(right);
-  if (WholeCoef(left) && WholeCoef(right) && std::fabs(sum) <= 2147483647.0) {
+// Adds left's coefficient into right's when either is real: the sum is real, except that two
+// exact integers whose sum fits in 32 bits give that integer.
+void AddRealCoefs(const TermList* list, TermEntry& left, TermEntry& right) {
+  double sum = CoefficientValue(list, left) + CoefficientValue(list, right);
+  right.isWide = 0;
+  if (WholeCoef(list, left) && WholeCoef(list, right) && std::fabs(sum) <= 2147483647.0) {
     right.num = static_cast<int32_t>(sum);
     right.den = 1;
     right.isReal = 0;
@@ -1189,6 +1215,16 @@ void AddRealCoefs(TermEntry& left, TermEntry& right) {
     right.isReal = 1;
     right.real = sum;
   }
+}
+
+// Adds left's exact coefficient into right's beyond 32 bits. A sum past the wide bound stops
+// the operation: like terms left apart would never combine, and every later product of sums
+// would multiply their count.
+void AddWideCoefs(TermList* list, TermEntry& left, TermEntry& right) {
+  WideQ a, b, sum;
+  if (!ExactCoefficient(list, left, &a) || !ExactCoefficient(list, right, &b) || !wqAdd(a, b, &sum))
+    oError(kErrTooManyDigits);
+  SetExactCoefficient(list, right, sum);
 }
 
 }  // namespace
@@ -1213,12 +1249,14 @@ void TermCombine(TermList* list, uint8_t op, const int32_t* shapes, bool shapesE
     if (equal || inverse) {
       rt sum;
       if (op == '+' && (left.isReal || right.isReal)) {
-        AddRealCoefs(left, right);
+        AddRealCoefs(list, left, right);
+      } else if (op == '+' && (left.isWide || right.isWide)) {
+        AddWideCoefs(list, left, right);
       } else if (raAdd(rt{left.num, left.den}, rt{right.num, right.den}, &sum)) {
         right.num = sum.num;
         right.den = sum.den;
       } else if (op == '+') {
-        AddRealCoefs(left, right);  // beyond 32 bits: a real, exact below 2^53
+        AddWideCoefs(list, left, right);  // beyond 32 bits: exact, wider
       } else {
         right.term = nPower(right.term, NewReal(Coef(left) + Coef(right)));
         right.cls = 0;
@@ -1228,6 +1266,7 @@ void TermCombine(TermList* list, uint8_t op, const int32_t* shapes, bool shapesE
         left.num = 0;
         left.den = 1;
         left.isReal = 0;
+        left.isWide = 0;
       } else {
         Replace(left, nMOne());
       }

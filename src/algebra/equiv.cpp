@@ -15,6 +15,7 @@
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
+#include "expr/wide_rational.h"
 
 uint8_t UseWild = 0;
 uint8_t SameThing = 0;
@@ -105,6 +106,15 @@ void eqWild(Obj** a, Obj** b, uint8_t* result) { *result = WildLetter(a) == Wild
 
 void eqSym(Obj** a, Obj** b, uint8_t* result) {
   *result = strncmp(LeafText(a), LeafText(b), kLeafTextSize) == 0;
+}
+
+void eqNum(Obj** a, Obj** b, uint8_t* result) {
+  WideQ x, y;
+  if (WideLeafValue(a, &x) && WideLeafValue(b, &y)) {
+    *result = x.num == y.num;
+    return;
+  }
+  eqSym(a, b, result);
 }
 
 void eqReal(Obj** a, Obj** b, uint8_t* result) {

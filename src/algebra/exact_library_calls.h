@@ -100,6 +100,7 @@
   F(int, fmpz_fits_si, (const fmpz_t f), (f)) \
   F(void, fmpz_gcd, (fmpz_t f, const fmpz_t g, const fmpz_t h), (f, g, h)) \
   F(double, fmpz_get_d, (const fmpz_t f), (f)) \
+  F(char *, fmpz_get_str, (char * str, int b, const fmpz_t f), (str, b, f)) \
   F(slong, fmpz_get_si, (const fmpz_t f), (f)) \
   F(ulong, fmpz_get_ui, (const fmpz_t f), (f)) \
   F(int, fmpz_is_square, (const fmpz_t f), (f)) \

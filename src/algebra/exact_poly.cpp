@@ -14,11 +14,13 @@
 #include "algebra/classes.h"
 #include "algebra/equiv.h"
 #include "core/effects.h"
+#include "core/errors.h"
 #include "core/memory.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
 #include "expr/tree_ops.h"
+#include "expr/wide_rational.h"
 
 namespace {
 
@@ -263,13 +265,18 @@ bool ReadRat(Obj** e, Obj** var, QRat* out) {
   }
 }
 
-// The tree of a non-negative integer.
+// The tree of a non-negative integer (expr/wide_rational.h). One with more digits than a
+// number leaf holds has no tree: raises kErrTooManyDigits rather than round it.
 Obj** NaturalTree(const fmpz_t v) {
   if (fmpz_fits_si(v)) {
     slong s = fmpz_get_si(v);
     if (s <= INT32_MAX) return NewInt(static_cast<int32_t>(s));
   }
-  return NewReal(fmpz_get_d(v));
+  // 10^31 < 2^104: a value of more bits has more digits than the bound.
+  char digits[48];
+  wint wide;
+  if (fmpz_bits(v) > 104 || !WideFromDigits(fmpz_get_str(digits, 10, v), &wide)) oError(kErrTooManyDigits);
+  return WideIntTree(wide);
 }
 
 }  // namespace
@@ -351,10 +358,15 @@ Obj** ExactNumberTree(const fmpq* q) {
   fmpz_t a;
   fmpz_init(a);
   fmpz_abs(a, fmpq_numref(q));
-  ObjHolder top(NaturalTree(a));
+  ObjHolder top;
+  int16_t code = oCatchError([&] { top.reset(NaturalTree(a)); });
   fmpz_clear(a);
+  if (code != 0) oError(code);
+  if (!fmpz_is_one(fmpq_denref(q))) {
+    Obj** den = NaturalTree(fmpq_denref(q));
+    top.reset(nDiv(top.release(), den));
+  }
   Obj** value = top.release();
-  if (!fmpz_is_one(fmpq_denref(q))) value = nDiv(value, NaturalTree(fmpq_denref(q)));
   return negative ? nNegate(value) : value;
 }
 

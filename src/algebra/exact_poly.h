@@ -80,7 +80,8 @@ bool ReadQPoly(Obj** e, Obj** var, QPoly* out);
 bool ReadQRational(Obj** e, Obj** var, QPoly* num, QPoly* den);
 
 // The tree of an exact number: an integer, or a quotient of integers, negated below zero.
-// Integers beyond 32 bits become reals (exact up to 2^53).
+// Integers beyond 32 bits are whole reals or number text (expr/wide_rational.h); one of more
+// digits than a number leaf holds raises kErrTooManyDigits (no rounded value stands for it).
 Obj** ExactNumberTree(const fmpq* q);
 // The tree of p in var, highest power first; 0 for the zero polynomial.
 Obj** QPolyTree(const QPoly& p, Obj** var);

@@ -147,7 +147,8 @@ void enSym(Obj** node) {
 void enNum(Obj** node) {
   if (!StrongCompile) return;
   // An integer no double holds exactly stays the text it was written as, so that the statement
-  // shows and saves it exactly; the engine's own copies still make it a real to compute with.
+  // shows and saves it exactly (EncodeNum keeps any integer of more digits than a real shows,
+  // and the engine computes with it exactly).
   if (IsInexactIntegerText(LeafText(node))) return;
   EncodeNum(node);
   if (!GroupDeSize) {

@@ -4,14 +4,16 @@
 // terms at a time, simplifies each part (which collects like terms) and adds it into the result.
 // For sums of monomials with positive coefficients the outcome of that is fixed by a few rules,
 // which this file follows exactly, so that both paths give the same trees:
-// - A product's coefficient is the product of the two coefficients: exact while both are
-//   integers and it fits in 32 bits, otherwise the product of their values as doubles (one
-//   rounding), as the product's constant turns real at the first overflow.
-// - Like terms of a part are added in the order of the products (the terms of f outer, those of
-//   acc inner): exact while both are integers and the sum fits, otherwise as doubles. A part's sum
-//   is added to the running result's after it (the result's term first).
-// - Coefficients are positive, so a real never comes back to an integer, a real coefficient is
-//   never 1 and no term cancels; the constant term follows the same rules.
+// - Coefficients are exact integers up to the digits a number leaf holds (expr/wide_rational.h):
+//   an integer leaf, a whole real beyond 32 bits or wide number text. A product's coefficient is
+//   the product of the two, like terms of a part are added in the order of the products (the
+//   terms of f outer, those of acc inner), and a part's sum is added to the running result's
+//   after it (the result's term first). Each leaf of the result is the one the general path's
+//   exact arithmetic makes of its value.
+// - Coefficients are positive, so no term cancels and no sum on the way is larger than the
+//   result's coefficient: a product or a sum past the bound means a coefficient of the result
+//   past it, where the general path stops with kErrTooManyDigits, and so does this one. The
+//   constant term follows the same rules.
 // - The result is the canonical sum: terms ordered as AddOrder orders them (read from the same
 //   codes as the monomial sort of sums), each a coefficient (none for 1) and the factors in the
 //   order of a product (class, then name), the constant last.
@@ -36,38 +38,32 @@
 #include "expr/predef.h"
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
+#include "expr/wide_rational.h"
 
 namespace {
 
 bool enabled = true;
 int32_t given = 0;
 
-constexpr double kFirstWideInteger = 2147483648.0;  // 2^31: reals from overflow start here
 constexpr size_t kMostVariables = 16;
 constexpr int32_t kBreathEvery = 4096;  // products between two breaths
 
-// A coefficient as the simplifier carries it: an exact 32-bit integer, or a double.
+// A coefficient: a positive exact integer within the bound of a number leaf.
 struct Coef {
-  double real;
-  int32_t integer;
-  bool isReal;
-  double Value() const { return isReal ? real : integer; }
+  wint value;
 };
 
 Coef Times(const Coef& a, const Coef& b) {
-  if (!a.isReal && !b.isReal) {
-    int64_t p = static_cast<int64_t>(a.integer) * b.integer;
-    if (p <= INT32_MAX) return Coef{0, static_cast<int32_t>(p), false};
-  }
-  return Coef{a.Value() * b.Value(), 0, true};
+  wint p;
+  if (__builtin_mul_overflow(a.value, b.value, &p) || !WideInBound(p)) oError(kErrTooManyDigits);
+  return Coef{p};
 }
 
 Coef Plus(const Coef& a, const Coef& b) {
-  if (!a.isReal && !b.isReal) {
-    int64_t s = static_cast<int64_t>(a.integer) + b.integer;
-    if (s <= INT32_MAX) return Coef{0, static_cast<int32_t>(s), false};
-  }
-  return Coef{a.Value() + b.Value(), 0, true};
+  // Both are below the bound (< 2^104): the sum cannot overflow.
+  const wint s = a.value + b.value;
+  if (!WideInBound(s)) oError(kErrTooManyDigits);
+  return Coef{s};
 }
 
 // A variable a monomial may hold: one the product's list keeps as a commuting factor of its
@@ -107,10 +103,11 @@ class Reader {
       Obj** t = SubObj(sum, i);
       if (t == nullptr) return false;
       int32_t* e = out->exponents.data() + static_cast<size_t>(i) * kMostVariables;
-      Coef c{0, 1, false};
+      Coef c{1};
       switch (static_cast<oKind>((*t)->type)) {
         case oKind::Integer:
         case oKind::Real:
+        case oKind::NumberText:
           if (!Number(t, &c, 1)) return false;
           break;
         case oKind::VarRef:
@@ -120,7 +117,8 @@ class Reader {
         case oKind::Product: {
           int32_t m = (*t)->count, first = 0;
           Obj** lead = m > 0 ? SubObj(t, 0) : nullptr;
-          if (lead && ((*lead)->type == oKind::Integer || (*lead)->type == oKind::Real)) {
+          if (lead && ((*lead)->type == oKind::Integer || (*lead)->type == oKind::Real ||
+                       (*lead)->type == oKind::NumberText)) {
             if (!Number(lead, &c, 2)) return false;
             first = 1;
           }
@@ -139,17 +137,17 @@ class Reader {
   }
 
  private:
-  // An integer of at least least, or a real from integer overflow (a whole number of 2^31 or
-  // more), positive and finite.
+  // An integer of at least least, or an exact integer beyond 32 bits: a whole real (where an
+  // integer that outgrew 32 bits goes) or wide number text. Other reals are approximate.
   static bool Number(Obj** t, Coef* c, int32_t least) {
     if ((*t)->type == oKind::Integer) {
       if (IntValue(t) < least) return false;
-      *c = Coef{0, IntValue(t), false};
+      *c = Coef{IntValue(t)};
       return true;
     }
-    double v = RealValue(t);
-    if (!std::isfinite(v) || v < kFirstWideInteger) return false;
-    *c = Coef{v, 0, true};
+    WideQ q;
+    if (!WideLeafValue(t, &q) || q.num <= INT32_MAX) return false;
+    *c = Coef{q.num};
     return true;
   }
 
@@ -201,7 +199,7 @@ class CoefMap {
   // time notes an addend of 1 only when fresh (a term new to the result in a later pass is
   // simplified again there, which rebuilds it).
   void Add(uint64_t key, const Coef& c, uint32_t pass, bool fresh) {
-    const uint32_t one = !c.isReal && c.integer == 1 ? pass + 1 : 0;
+    const uint32_t one = c.value == 1 ? pass + 1 : 0;
     if (2 * (keys_.size() + 1) > slots_.size()) Rehash(slots_.empty() ? 1024 : 2 * slots_.size());
     size_t mask = slots_.size() - 1;
     for (size_t s = Hash(key) & mask;; s = (s + 1) & mask) {
@@ -253,13 +251,8 @@ class CoefMap {
   std::vector<size_t> slotOf_;
 };
 
-// The leaf of a coefficient.
-Obj** CoefLeaf(const Coef& c) {
-  if (!c.isReal) return NewInt(c.integer);
-  Obj** h = NewObj('r', 8);
-  SetRealValue(h, c.real);
-  return h;
-}
+// The leaf of a coefficient, as the general path's exact arithmetic writes it.
+Obj** CoefLeaf(const Coef& c) { return WideIntTree(c.value); }
 
 }  // namespace
 
@@ -326,9 +319,6 @@ Obj** MultiplyMonomialSums(Obj** f, ObjHolder& acc, int32_t rowsPerPart, bool pa
     part.Clear();
   }
   const size_t count = result.Size();
-  for (size_t k = 0; k < count; ++k) {
-    if (!std::isfinite(result.At(k).Value())) return nullptr;  // the general path decides
-  }
 
   auto exponent = [&](uint64_t key, size_t v) {
     int32_t width = (v + 1 < nv ? shift[v + 1] : bits) - shift[v];
@@ -434,7 +424,7 @@ Obj** MultiplyMonomialSums(Obj** f, ObjHolder& acc, int32_t rowsPerPart, bool pa
         for (Obj** o : *p) DisposeObjQuiet(o);
       }
     } held{&parts};
-    bool one = !c.isReal && c.integer == 1;
+    bool one = c.value == 1;
     if (!one) parts.push_back(CoefLeaf(c));
     int32_t factors = 0;
     for (size_t v = 0; v < nv; ++v) factors += exponent(key, v) != 0 ? 1 : 0;

@@ -21,6 +21,7 @@
 #include "expr/predef.h"
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
+#include "expr/wide_rational.h"
 #include "numeric/calc_state.h"
 #include "numeric/calculate.h"
 #include "numeric/stack_arith.h"
@@ -191,6 +192,11 @@ int32_t powPrecalc(Obj** base, Obj** exponent, Obj*** place) {
       *place = result;
       return 0;
     }
+  } else {
+    // An exact number wider than 32 bits to an exact power stays a power, as a large power of a
+    // small integer does: the calculator would give it back rounded.
+    WideQ wb, we;
+    if (WideExactValue(base, &wb) && WideExactValue(exponent, &we)) return 1;
   }
   int16_t code = oCatchError([&] {
     StartCalc(0);

@@ -24,12 +24,16 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr/variables.h"
+#include "expr/wide_rational.h"
 #include "numeric/calc_state.h"
 #include "numeric/calculate.h"
 #include "numeric/stack_arith.h"
 #include "numeric/value_stack.h"
 
 namespace {
+
+// Past this n, n! has more digits than a number leaf holds (29! has 31), so it is not tried.
+constexpr int32_t kMaxExactFactorial = 29;
 
 bool Is(Obj** e, uint8_t kind) { return e != nullptr && (*e)->type == kind; }
 
@@ -135,6 +139,17 @@ void siFact(Obj** node, Obj*** place) {
     *place = held.release();
     return;
   }
+  int32_t n;
+  if (IsInteger(SubObj(node, 0)) && (n = GetInt(SubObj(node, 0))) >= 0 && n <= kMaxExactFactorial) {
+    // n! exactly, its digits fitting in a number leaf.
+    WideQ f{1, 1};
+    bool fits = true;
+    for (int32_t k = 2; k <= n && fits; ++k) fits = wqMult(f, WideFromInt(k), &f);
+    if (fits) {
+      *place = WideIntTree(f.num);
+      return;
+    }
+  }
   if (IsInteger(SubObj(node, 0))) {
     Obj** value = nullptr;
     int16_t code = oCatchError([&] {
@@ -177,6 +192,12 @@ void siAbs(Obj** node, Obj*** place) {
   if (Is(u.get(), '-') && (*u.get())->count >= 1 && SubObj(u.get(), 0)) {
     Obj** inner = TakeObj(u.get(), 0);
     u.reset(inner);
+  }
+  // An exact number wider than 32 bits is its own magnitude: the calculator would round it.
+  WideQ exact;
+  if (WideExactValue(u.get(), &exact) && exact.num > 0) {
+    *place = u.release();
+    return;
   }
   Obj** form = nullptr;
   int16_t code = oCatchError([&] {

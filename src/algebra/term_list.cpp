@@ -12,6 +12,7 @@
 #include "algebra/simplify.h"
 #include "core/assertion_log.h"
 #include "core/effects.h"
+#include "core/errors.h"
 #include "core/memory.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
@@ -42,6 +43,10 @@ bool ConstantValue(Obj** c, double* value) {
   switch (static_cast<oKind>((*c)->type)) {
     case oKind::Integer: *value = sign * IntValue(c); return true;
     case oKind::Real: *value = sign * RealValue(c); return true;
+    case oKind::NumberText:
+      if (!IsWideIntegerText(LeafText(c))) return false;
+      *value = sign * NumToReal(c);
+      return true;
     default:
       if (IsInf(c)) {
         *value = sign * std::numeric_limits<double>::infinity();
@@ -53,23 +58,57 @@ bool ConstantValue(Obj** c, double* value) {
 
 void MakeConstantReal(TermList* list) {
   if (!list->constIsRational) return;
-  list->realConst = static_cast<double>(list->constNum) / static_cast<double>(list->constDen);
+  WideQ q;
+  list->realConst = list->wideConst >= 0 && ExactConstant(list, &q)
+                        ? WideToReal(q)
+                        : static_cast<double>(list->constNum) / static_cast<double>(list->constDen);
   list->constIsRational = 0;
+  list->wideConst = -1;
 }
 
-// Divides the constant by base^n (base an integer leaf, n >= 1): exactly while base^n fits,
-// else as a real.
-void DivideConstantByPower(TermList* list, Obj** base, int32_t n) {
+int32_t KeepWide(TermList* list, const WideQ& q) {
+  if (list->wides == nullptr) list->wides = new std::vector<WideQ>();
+  list->wides->push_back(q);
+  return static_cast<int32_t>(list->wides->size() - 1);
+}
+
+// Folds the exact value v, standing with multiplier e, into the exact constant in the wide
+// arithmetic; false, the constant unchanged, when the result would leave the bound (or divide
+// by zero, which the 32-bit path decides).
+bool FoldWide(TermList* list, const WideQ& v, uint8_t op, int32_t e) {
+  WideQ c, r;
+  if (!ExactConstant(list, &c)) return false;
+  bool ok;
+  if (op == '*') {
+    ok = e > 0 ? wqMult(c, v, &r) : wqDiv(c, v, &r);
+  } else {
+    WideQ ev;
+    ok = wqMult(v, WideFromInt(e), &ev) && wqAdd(c, ev, &r);
+  }
+  if (!ok) return false;
+  SetExactConstant(list, r);
+  return true;
+}
+
+// Divides the constant by base^n (base an integer leaf, n >= 1): exactly while base^n and the
+// quotient stay within the wide bound, as a real when the constant is real. False, the constant
+// unchanged, when an exact constant cannot take it exactly: the power then stays a factor.
+bool DivideConstantByPower(TermList* list, Obj** base, int32_t n) {
   int32_t b = IntValue(base), p = 1;
   if (b <= 1) n = 1;  // 0^n and 1^n need one factor
   bool fits = true;
   for (int32_t k = 0; k < n && fits; ++k) fits = intMult(p, b, &p);
   if (fits) {
     AppConstant(list, NewInt(p), '*', -1);
-    return;
+    return true;
+  }
+  WideQ power, constant;
+  if (ExactConstant(list, &constant)) {
+    return wqPow(WideFromInt(b), n, &power) && FoldWide(list, power, '*', -1);
   }
   MakeConstantReal(list);
   list->realConst /= std::pow(static_cast<double>(b), static_cast<double>(n));
+  return true;
 }
 
 // Removes the first factor of a product (its number part); the rest is returned, a single
@@ -214,7 +253,8 @@ void AppSimplifiedTerm(TermList* list, Obj** s, uint8_t op, uint8_t inv, uint8_t
     return;
   }
   double value;
-  if ((IsInteger(s) || IsReal(s) || IsInf(s)) && ConstantValue(s, &value)) {
+  WideQ exact;
+  if (((IsInteger(s) || IsReal(s) || IsInf(s)) && ConstantValue(s, &value)) || WideLeafValue(s, &exact)) {
     AppConstant(list, held.release(), op, e);
     return;
   }
@@ -223,14 +263,27 @@ void AppSimplifiedTerm(TermList* list, Obj** s, uint8_t op, uint8_t inv, uint8_t
     int32_t p = IntValue(SubObj(s, 0)), q = IntValue(SubObj(s, 1));
     int32_t ep;
     rt sum;
-    if (list->constIsRational && intMult(e, p, &ep) &&
+    if (list->constIsRational && list->wideConst < 0 && intMult(e, p, &ep) &&
         raAdd(rt{list->constNum, list->constDen}, rt{ep, q}, &sum)) {
       list->constNum = sum.num;
       list->constDen = sum.den;
-    } else {
+    } else if (!FoldWide(list, WideFromInt(p, q), op, e)) {
+      WideQ constant;
+      if (ExactConstant(list, &constant)) oError(kErrTooManyDigits);
       MakeConstantReal(list);
       list->realConst += static_cast<double>(e) * p / q;
     }
+    return;
+  }
+  // A quotient of exact numbers wider than 32 bits adds to the constant exactly.
+  if (op == '+' && (*s)->type == oKind::Quotient && WideExactValue(s, &exact)) {
+    WideQ constant;
+    if (ExactConstant(list, &constant)) {
+      if (!FoldWide(list, exact, op, e)) oError(kErrTooManyDigits);
+      return;
+    }
+    MakeConstantReal(list);
+    list->realConst += static_cast<double>(e) * WideToReal(exact);
     return;
   }
   AppLiveTerm(list, held.release(), op, inv, pow, e);
@@ -245,6 +298,19 @@ void AppLiveTerm(TermList* list, Obj** s, uint8_t op, uint8_t, uint8_t pow, int3
     if (first && (*first)->type == oKind::Negate && (*first)->count >= 1) {
       sign = -1.0;
       first = SubObj(first, 0);
+    }
+    WideQ exact;
+    if (first && !IsIntLeaf(first) && WideExactValue(first, &exact)) {
+      // An exact coefficient wider than 32 bits (a whole real up to 2^53, wide number text, or
+      // a quotient of such) stays exact.
+      WideQ value;
+      if (sign < 0) exact.num = -exact.num;
+      if (!wqMult(exact, WideFromInt(e), &value)) oError(kErrTooManyDigits);
+      ObjHolder rest(RestAfterFirstFactor(held.release()));
+      AppTermRaw(list, 1, 1, rest.get());
+      rest.release();
+      SetExactCoefficient(list, list->entries[list->count - 1], value);
+      return;
     }
     if (first && (*first)->type == oKind::Real) {
       double value = sign * RealValue(first) * static_cast<double>(e);
@@ -284,8 +350,7 @@ void AppLiveTerm(TermList* list, Obj** s, uint8_t op, uint8_t, uint8_t pow, int3
           if (IsIntLeaf(base.get()) && p < 0) {
             // b^(p/q) with p < 0: the whole powers go into the constant, leaving 0 < p/q <= 1.
             int32_t w = (-p) / b;
-            DivideConstantByPower(list, base.get(), w + 1);
-            p += b * (w + 1);
+            if (DivideConstantByPower(list, base.get(), w + 1)) p += b * (w + 1);
           }
           AppTermRaw(list, p, b, base.get());
           base.release();
@@ -340,7 +405,7 @@ void AppConstant(TermList* list, Obj** c, uint8_t op, int32_t e) {
     sign = -1;
     v = SubObj(v, 0);
   }
-  if (list->constIsRational && (*v)->type == oKind::Integer) {
+  if (list->constIsRational && list->wideConst < 0 && (*v)->type == oKind::Integer) {
     int32_t value = sign * IntValue(v);
     rt r{list->constNum, list->constDen};
     bool ok;
@@ -356,6 +421,15 @@ void AppConstant(TermList* list, Obj** c, uint8_t op, int32_t e) {
       list->constDen = r.den;
       return;
     }
+  }
+  // Exact values beyond 32 bits: the wide arithmetic. Past its bound the operation stops: the
+  // constant never turns into a rounded real, and a number kept as an entry of its own would
+  // make like terms unlike (their coefficients split between numbers). A division by zero (a
+  // zero constant and e < 0) was decided above.
+  WideQ exact, constant;
+  if (ExactConstant(list, &constant) && WideLeafValue(c, &exact) && (exact.num != 0 || op != '*' || e > 0)) {
+    if (!FoldWide(list, exact, op, e)) oError(kErrTooManyDigits);
+    return;
   }
   double x;
   if (!ConstantValue(c, &x)) {
@@ -856,5 +930,48 @@ void DisposeTermList(TermList* list) {
   if (list == nullptr) return;
   for (int32_t i = 0; i < list->count; ++i) DisposeObjQuiet(list->entries[i].term);
   if (list->entries) _oDisposeMem(list->entries);
+  delete list->wides;
   _oDisposeMem(list);
+}
+
+bool ExactConstant(const TermList* list, WideQ* out) {
+  // A rational constant over 0 (infinity or undefined, from a division by zero) is no value.
+  if (!list->constIsRational || (list->wideConst < 0 && list->constDen == 0)) return false;
+  if (list->wideConst >= 0) *out = (*list->wides)[static_cast<size_t>(list->wideConst)];
+  else *out = WideFromInt(list->constNum, list->constDen);
+  return true;
+}
+
+void SetExactConstant(TermList* list, const WideQ& q) {
+  list->constIsRational = 1;
+  if (WideToInt(q, &list->constNum, &list->constDen)) {
+    list->wideConst = -1;
+    return;
+  }
+  list->wideConst = KeepWide(list, q);
+}
+
+bool ExactCoefficient(const TermList* list, const TermEntry& entry, WideQ* out) {
+  if (entry.isReal) return false;
+  if (entry.isWide) *out = (*list->wides)[static_cast<size_t>(entry.num)];
+  else *out = WideFromInt(entry.num, entry.den);
+  return true;
+}
+
+void SetExactCoefficient(TermList* list, TermEntry& entry, const WideQ& q) {
+  entry.isReal = 0;
+  if (WideToInt(q, &entry.num, &entry.den)) {
+    entry.isWide = 0;
+    return;
+  }
+  entry.num = KeepWide(list, q);
+  entry.den = 1;
+  entry.isWide = 1;
+}
+
+double CoefficientValue(const TermList* list, const TermEntry& entry) {
+  if (entry.isReal) return entry.real;
+  WideQ q;
+  ExactCoefficient(list, entry, &q);
+  return WideToReal(q);
 }

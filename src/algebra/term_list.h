@@ -1,11 +1,14 @@
 // Term lists: the work record in which a sum or a product is flattened into entries before it
 // is ordered, combined and rebuilt.
 //
-// For a sum every entry is a term with a coefficient, rational num/den or, once it is real, a
-// double; for a product every entry is a factor with a rational exponent num/den. Numbers never become entries: they fold
-// into the list's constant, an exact fraction while the 32-bit arithmetic does not overflow and
-// a double from the first overflow or the first real on (never back). Building a list runs
-// one simplification pass on every term, so a sum or product is simplified children first.
+// For a sum every entry is a term with a coefficient, rational num/den, a wider exact fraction
+// or, once it is real, a double; for a product every entry is a factor with a rational exponent
+// num/den. Numbers fold into the list's constant: an exact fraction (32-bit while it fits, then
+// wide, expr/wide_rational.h) until the first real, and a double from then on (never back). An
+// exact constant or coefficient that would leave the wide bound raises kErrTooManyDigits: no
+// exact value is ever rounded, and none is kept as an entry of its own, which would leave like
+// terms apart. Building a list runs one simplification pass on every term, so a sum or product
+// is simplified children first.
 //
 // Three kind codes travel with a list: op, the list's operator ('+' or '*'); inv, its inverse
 // ('-' for sums, '/' for products); pow, the node that carries a number part ('*' for sums,
@@ -14,6 +17,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "expr/wide_rational.h"
 
 struct Obj;
 struct MonomialCodes;
@@ -29,6 +34,9 @@ struct TermEntry {
   // Products only: the term's class when FactorSort has found it, 0 when not known. Whatever
   // puts another term in the entry clears it.
   uint8_t cls = 0;
+  // Sums only: the coefficient is the exact fraction wides[num] of the list (num/den unused),
+  // one that outgrew 32 bits.
+  uint8_t isWide = 0;
   double real = 0.0;
 };
 
@@ -43,7 +51,23 @@ struct TermList {
   // The room was counted from the sum's own terms only (terms of sums within it not counted):
   // a full list grows without logging.
   uint8_t estimated = 0;
+  // While constIsRational: the constant is wides[wideConst] rather than constNum/constDen.
+  int32_t wideConst = -1;
+  // Exact values wider than 32 bits, of the constant and of entries' coefficients; owned, null
+  // until the first is needed.
+  std::vector<WideQ>* wides = nullptr;
 };
+
+// The constant as an exact fraction; false once it is real.
+bool ExactConstant(const TermList* list, WideQ* out);
+// Makes q the (exact) constant.
+void SetExactConstant(TermList* list, const WideQ& q);
+// A sum entry's coefficient as an exact fraction; false when it is real.
+bool ExactCoefficient(const TermList* list, const TermEntry& entry, WideQ* out);
+// Makes q the entry's (exact) coefficient.
+void SetExactCoefficient(TermList* list, TermEntry& entry, const WideQ& q);
+// A sum entry's coefficient as a double.
+double CoefficientValue(const TermList* list, const TermEntry& entry);
 
 // New list of e (consumed): sums use ('+', '-', '*'), products and quotients ('*', '/', '^').
 // A sum's list has room for twice its own terms and 16 more, and grows when sums within it

@@ -17,6 +17,7 @@
 #include "expr/error_obj.h"
 #include "expr/predef.h"
 #include "expr/tree_ops.h"
+#include "expr/wide_rational.h"
 
 int32_t gDisplayedDigits = oREALDIGITS;
 
@@ -393,7 +394,9 @@ uint8_t EncodeNum(Obj** n) {
     SetIntValue(n, v);
     return 'i';
   }
-  if (!IsNumberText(text)) return 'n';
+  // An integer of more digits than a real shows stays its digits: the engine computes with it
+  // exactly (expr/wide_rational.h).
+  if (!IsNumberText(text) || IsWideIntegerText(text)) return 'n';
   double x = StringToReal(text);
   if (std::isnan(x) || std::isinf(x)) return 'n';
   (*n)->type = 'r';

@@ -77,7 +77,8 @@ int32_t GetInt(Obj** obj);
 // that is not IsNumberText included) raises 13172 with the offending node attached.
 double GetReal(Obj** obj);
 // Turns an 'n' in place into 'i' or 'r'; number text that is NaN or infinite, or is not
-// IsNumberText (bad text from outside), stays 'n' unchanged. Returns the node's kind after.
+// IsNumberText (bad text from outside), or is a wide integer (IsWideIntegerText, an exact
+// integer of more digits than a real shows), stays 'n' unchanged. Returns the node's kind after.
 uint8_t EncodeNum(Obj** n);
 // Turns an 'i' in place into 'n' with its decimal text; returns 'n'.
 uint8_t DecodeInt(Obj** i);

@@ -213,6 +213,77 @@ TEST_F(ArithTest, Powers) {
   Check(cases, std::size(cases));
 }
 
+// Exact integers beyond 32 bits stay exact (16 digits and more as number text, written '#')
+// up to the 31 digits a number leaf holds; past that the expression stays as it was, never a
+// rounded real. Expected values are Python's integers.
+TEST_F(ArithTest, ExactIntegersBeyond32Bits) {
+  const Case cases[] = {
+      {"123456789012*987654321098", "#121932631136585886175176", nullptr},
+      {"#9007199254740993*3", "#27021597764222979", nullptr},
+      {"1/(123456789*987654321)", "1/#121932631112635269", nullptr},
+      {"2147483647 + 2147483647", "4294967294.0", nullptr},
+      {"4294967296*4294967296*x + 4294967296*4294967296*x", "#36893488147419103232*x", nullptr},
+      {"4294967296*4294967296 - 4294967296*4294967296 + 1", "1", nullptr},
+      {"#12345678901234567*2 - #24691357802469134", "0", nullptr},
+      {"#10000000000000000/3 + 1/3", "#10000000000000001/3", nullptr},
+      {"1000000007*1000000009*1000000021", "#1000000037000000399000001323", nullptr},
+      {"1/(1000000007*1000000009) + 1/1000000007", "1000000010/#1000000016000000063", nullptr},
+      {"@![25]", "#15511210043330985984000000", nullptr},
+      {"@![29]", "#8841761993739701954543616000000", nullptr},
+      {"@|[-#12345678901234567]", "#12345678901234567", nullptr},
+      {"#12345678901234567 + #12345678901234567*x - #12345678901234567*x", "#12345678901234567", nullptr},
+      // 31 digits is the bound. A constant or a coefficient past it stops the simplification
+      // with a sentence (never a rounded real, never like terms left apart); n! and powers of
+      // wide numbers stay whole.
+      {"#3333333333333333333333333333333*3", "#9999999999999999999999999999999", nullptr},
+      {"#3333333333333333333333333333333*30 - 1", "error 13577", nullptr},
+      {"#1000000000000000*#1000000000000000*100", "error 13577", nullptr},
+      {"#9999999999999999999999999999999*x + #9999999999999999999999999999999*x", "error 13577", nullptr},
+      {"#9999999999999999999999999999999*x + x", "error 13577", nullptr},
+      {"#9999999999999999999999999999999 + 1/3", "error 13577", nullptr},
+      {"#9999999999999999999999999999999 + #10000000000000000/3", "error 13577", nullptr},
+      {"#9999999999999999999999999999999*x - #9999999999999999999999999999998*x", "x", nullptr},
+      {"@![30]", "@![30]", nullptr},
+      {"#12345678901234567^2", "#12345678901234567^2", nullptr},
+  };
+  Check(cases, std::size(cases));
+  // Two passes change nothing more: a wide leaf equals itself.
+  EXPECT_EQ(Passes("123456789012*987654321098 + x", 2), "x + #121932631136585886175176");
+}
+
+// Random products and sums of integers up to 15 digits (reals in the tree, each exact)
+// against 128-bit arithmetic: every result exact, and a real only where it has 15 digits or
+// fewer.
+TEST_F(ArithTest, RandomWideArithmeticIsExact) {
+  auto text = [](__int128 v) {
+    bool negative = v < 0;
+    unsigned __int128 m = negative ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+    std::string s;
+    do {
+      s.insert(s.begin(), static_cast<char>('0' + static_cast<int32_t>(m % 10)));
+      m /= 10;
+    } while (m);
+    return std::make_pair(negative, s);
+  };
+  auto shown = [&](__int128 v) {
+    auto [negative, digits] = text(v);
+    std::string leaf = digits.size() <= 9 ? digits : digits.size() <= 15 ? digits + ".0" : "#" + digits;
+    return negative ? "-" + leaf : leaf;
+  };
+  std::mt19937_64 random(2026);
+  for (int32_t k = 0; k < 200; ++k) {
+    int64_t a = static_cast<int64_t>(random() % 1000000000000000) + 1;
+    int64_t b = static_cast<int64_t>(random() % 1000000000000000) + 1;
+    int64_t c = static_cast<int64_t>(random() % 1000000000) - 500000000;
+    const std::string in = text(a).second + "*" + text(b).second + " + " + std::to_string(c);
+    EXPECT_EQ(Passes(in.c_str(), 1), shown(static_cast<__int128>(a) * b + c)) << in;
+    const std::string diff = text(a).second + "*" + text(b).second + "*x - " + text(b).second + "*x*" +
+                             std::to_string(c < 0 ? -c : c);
+    const __int128 coefficient = static_cast<__int128>(b) * (a - (c < 0 ? -c : c));
+    EXPECT_EQ(Passes(diff.c_str(), 2), coefficient == 0 ? "0" : shown(coefficient) + "*x") << diff;
+  }
+}
+
 TEST_F(ArithTest, DeclaredOrderOfAVariable) {
   AlgebraHooks().GetVarOrder = [](Obj** v) { return ShowExpr(v) == "x" ? 3 : -1; };
   EXPECT_EQ(Passes("x^3", 1), "0");
@@ -437,6 +508,7 @@ double ValueAt(Obj** e, double x, double y) {
   switch ((*e)->type) {
     case 'i': return IntValue(e);
     case 'r': return RealValue(e);
+    case 'n': return NumToReal(e);
     case 'v': return ShowExpr(e) == "x" ? x : ShowExpr(e) == "y" ? y : NAN;
     case '(': return ValueAt(SubObj(e, 0), x, y);
     case '-': return -ValueAt(SubObj(e, 0), x, y);

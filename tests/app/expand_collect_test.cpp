@@ -232,8 +232,10 @@ TEST_F(ExpandCollect, ExpansionsAgreeWithArithmetic) {
 // Products of sums of monomials are multiplied out through exponent vectors; the result must be
 // the general path's record for record, flags included, with and without automatic
 // simplification: random sums (coefficients up to 2^31 - 1, so that products and sums of them
-// turn real), powers of sums, a product formed in two parts, and sums the shortcut leaves to the
-// general path (negative, rational and real coefficients, the imaginary unit, a matrix).
+// outgrow 32 bits), powers of sums, coefficients that are whole reals and number text and one
+// that passes the digits a number holds (both stop with the same error), a product formed in two
+// parts, and sums the shortcut leaves to the general path (negative, rational and real
+// coefficients, the imaginary unit, a matrix).
 TEST_F(ExpandCollect, MonomialProductsGiveTheGeneralPathsRecords) {
   std::mt19937 random(87);
   auto sum = [&](int32_t terms) {
@@ -259,6 +261,11 @@ TEST_F(ExpandCollect, MonomialProductsGiveTheGeneralPathsRecords) {
     rows.push_back(r);
   }
   rows.push_back("(x + y + z + 1)^4*((x + y + z + 1)^4 + 1)");
+  for (const char* wide : {"(x + y + 1)^36", "(3000000000*x + #10000000000000000*y + 1)*(2147483647*x + 1)",
+                           "(#3333333333333333333333333333333*x + 1)*(2*x + 1)",
+                           "(#3333333333333333333333333333333*x + 1)*(4*x + 1)"}) {
+    rows.push_back(wide);
+  }
   for (const char* other : {"(x - y)*(x + y + 1)", "(x/2 + y)*(x + 3)", "(x + i)*(x + y)",
                             "(3000000000.5*x + y)*(x + 2)", "(A + x)*(x + y)"}) {
     rows.push_back(other);
@@ -587,9 +594,9 @@ std::string Text(__int128 v) {
 }
 
 // Compares an expanded sum in the names u and v with the exact polynomial: every monomial once,
-// none that is not there, and each coefficient an integer node holding it exactly while it fits
-// in 32 bits, a real holding it exactly up to 2^53, and a real within a relative 1e-13 beyond.
-// "" when all agree, else the first differences.
+// none that is not there, and each coefficient exact: an integer node while it fits in 32 bits,
+// a real up to 15 digits, number text of its digits beyond. "" when all agree, else the first
+// differences.
 std::string CompareCoefficients(Obj** sum, const std::string& u, const std::string& v, const ExactPoly& exact) {
   std::map<std::pair<int32_t, int32_t>, Obj**> terms;
   std::string out;
@@ -601,9 +608,10 @@ std::string CompareCoefficients(Obj** sum, const std::string& u, const std::stri
     Obj** term = (*sum)->type == '+' ? SubObj(sum, i) : sum;
     Obj** body = (*term)->type == '-' ? SubObj(term, 0) : term;
     std::pair<int32_t, int32_t> e{0, 0};
-    int32_t first = (*body)->type == '*' && ((*SubObj(body, 0))->type == 'i' || (*SubObj(body, 0))->type == 'r') ? 1 : 0;
+    auto number = [](Obj** f) { return (*f)->type == 'i' || (*f)->type == 'r' || (*f)->type == 'n'; };
+    int32_t first = (*body)->type == '*' && number(SubObj(body, 0)) ? 1 : 0;
     int32_t count = (*body)->type == '*' ? (*body)->count : 1;
-    if ((*body)->type == 'i' || (*body)->type == 'r') first = count = 1;
+    if (number(body)) first = count = 1;
     for (int32_t k = first; k < count; ++k) {
       std::string f = ShowExpr((*body)->type == '*' ? SubObj(body, k) : body);
       std::string name = f.substr(0, f.find('^'));
@@ -633,14 +641,14 @@ std::string CompareCoefficients(Obj** sum, const std::string& u, const std::stri
     Obj** leaf = (*body)->type == '*' ? SubObj(body, 0) : body;
     uint8_t kind = (*leaf)->type;
     double magnitude = kind == 'i' ? IntValue(leaf) : kind == 'r' ? RealValue(leaf) : 1.0;
-    if (kind != 'i' && kind != 'r') kind = 'i';
+    if (kind != 'i' && kind != 'r' && kind != 'n') kind = 'i';
     double got = negative ? -magnitude : magnitude;
     double want = static_cast<double>(c);
     __int128 m = c < 0 ? -c : c;
     bool ok;
     if (m <= INT32_MAX) ok = kind == 'i' && got == want;
-    else if (m <= (static_cast<__int128>(1) << 53)) ok = kind == 'r' && got == want;
-    else ok = kind == 'r' && std::fabs(got - want) <= 1e-13 * std::fabs(want);
+    else if (m < static_cast<__int128>(1000000000000000)) ok = kind == 'r' && got == want;
+    else ok = kind == 'n' && (c < 0) == negative && LeafText(leaf) == Text(m);
     if (!ok) note(where + ": " + ShowExpr(term) + ", exactly " + Text(c));
   }
   for (const auto& [e, term] : terms) note("unexpected term " + ShowExpr(term));
@@ -651,9 +659,10 @@ std::string CompareCoefficients(Obj** sum, const std::string& u, const std::stri
 
 // Coefficients beyond 32 bits: the terms they belong to still combine with their like terms
 // (an integer coefficient and one that outgrew 32 bits used to stay apart: 710 terms in place of
-// 703 for the product below), they are exact up to 2^53, and coefficients that fit in 32 bits
-// stay integers, also where the work passed through larger ones.
-TEST_F(ExpandCollect, CoefficientsBeyond32BitsCombineAndStayExactWhereTheyCan) {
+// 703 for the product below), they are exact at any size a number holds (binomials of 100 reach
+// 30 digits), and coefficients that fit in 32 bits stay integers, also where the work passed
+// through larger ones.
+TEST_F(ExpandCollect, CoefficientsBeyond32BitsCombineAndStayExact) {
   struct Row {
     std::string in;
     const char* u;
@@ -667,6 +676,7 @@ TEST_F(ExpandCollect, CoefficientsBeyond32BitsCombineAndStayExactWhereTheyCan) {
       {"(a + b)^34", "a", "b", Power(ab, 34), 35},      // up to 2.3e9
       {"(a - b)^41", "a", "b", Power(aMinusB, 41), 42},  // signs, up to 2.7e11
       {"(a + b)^60", "a", "b", Power(ab, 60), 61},      // up to 1.2e17, beyond 2^53
+      {"(a - b)^100", "a", "b", Power(aMinusB, 100), 101},  // up to 1.0e29
       // Products of coefficients up to 3.4e10 that cancel down to 32 bits.
       {"(a + b)^20*(a - b)^20", "a", "b", Times(Power(ab, 20), Power(aMinusB, 20)), 21},
       // C(2n + 2, 2) monomials of degree at most 2n = 36, coefficients up to 1.1e16.

@@ -37,6 +37,7 @@ class ObjEvaluator {
     switch ((*e)->type) {
       case 'i': return K(static_cast<double>(IntValue(e)));
       case 'r': return K(RealValue(e));
+      case 'n': return K(NumToReal(e));  // an integer of more digits than a real shows
       case 'v': {
         const int32_t id = PredefID(e);
         if (id == kPredefPi) return K(M_PI);
