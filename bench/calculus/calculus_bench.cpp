@@ -3,6 +3,7 @@
 // Taylor polynomial of the three-deep composition exp(sin(ln(1 + x))) about 0 to orders 2 to 10,
 // its coefficients carried as truncated series through the composition (differentiating it
 // instead doubles the terms with every order).
+// The same for sec(cosh(x + 1)) ln(x + 3)/(x + 2), whose reciprocal function is carried too.
 // Each case reports the result's size in nodes.
 // And the derivative of the same product with the result simplified, as Simplify of the
 // derivative operator times the product does it, beside GiNaC's diff() of the product in the
@@ -60,9 +61,9 @@ void BM_DerivativeOfProduct(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-void BM_TaylorOfComposition(benchmark::State& state) {
+void TaylorOf(benchmark::State& state, const char* text) {
   BenchEngine& engine = TheEngine();
-  ObjHolder f(engine.Read("exp(sin(ln(1 + x)))"));
+  ObjHolder f(engine.Read(text));
   ObjHolder x(engine.Read("x"));
   int64_t size = 0;
   for (auto _ : state) {
@@ -73,6 +74,12 @@ void BM_TaylorOfComposition(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["nodes"] = static_cast<double>(size);
+}
+
+void BM_TaylorOfComposition(benchmark::State& state) { TaylorOf(state, "exp(sin(ln(1 + x)))"); }
+
+void BM_TaylorOfReciprocalComposition(benchmark::State& state) {
+  TaylorOf(state, "sec(cosh(x + 1))*ln(x + 3)/(x + 2)");
 }
 
 void BM_DerivativeOfProductSimplified(benchmark::State& state) {
@@ -114,5 +121,6 @@ BENCHMARK(BM_DerivativeOfProductSimplified)
     ->Complexity();
 BENCHMARK(BM_DerivativeOfProduct)->RangeMultiplier(2)->Range(10, 200)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_TaylorOfComposition)->DenseRange(2, 10, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TaylorOfReciprocalComposition)->DenseRange(2, 10, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "expr/leaves.h"
 #include "expr/predef.h"
 #include "expr/tree_ops.h"
+#include "numeric/builtin_values.h"
 #include "numeric/calculate.h"
 
 namespace {
@@ -146,6 +147,12 @@ class SeriesEval {
     return true;
   }
 
+  Series One() const {
+    Series one(At(n_), 0.0);
+    one[0] = 1.0;
+    return one;
+  }
+
   Series Times(const Series& a, const Series& b) const {
     Series c(At(n_), 0.0);
     for (int32_t k = 0; k < n_; ++k)
@@ -252,6 +259,13 @@ class SeriesEval {
       case kSeriesSinh: SinCos(u, 1, out, c); return true;
       case kSeriesCosh: SinCos(u, 1, s, out); return true;
       case kSeriesTanh: SinCos(u, 1, s, c); return Divide(s, c, out);
+      // The reciprocal functions divide 1 by their partner; a pole at the point gives up.
+      case kFnCsc: SinCos(u, -1, s, c); return Divide(One(), s, out);
+      case kFnSec: SinCos(u, -1, s, c); return Divide(One(), c, out);
+      case kFnCot: SinCos(u, -1, s, c); return Divide(c, s, out);
+      case kFnCsch: SinCos(u, 1, s, c); return Divide(One(), s, out);
+      case kFnSech: SinCos(u, 1, s, c); return Divide(One(), c, out);
+      case kFnCoth: SinCos(u, 1, s, c); return Divide(c, s, out);
       case kSeriesArcTan: {
         // t' = u'/(1 + u^2), integrated term by term.
         Series du(At(n_), 0.0), q(At(n_), 0.0);
@@ -263,8 +277,44 @@ class SeriesEval {
         for (int32_t k = 1; k < n_; ++k) out[At(k)] = q[At(k - 1)] / k;
         return true;
       }
+      case kFnArcsin:
+      case kFnArccos:
+      case kFnArsinh:
+      case kFnArcosh:
+      case kFnArtanh: return Inverse(id, u, out);
       default: return false;
     }
+  }
+
+  // The inverse sine, cosine and their hyperbolic kin have derivatives u' w^(-1/2), w = 1 - u^2,
+  // u^2 + 1 or u^2 - 1 (arccos negated); the inverse hyperbolic tangent u'/(1 - u^2). The
+  // product is integrated term by term from the value at the point; a point where w is not
+  // positive (an end of the domain, or outside it) gives up, as does a value that is not real.
+  bool Inverse(int32_t id, const Series& u, Series& out) const {
+    Series du(At(n_), 0.0), q(At(n_), 0.0);
+    for (int32_t k = 0; k + 1 < n_; ++k) du[At(k)] = (k + 1) * u[At(k + 1)];
+    Series w = Times(u, u);
+    const bool circular = id == kFnArcsin || id == kFnArccos || id == kFnArtanh;
+    if (circular)
+      for (double& v : w) v = -v;
+    w[0] += id == kFnArcosh ? -1.0 : 1.0;
+    if (id == kFnArtanh) {
+      if (!Divide(du, w, q)) return false;
+    } else {
+      Series r(At(n_), 0.0);
+      if (!RealPower(w, -0.5, r)) return false;
+      q = Times(du, r);
+    }
+    const double u0 = u[0];
+    out[0] = id == kFnArcsin   ? std::asin(u0)
+             : id == kFnArccos ? std::acos(u0)
+             : id == kFnArsinh ? std::asinh(u0)
+             : id == kFnArcosh ? std::acosh(u0)
+                               : std::atanh(u0);
+    if (!std::isfinite(out[0])) return false;
+    const double sign = id == kFnArccos ? -1.0 : 1.0;
+    for (int32_t k = 1; k < n_; ++k) out[At(k)] = sign * q[At(k - 1)] / k;
+    return true;
   }
 };
 
@@ -660,6 +710,8 @@ bool HasApproximate(Obj** e) { return Census(e).approximate; }
 // grow with the order, each one simplified, so this is tried for a few terms only and given up
 // once a derivative passes a few hundred nodes (tan(sin(e^(x + 1))) to order 8 took minutes).
 constexpr int32_t kSymbolicTerms = 9;
+// The largest derivative, in nodes, that repeated differentiation goes on from.
+constexpr int32_t kTaylorDerivativeNodes = 20000;
 constexpr int32_t kSymbolicNodes = 120;
 
 Obj** SymbolicTaylor(Obj** f, int32_t N, Obj** point, const Series& check) {
@@ -782,6 +834,13 @@ Obj** OtherTaylor(Obj** f, int32_t N) {
     if (includespartial(hf.get(), variable)) {
       ResetErrorNObj();
       oError(kErrTaylorNoDerivative);
+    }
+    // Each derivative can be several times the size of the last, so a high order of a nested
+    // expression would differentiate and calculate for many minutes: past a bound it is refused
+    // with a sentence instead, and a lower order may still be found.
+    if (Census(hf.get()).nodes > kTaylorDerivativeNodes) {
+      ResetErrorNObj();
+      oError(kErrTaylorTooLarge);
     }
   }
   if (real && static_cast<int32_t>(values.size()) == N && !AgreesNearPoint(original.get(), at, values))

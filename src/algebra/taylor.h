@@ -16,6 +16,8 @@ inline constexpr int16_t kErrTaylorVariableIsPoint = 13266;
 inline constexpr int16_t kErrTaylorNoVariable = 13267;
 // The expression or a derivative has no value at the point (sin(x)/x about 0): raised.
 inline constexpr int16_t kErrTaylorNoValue = 13237;
+// The derivatives grew too large to go on to the order asked for: raised.
+inline constexpr int16_t kErrTaylorTooLarge = 13436;
 inline constexpr int32_t kTaylorMinOrder = 1;
 inline constexpr int32_t kTaylorMaxOrder = 99;
 inline constexpr int32_t kTaylorFirstOrder = 3;  // the order the first dialog offers

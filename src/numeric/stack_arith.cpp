@@ -194,6 +194,9 @@ namespace {
 // A real power of a long or real base: odd roots of negative bases stay real.
 void RealPower(double x, double y) {
   enum { kPlus, kMinus, kComplex } sign = kPlus;
+  // For a negative base, the exponent recognised as p / q in lowest terms.
+  double p = 0.0;
+  int32_t q = 1;
   if (!(x >= 0.0)) {
     if (std::isnan(y) || std::fabs(y) > 1e9) {
       PushReal(oNAN);
@@ -207,8 +210,6 @@ void RealPower(double x, double y) {
     // more) recognisable. p can exceed the 32-bit range (|5040 y| up to 5.04e12), so p stays a
     // double, exact since it is a whole number below 2^53; only the remainder mod 5040 is an
     // integer.
-    double p;
-    int32_t q;
     double n = std::floor(y + 0.5);
     if (std::fabs((n - y) / n) < 100 * oROUNDOFFERROR) {
       p = n;
@@ -244,7 +245,20 @@ void RealPower(double x, double y) {
   switch (sign) {
     case kPlus: PushReal(r); break;
     case kMinus: PushReal(-r); break;
-    case kComplex: PushComplex({r * std::cos(y * std::numbers::pi), r * std::sin(y * std::numbers::pi)}); break;
+    case kComplex: {
+      // The principal value r e^(i pi p/q), q even and p odd. The angle is reduced exactly to
+      // t pi / q with |t| < 2q before any rounding; for q = 2 it is an odd multiple of pi/2,
+      // whose cosine is exactly 0 and sine exactly +-1, so (-4)^(1/2) is 2i and not 1.2e-16 + 2i.
+      double t = std::fmod(p, 2.0 * q);
+      if (q == 2) {
+        bool up = t == 1.0 || t == -3.0;
+        PushComplex({0.0, up ? r : -r});
+      } else {
+        double angle = t / q * std::numbers::pi;
+        PushComplex({r * std::cos(angle), r * std::sin(angle)});
+      }
+      break;
+    }
   }
 }
 

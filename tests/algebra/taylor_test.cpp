@@ -104,6 +104,55 @@ TEST_F(Taylors, DeepCompositionsMatchTheirValues) {
   }
 }
 
+// Reciprocal and inverse trigonometric and hyperbolic functions are carried by the series
+// arithmetic, not differentiated again and again: sec(cosh(x + 1)) ln(x + 3)/(x + 2) to 12
+// terms (whose derivatives pass a million nodes by the seventh) comes out, and agrees with the
+// function near 0 (its radius of convergence is about 0.023, where cosh(x + 1) meets pi/2).
+TEST_F(Taylors, ReciprocalAndInverseFunctionsAreCarried) {
+  struct {
+    const char* text;
+    double h;
+    double (*f)(double);
+  } cases[] = {
+      {"sec(cosh(x + 1))*ln(x + 3)/(x + 2)", 0.002,
+       [](double x) { return std::log(x + 3) / (std::cos(std::cosh(x + 1)) * (x + 2)); }},
+      {"csc(x + 1) + cot(x - 2)*sec(x/2)", 0.05,
+       [](double x) { return 1 / std::sin(x + 1) + 1 / (std::tan(x - 2) * std::cos(x / 2)); }},
+      {"sech(x)*coth(x + 1) - csch(x + 2)", 0.05,
+       [](double x) { return 1 / (std::cosh(x) * std::tanh(x + 1)) - 1 / std::sinh(x + 2); }},
+      {"arcsin(x/2)*arccos(x/3) + arcsinh(sin(x + 1))", 0.05,
+       [](double x) { return std::asin(x / 2) * std::acos(x / 3) + std::asinh(std::sin(x + 1)); }},
+      {"arccosh(cosh(x + 1) + 1)/(1 + x^2) - arctanh(x/2 - 1/3)", 0.05,
+       [](double x) { return std::acosh(std::cosh(x + 1) + 1) / (1 + x * x) - std::atanh(x / 2 - 1.0 / 3); }},
+  };
+  for (const auto& c : cases) {
+    ObjHolder x(Bound("x"));
+    Obj** made = nullptr;
+    ASSERT_EQ(oCatchError([&] { made = TaylorExpand(Bound(c.text), 12, x.get(), nullptr); }), 0) << c.text;
+    ObjHolder series(made);
+    for (double h : {-c.h, c.h / 2, c.h}) {
+      ObjHolder value(NewReal(h));
+      ObjHolder v(Calculate(SubstAll(DupObj(series.get()), x.get(), value.get())));
+      const double want = c.f(h);
+      EXPECT_NEAR(GetReal(v.get()), want, 1e-9 * (1 + std::fabs(want))) << c.text << " at " << h;
+    }
+  }
+}
+
+// Where the series arithmetic does not carry a function (arccot), the derivatives are taken one
+// after another; those of a nested expression grow several times over with each order, and past
+// a bound the series is refused with a sentence instead of running for minutes.
+TEST_F(Taylors, DerivativesThatGrowPastABoundGiveNoSeries) {
+  ObjHolder x(Bound("x"));
+  Obj** made = nullptr;
+  EXPECT_EQ(oCatchError([&] {
+              made = TaylorExpand(Bound("arccot(cosh(x + 1))*ln(x + 3)/(x + 2)"), 12, x.get(), nullptr);
+            }),
+            kErrTaylorTooLarge);
+  EXPECT_EQ(made, nullptr);
+  oDropError();
+}
+
 TEST_F(Taylors, AboutADefinedPoint) {
   // ln x about z, z holding the value 1: (x - 1) - (x - 1)^2/2 + (x - 1)^3/3.
   ObjHolder z(Bound("z"));

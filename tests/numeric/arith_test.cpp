@@ -102,13 +102,30 @@ TEST_F(StackArith, RationalExponentsOfNegativeBases) {
   EXPECT_EQ(TopType(), '2');
   EXPECT_NEAR(PopReal(), 4, 1e-14);
 
-  PushInt(-4);
-  PushReal(0.5);
-  PowStack();
-  EXPECT_EQ(TopType(), '3');
-  cx c = PopComplex();
-  EXPECT_NEAR(c.re, 0, 1e-15);
-  EXPECT_NEAR(c.im, 2, 1e-15);
+  // Where q = 2 the principal value lies on the imaginary axis: its real part is exactly 0, not
+  // the rounding error of cos(pi/2); other even q keep their angle, reduced before rounding.
+  struct ComplexCase {
+    double base, exponent, re, im;
+  } complexCases[] = {
+      {-4, 0.5, 0, 2},       {-4, 1.5, 0, -8},     {-4, -0.5, 0, -0.5},
+      {-4, -1.5, 0, 0.125},  {-9, 2.5, 0, 243},    {-1, 1e6 + 0.5, 0, 1},
+      {-16, 0.25, std::numbers::sqrt2, std::numbers::sqrt2},
+      {-1, 5.0 / 6, -std::sqrt(3.0) / 2, 0.5},
+  };
+  for (const ComplexCase& c : complexCases) {
+    PushReal(c.base);
+    PushReal(c.exponent);
+    PowStack();
+    ASSERT_EQ(TopType(), '3') << c.base << "^" << c.exponent;
+    cx z = PopComplex();
+    if (c.re == 0) {
+      EXPECT_EQ(z.re, 0.0) << c.base << "^" << c.exponent;
+      EXPECT_EQ(z.im, c.im) << c.base << "^" << c.exponent;
+    } else {
+      EXPECT_NEAR(z.re, c.re, 1e-15 * std::fabs(c.re)) << c.base << "^" << c.exponent;
+      EXPECT_NEAR(z.im, c.im, 1e-15 * std::fabs(c.im)) << c.base << "^" << c.exponent;
+    }
+  }
 
   struct Case {
     double base, exponent, expected;
