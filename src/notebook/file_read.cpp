@@ -55,7 +55,8 @@ struct TypedText {
   bool fresh = false;
   std::vector<Obj**> statements;  // those statements, found when the first character is typed
   std::string text;               // what was typed since, as it stood (continuations included)
-  std::string direct;             // a statement's text read to be built at once
+  // A statement's text read to be built at once: as read, and without line continuations.
+  std::string directRaw, direct;
   // Where the reading stream puts what it reads while text for those statements is typed:
   // the characters typed, those the key handlers read ahead, and line continuations.
   std::string* capture = nullptr;
@@ -161,29 +162,30 @@ class CapturingIStream : public oIStream {
   oIStream* inner() const { return inner_; }
 
   // Reads the text of a statement, which starts with first (read already), up to the next
-  // record or the end into text; false when a line continuation breaks it (the text read so
-  // far is in text). A continuation's line end is left unread, so that the inner stream's line
-  // count stays where the characters read are.
-  bool ReadStatementText(int first, std::string& text) {
-    text.clear();
-    text.push_back(static_cast<char>(first));
+  // record or the end: raw as read, text without its line continuations. False when an escape
+  // other than a well-formed continuation breaks it (the text read so far is in raw).
+  bool ReadStatementText(int first, std::string& raw, std::string& text) {
+    raw.assign(1, static_cast<char>(first));
+    text.assign(1, static_cast<char>(first));
     for (;;) {
       const int c = getChar();
       if (c < 0) return true;
       if (c != kIntroducerChar && c != kIntroducer2Char) {
+        raw.push_back(static_cast<char>(c));
         text.push_back(static_cast<char>(c));
         continue;
       }
-      int next;
-      const bool fromBack = !back_.empty();
-      if (fromBack) {
-        next = back_.back();
-      } else {
-        next = inner_->getChar();
-        inner_->unGetChar(next);
+      const int next = Peek();
+      if (next != '\n') {
+        back_.push_back(c);
+        return next != ' ';
       }
-      back_.push_back(c);
-      return next != '\n' && next != ' ';
+      // A line continuation: the introducer, the line end and the blanks that start the next
+      // line (Interp1Escape).
+      raw.push_back(static_cast<char>(c));
+      raw.push_back(static_cast<char>(getChar()));
+      if (Peek() != ' ') return false;
+      while (Peek() == ' ') raw.push_back(static_cast<char>(getChar()));
     }
   }
   // Puts text back from its character from on, to be read again.
@@ -195,6 +197,16 @@ class CapturingIStream : public oIStream {
   static constexpr int kIntroducer2Char = 0xFF;
 
  private:
+  // The next character, left to be read.
+  int Peek() {
+    if (back_.empty()) {
+      const int c = inner_->getChar();
+      if (c < 0) return c;
+      back_.push_back(c);
+    }
+    return back_.back();
+  }
+
   oIStream* inner_;
   TypedText& typed_;
   std::vector<int> back_;  // put back, the next to read last
@@ -211,9 +223,9 @@ bool BuildAtOnce(CapturingIStream& stream, TypedText& typed, int first) {
   if (statement == nullptr || (*statement)->count <= FirstSubObj(statement) ||
       SubObj(statement, FirstSubObj(statement)) != sel[0].obj)
     return false;
-  std::string& text = typed.direct;
-  if (stream.ReadStatementText(first, text) && BuildStatementFromText(statement, text)) return true;
-  stream.PutBack(text, 1);
+  if (stream.ReadStatementText(first, typed.directRaw, typed.direct) && BuildStatementFromText(statement, typed.direct))
+    return true;
+  stream.PutBack(typed.directRaw, 1);
   return false;
 }
 

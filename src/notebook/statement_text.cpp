@@ -154,6 +154,8 @@ bool Builder::Operator(int c, uint8_t* kind, bool* subtract) const {
     case '^': *kind = KindCode(oKind::Power); return true;
     case '_': *kind = KindCode(oKind::Subscript); return true;
     case '=': *kind = KindCode(oKind::Equal); return true;
+    case '<': *kind = KindCode(oKind::Less); return true;
+    case '>': *kind = KindCode(oKind::Greater); return true;
     default: return false;
   }
 }
@@ -297,6 +299,16 @@ bool Builder::Build(int32_t slots) {
       caret = operand;
       expectOperand = true;
       ++at;
+      // A second character typed on the new placeholder makes the relation another one
+      // (SecondCharacter): <= >= and <>.
+      if (at < n && (kind == oKind::Less || kind == oKind::Greater)) {
+        const char second = text_[at];
+        uint8_t& relation = nodes_[nodes_[operand].parent].kind;
+        if (kind == oKind::Less && second == '=') relation = KindCode(oKind::LessEqual);
+        else if (kind == oKind::Less && second == '>') relation = KindCode(oKind::NotEqual);
+        else if (kind == oKind::Greater && second == '=') relation = KindCode(oKind::GreaterEqual);
+        if (relation != kind) ++at;
+      }
       continue;
     }
     if (c != ')') return false;
@@ -371,7 +383,8 @@ bool Followable(Obj** statement) {
       keys[KindCode(oKind::NumberText)] != kNum || keys[kWildcardKind] != kWild ||
       keys[KindCode(oKind::Sum)] != kNary || keys[KindCode(oKind::Product)] != kNary)
     return false;
-  for (oKind k : {oKind::Parens, oKind::Negate, oKind::Quotient, oKind::Power, oKind::Subscript, oKind::Equal})
+  for (oKind k : {oKind::Parens, oKind::Negate, oKind::Quotient, oKind::Power, oKind::Subscript, oKind::Equal,
+                 oKind::Less, oKind::Greater, oKind::LessEqual, oKind::GreaterEqual, oKind::NotEqual})
     if (keys[KindCode(k)] != kOther) return false;
   // Typing as a file types it: the file syntax, nothing journalled or announced.
   return Session.FromFile && Session.Fortranish && !Session.FromKeyboard;

@@ -2,7 +2,7 @@
 // key builds: every notebook the project holds, statements of every form the builder takes and
 // of forms it leaves to typing, and random statements (as written and as the program writes
 // them back) are read both ways and their trees compared node by node. QUANTORA_STATEMENT_RUNS
-// sets how many random notebooks (60 by default).
+// sets how many random notebooks (200 by default).
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -53,6 +53,8 @@ class StatementTextTest : public FileTest {
     FileTest::TearDown();
   }
 
+  Notebook* fresh_ = nullptr;
+
   struct Reading {
     int16_t error;
     std::vector<int16_t> alerts;
@@ -63,10 +65,21 @@ class StatementTextTest : public FileTest {
   // Reads text into a fresh notebook, built at once where it can be or typed throughout.
   Reading ReadWay(const std::string& text, bool direct) {
     SetDirectStatementText(direct);
-    nb = NewActive();
+    // One notebook for every reading, emptied before each (a new one is costly to make).
+    if (fresh_ == nullptr) fresh_ = NewActive();
+    ZeroTheSel();
+    DeleteObj(MainTheory, FirstProp(MainTheory), (*MainTheory)->count);
     alerts.clear();
     Reading r;
+    // As a file opens: no view active while the text is read. Nothing is sized then, so the
+    // marks that sizing reads and clears (a new operator's, which may collapse it) are seen.
+    oPane* active = Session.ActiveView;
+    oPane* front = Session.ActiveNBView;
+    Session.ActiveView = nullptr;
+    Session.ActiveNBView = nullptr;
     r.error = Read(text);
+    Session.ActiveView = active;
+    Session.ActiveNBView = front;
     r.alerts = alerts;
     Dump(MainTheory, r.tree);
     r.written = WriteTheory();
@@ -134,14 +147,22 @@ TEST_F(StatementTextTest, BuildsWhatTypingBuilds) {
       {"~A(a--b)~p0\n0 ", false},
       {"~A(--a)~p0\n0 ", false},
       {"~A(a**b)~p0\n0 ", false},
-      {"~A(x<=y)~p0\n0 ", false},
+      {"~A(x<=y)~p0\n0 ", true},
+      {"~A(a<b+1)~p0\n0 ", true},
+      {"~A(-a>=b^2)~p0\n0 ", true},
+      {"~A(a<>b)~p0\n0 ", true},
+      {"~A(a<b>c)~p0\n0 ", true},
+      {"~A(a=>b)~p0\n0 ", false},
+      {"~A(a<=-b)~p0\n0 ", true},
       {"~A(1.2.3)~p0\n0 ", false},
       {"~A(a+)~p0\n0 ", false},
       {"~A(a))~p0\n0 ", false},
       {"~A((a)~p0\n0 ", true},
       {"~A(x=123456789012345678901234567890123456789)~p0\n0 ", false},
       {"~A(abcdefghijklmnopqrstuvwxyzabcdefghij)~p0\n0 ", false},
-      {"~A(a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q+r+s+t+u+v+w+x+y+z+a+b+c+d+e+f+g+~\n h+i)~p0\n0 ", false},
+      {"~A(a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q+r+s+t+u+v+w+x+y+z+a+b+c+d+e+f+g+~\n   h+i)~p0\n0 ", true},
+      {"~A(a+b~\nc)~p0\n0 ", false},
+      {"~A(a+b~ c)~p0\n0 ", false},
       {"~Hs(?x):(?x+1):(2)~p0\n0 ", false},
   };
   for (const Case& c : cases) {
@@ -205,8 +226,8 @@ class RandomStatements {
     if (pick <= 2) return Leaf();
     if (pick == 3) return "-" + Expression(depth - 1);
     if (pick == 4) return "(" + Expression(depth - 1) + ")";
-    static const char ops[] = "+-*/^_=";
-    return Expression(depth - 1) + ops[Between(0, 6)] + Expression(depth - 1);
+    static const char* const ops[] = {"+", "-", "*", "/", "^", "_", "=", "<", ">", "<=", ">=", "<>"};
+    return Expression(depth - 1) + ops[Between(0, 11)] + Expression(depth - 1);
   }
 
   // Now and then a character out of the builder's way: a blank, a bracket, an apostrophe, a
@@ -238,7 +259,7 @@ class RandomStatements {
 
 TEST_F(StatementTextTest, RandomStatementsReadTheSameBothWays) {
   const char* env = std::getenv("QUANTORA_STATEMENT_RUNS");
-  const int32_t runs = env ? std::max(1, std::atoi(env)) : 60;
+  const int32_t runs = env ? std::max(1, std::atoi(env)) : 200;
   int32_t built = 0;
   for (int32_t run = 0; run < runs; ++run) {
     RandomStatements make(static_cast<uint32_t>(10300 + run));
