@@ -25,6 +25,7 @@
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"
+#include "notebook/statement_text.h"
 #include "platform/graphics.h"
 #include "typeset/invalidate.h"
 
@@ -54,6 +55,8 @@ struct TypedText {
   bool fresh = false;
   std::vector<Obj**> statements;  // those statements, found when the first character is typed
   std::string text;               // what was typed since, as it stood (continuations included)
+  // A statement's text read to be built at once: as read, and without line continuations.
+  std::string directRaw, direct;
   // Where the reading stream puts what it reads while text for those statements is typed:
   // the characters typed, those the key handlers read ahead, and line continuations.
   std::string* capture = nullptr;
@@ -116,33 +119,115 @@ bool CaretTooDeep() {
 }
 
 // The stream of a reading, over the opener's or paster's: everything read through it while
-// typed.capture is set lands there too, and what is put back is taken out again.
+// typed.capture is set lands there too, and what is put back is taken out again. What is put
+// back is held here, as much as is put back: a statement's text read ahead to be built at once
+// goes back whole when it is to be typed after all.
 class CapturingIStream : public oIStream {
  public:
   CapturingIStream(oIStream* inner, TypedText& typed) : inner_(inner), typed_(typed) {}
   int getChar() override {
-    const int c = inner_->getChar();
+    int c;
+    if (!back_.empty()) {
+      c = back_.back();
+      back_.pop_back();
+    } else {
+      c = inner_->getChar();
+    }
     if (c >= 0 && typed_.capture != nullptr) typed_.capture->push_back(static_cast<char>(c));
     return c;
   }
   void unGetChar(int c) override {
     if (c < 0) return;
     if (typed_.capture != nullptr && !typed_.capture->empty()) typed_.capture->pop_back();
-    inner_->unGetChar(c);
+    back_.push_back(c);
   }
   void getBinary(void* buffer, int32_t n, int32_t& got) override {
-    inner_->getBinary(buffer, n, got);
-    if (typed_.capture != nullptr && got > 0) typed_.capture->append(static_cast<const char*>(buffer), static_cast<size_t>(got));
+    got = 0;
+    auto* out = static_cast<char*>(buffer);
+    while (got < n && !back_.empty()) {
+      out[got++] = static_cast<char>(back_.back());
+      back_.pop_back();
+    }
+    int32_t more = 0;
+    if (got < n) inner_->getBinary(out + got, n - got, more);
+    got += std::max(more, 0);
+    if (typed_.capture != nullptr && got > 0) typed_.capture->append(out, static_cast<size_t>(got));
   }
   void close() override { inner_->close(); }
-  int32_t tell() override { return inner_->tell(); }
-  void seek(int32_t offset) override { inner_->seek(offset); }
+  int32_t tell() override { return inner_->tell() - static_cast<int32_t>(back_.size()); }
+  void seek(int32_t offset) override {
+    back_.clear();
+    inner_->seek(offset);
+  }
   oIStream* inner() const { return inner_; }
 
+  // Reads the text of a statement, which starts with first (read already), up to the next
+  // record or the end: raw as read, text without its line continuations. False when an escape
+  // other than a well-formed continuation breaks it (the text read so far is in raw).
+  bool ReadStatementText(int first, std::string& raw, std::string& text) {
+    raw.assign(1, static_cast<char>(first));
+    text.assign(1, static_cast<char>(first));
+    for (;;) {
+      const int c = getChar();
+      if (c < 0) return true;
+      if (c != kIntroducerChar && c != kIntroducer2Char) {
+        raw.push_back(static_cast<char>(c));
+        text.push_back(static_cast<char>(c));
+        continue;
+      }
+      const int next = Peek();
+      if (next != '\n') {
+        back_.push_back(c);
+        return next != ' ';
+      }
+      // A line continuation: the introducer, the line end and the blanks that start the next
+      // line (Interp1Escape).
+      raw.push_back(static_cast<char>(c));
+      raw.push_back(static_cast<char>(getChar()));
+      if (Peek() != ' ') return false;
+      while (Peek() == ' ') raw.push_back(static_cast<char>(getChar()));
+    }
+  }
+  // Puts text back from its character from on, to be read again.
+  void PutBack(const std::string& text, size_t from) {
+    for (size_t i = text.size(); i-- > from;) back_.push_back(static_cast<uint8_t>(text[i]));
+  }
+
+  static constexpr int kIntroducerChar = '~';
+  static constexpr int kIntroducer2Char = 0xFF;
+
  private:
+  // The next character, left to be read.
+  int Peek() {
+    if (back_.empty()) {
+      const int c = inner_->getChar();
+      if (c < 0) return c;
+      back_.push_back(c);
+    }
+    return back_.back();
+  }
+
   oIStream* inner_;
   TypedText& typed_;
+  std::vector<int> back_;  // put back, the next to read last
 };
+
+// The first character of the text of the statements the last record made: when the text goes
+// to one statement, the statement is built from the whole text at once (statement_text.h).
+// False, with the text put back after first, when the text is to be typed.
+bool BuildAtOnce(CapturingIStream& stream, TypedText& typed, int first) {
+  if (first != '(' || !DirectStatementText()) return false;
+  Sel* const sel = WorkingSel();
+  if (sel == nullptr || sel[0].obj == nullptr || sel[0].where != kWhole || sel[1].obj != nullptr) return false;
+  Obj** statement = GetObjProp(sel[0].obj);
+  if (statement == nullptr || (*statement)->count <= FirstSubObj(statement) ||
+      SubObj(statement, FirstSubObj(statement)) != sel[0].obj)
+    return false;
+  if (stream.ReadStatementText(first, typed.directRaw, typed.direct) && BuildStatementFromText(statement, typed.direct))
+    return true;
+  stream.PutBack(typed.directRaw, 1);
+  return false;
+}
 
 int32_t CaseDepthOf(Obj** theory) {
   int32_t d = 0;
@@ -451,11 +536,15 @@ void InterpText(NotebookReader& in) {
     } else if (c == kEnd) {
       KeepUnbuiltStatements(typed);
       break;
+    } else if (typed.fresh && typed.capture == nullptr && BuildAtOnce(stream, typed, c)) {
+      // The statement's whole text is read and built.
+      typed.fresh = false;
     } else {
       if (typed.fresh && typed.capture == nullptr) {
         // The first character typed into the statements the last record made.
-        for (int32_t k = 0; WorkingSel() != nullptr && k < kMaxSelEntries && WorkingSel()[k].obj != nullptr; ++k)
-          if (Obj** s = GetObjProp(WorkingSel()[k].obj)) typed.statements.push_back(s);
+        Sel* const sel = WorkingSel();
+        for (int32_t k = 0; sel != nullptr && k < kMaxSelEntries && sel[k].obj != nullptr; ++k)
+          if (Obj** s = GetObjProp(sel[k].obj)) typed.statements.push_back(s);
         typed.capture = &typed.text;
         typed.text.push_back(static_cast<char>(c));
         typed.line = lines != nullptr ? lines->line() : 0;
