@@ -5,6 +5,7 @@
 #include "algebra/algebra_hooks.h"
 #include "algebra/equiv.h"
 #include "algebra/exact_poly.h"
+#include "algebra/expand.h"
 #include "algebra/integrate.h"
 #include "algebra/partial_fractions.h"
 #include "algebra/poly_roots.h"
@@ -65,8 +66,25 @@ Obj** integratequadradic(Obj** x, Obj** num, Obj** den) {
   }
   double d = 0;
   bool known = Discriminant(a, b, c, &d);
+  bool square = known && d == 0;
+  if (!known) {
+    // Coefficients in parameters: the denominator may still be a square, as (n + c x)^2 is,
+    // whose discriminant 4 n^2 c^2 - (2 n c)^2 is 0 for every n and c (Expand shows it; the
+    // automatic simplification keeps (2 n c)^2 as it is); the arctangent form would divide by
+    // its square root. A discriminant that cannot be expanded keeps the arctangent form.
+    Obj** disc = nullptr;
+    const int16_t code = oCatchError(
+        [&] { disc = Expand(nMinus(nTimes(NewInt(4), DupObj(a), DupObj(c)), nSquare(DupObj(b)))); });
+    if (code == kErrCancel || code < 0) oError(code);
+    if (code != 0) {
+      oDropError();
+      ResetErrorNObj();
+    }
+    H held(disc);
+    square = disc != nullptr && IsZero(disc);
+  }
   H part;
-  if (known && d == 0) {
+  if (square) {
     part.reset(nNegate(nDiv(q.release(), nPlus(nTimes(DupObj(a), DupObj(x)), nDiv(DupObj(b), NewInt(2))))));
   } else if (!IsZero(q.get())) {
     bool below = known && d < 0;
