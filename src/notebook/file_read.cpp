@@ -1,5 +1,6 @@
-// Reading notebook text: the loop that types plain characters and dispatches escape records,
-// the places a reading inserts at, the field parsers and statement paths.
+// Reading notebook text: the loop that types plain characters (or builds a statement from its
+// whole text at once, statement_text.h) and dispatches escape records, the places a reading
+// inserts at, the field parsers and statement paths.
 #include "notebook/file_read.h"
 
 #include <algorithm>
@@ -215,7 +216,7 @@ class CapturingIStream : public oIStream {
 // The first character of the text of the statements the last record made: when the text goes
 // to one statement, the statement is built from the whole text at once (statement_text.h).
 // False, with the text put back after first, when the text is to be typed.
-bool BuildAtOnce(CapturingIStream& stream, TypedText& typed, int first) {
+bool BuildAtOnce(CapturingIStream& stream, TypedText& typed, int first, const oLineCountingIStream* lines) {
   if (first != '(' || !DirectStatementText()) return false;
   Sel* const sel = WorkingSel();
   if (sel == nullptr || sel[0].obj == nullptr || sel[0].where != kWhole || sel[1].obj != nullptr) return false;
@@ -223,6 +224,8 @@ bool BuildAtOnce(CapturingIStream& stream, TypedText& typed, int first) {
   if (statement == nullptr || (*statement)->count <= FirstSubObj(statement) ||
       SubObj(statement, FirstSubObj(statement)) != sel[0].obj)
     return false;
+  // The line the text starts on, before any of it is read: typing what is put back names it.
+  typed.line = lines != nullptr ? lines->line() : 0;
   if (stream.ReadStatementText(first, typed.directRaw, typed.direct) && BuildStatementFromText(statement, typed.direct))
     return true;
   stream.PutBack(typed.directRaw, 1);
@@ -536,7 +539,7 @@ void InterpText(NotebookReader& in) {
     } else if (c == kEnd) {
       KeepUnbuiltStatements(typed);
       break;
-    } else if (typed.fresh && typed.capture == nullptr && BuildAtOnce(stream, typed, c)) {
+    } else if (typed.fresh && typed.capture == nullptr && BuildAtOnce(stream, typed, c, lines)) {
       // The statement's whole text is read and built.
       typed.fresh = false;
     } else {
@@ -547,7 +550,7 @@ void InterpText(NotebookReader& in) {
           if (Obj** s = GetObjProp(sel[k].obj)) typed.statements.push_back(s);
         typed.capture = &typed.text;
         typed.text.push_back(static_cast<char>(c));
-        typed.line = lines != nullptr ? lines->line() : 0;
+        if (typed.line == 0) typed.line = lines != nullptr ? lines->line() : 0;
         typed.handlesBefore = static_cast<uint32_t>(ObjHandleAllocCount());
       }
       if (!typed.skipping && ++typed.sinceDepthCheck >= kDepthCheckEvery) {

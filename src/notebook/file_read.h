@@ -1,7 +1,8 @@
 // Reading notebook text: the reading loop that types a notebook file (or record text from the
-// clipboard) through the notebook's character handler, the dispatch of escape records by their
-// letter, the field parsers every record reader shares, statement paths, and the input stream
-// that counts lines so that a read error can name the line.
+// clipboard) through the notebook's character handler, or builds a statement from its whole
+// text at once where that makes the same tree (statement_text.h), the dispatch of escape
+// records by their letter, the field parsers every record reader shares, statement paths, and
+// the input stream that counts lines so that a read error can name the line.
 #pragma once
 
 #include <cstdint>

@@ -51,7 +51,13 @@ struct Node {
 
 class Builder {
  public:
-  explicit Builder(const std::string& text) : text_(text) { nodes_.push_back(Node{}); }
+  // The vectors are the caller's, kept from one statement to the next for their room: a file
+  // has thousands of statements.
+  Builder(const std::string& text, std::vector<Node>& nodes, std::vector<Obj**>& made)
+      : text_(text), nodes_(nodes), made_(made) {
+    nodes_.clear();
+    nodes_.push_back(Node{});
+  }
 
   bool Build(int32_t slots);
   // Makes the records and puts them into the statement's slots; false (nothing changed) when
@@ -136,11 +142,11 @@ class Builder {
   int32_t ReadLeaf(size_t* at, int32_t unk);
 
   const std::string& text_;
-  std::vector<Node> nodes_;  // nodes_[kRoot] stands for the statement
+  std::vector<Node>& nodes_;  // nodes_[kRoot] stands for the statement
   uint8_t lastOperator_ = 0;
   uint8_t alternateForm_ = 0;
   int32_t endCaret_ = kNoNode;  // the node the caret is after when the text ends
-  std::vector<Obj**> made_;     // the records made, by node
+  std::vector<Obj**>& made_;    // the records made, by node
   friend bool ::BuildStatementFromText(Obj**, const std::string&);
 };
 
@@ -226,7 +232,6 @@ int32_t Builder::ReadLeaf(size_t* at, int32_t unk) {
 }
 
 bool Builder::Build(int32_t slots) {
-  nodes_.reserve(text_.size() * 2 + 4);
   size_t at = 0;
   const size_t n = text_.size();
   int32_t filled = 0;
@@ -398,7 +403,11 @@ int32_t StatementsBuiltFromText() { return builtCount; }
 
 bool BuildStatementFromText(Obj** statement, const std::string& text) {
   if (!directOn || text.size() > kMaxDirectText || !Followable(statement)) return false;
-  Builder builder(text);
+  // Room kept between statements; the builder never runs inside itself (making records reads
+  // nothing), so one pair serves every reading.
+  static std::vector<Node> nodes;
+  static std::vector<Obj**> made;
+  Builder builder(text, nodes, made);
   if (!builder.Build((*statement)->count - FirstSubObj(statement))) return false;
   if (!builder.Emit(statement)) return false;
   // The selection typing leaves: after the last slot's parentheses, or the part ')' stopped at.

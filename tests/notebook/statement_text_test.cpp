@@ -16,6 +16,10 @@
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
 #include "file_fixture.h"
+#include "core/effects.h"
+#include "core/errors.h"
+#include "core/input_streams.h"
+#include "notebook/file_read.h"
 #include "notebook/session.h"
 #include "notebook/statement_text.h"
 
@@ -57,7 +61,7 @@ class StatementTextTest : public FileTest {
 
   struct Reading {
     int16_t error;
-    std::vector<int16_t> alerts;
+    std::vector<std::string> alerts;
     std::string tree;
     std::string written;
   };
@@ -69,18 +73,27 @@ class StatementTextTest : public FileTest {
     if (fresh_ == nullptr) fresh_ = NewActive();
     ZeroTheSel();
     DeleteObj(MainTheory, FirstProp(MainTheory), (*MainTheory)->count);
-    alerts.clear();
     Reading r;
-    // As a file opens: no view active while the text is read. Nothing is sized then, so the
-    // marks that sizing reads and clears (a new operator's, which may collapse it) are seen.
+    // As a file opens: no view active while the text is read.
     oPane* active = Session.ActiveView;
     oPane* front = Session.ActiveNBView;
     Session.ActiveView = nullptr;
     Session.ActiveNBView = nullptr;
-    r.error = Read(text);
+    // Every alert with its text: the line a kept statement is named by is part of it.
+    const auto shownBefore = oEffects().alert;
+    oEffects().alert = [&r](int16_t, int16_t code, const char* shown) {
+      const char* extra = oGetErrorAuxString();
+      r.alerts.push_back(std::to_string(code) + " " + (shown ? shown : "") + " " + (extra ? extra : ""));
+      return int16_t{1};
+    };
+    // Through a stream that counts lines, as the opener reads.
+    NotebookReader in(new oLineCountingIStream(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size()))));
+    ZeroTheSel();
+    Select(MainTheory, kWhole);
+    r.error = oCatchError([&] { ReadInObj(in); });
+    oEffects().alert = shownBefore;
     Session.ActiveView = active;
     Session.ActiveNBView = front;
-    r.alerts = alerts;
     Dump(MainTheory, r.tree);
     r.written = WriteTheory();
     SetDirectStatementText(true);
@@ -135,6 +148,7 @@ TEST_F(StatementTextTest, BuildsWhatTypingBuilds) {
       {"~A(((a)))~p0\n0 ", true},
       {"~A((a+b)*(c-d)/(e+f)^2-g)~p0\n0 ", true},
       {"~A(2.5*x=10.)~p0\n0 ", true},
+      {"~A(\xB9*r\xB4^2)~p0\n0 ", true},
       {"~A(-?x-(-y))~p0\n0 ", true},
       {"~A(a+b)~p0\n0 ~A(c*d)~p0\n1 ~A(e)~p3\n0 ", true},
       {"~A(x=1)~p0\n0 ~d", true},
@@ -162,6 +176,11 @@ TEST_F(StatementTextTest, BuildsWhatTypingBuilds) {
       {"~A(abcdefghijklmnopqrstuvwxyzabcdefghij)~p0\n0 ", false},
       {"~A(a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q+r+s+t+u+v+w+x+y+z+a+b+c+d+e+f+g+~\n   h+i)~p0\n0 ", true},
       {"~A(a+b~\nc)~p0\n0 ", false},
+      // Kept as its text (a number longer than a leaf holds): the alert names the line the
+      // statement starts on, though its text was read ahead past a line end.
+      {"~V?v0 (x)~p0\n0 ~A(a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q+r+s+t+u+v+w+x+y+z+a+b+c+d+e+f+g+~\n   "
+       "h+123456789012345678901234567890123456789)~p0\n0 ",
+       false},
       {"~A(a+b~ c)~p0\n0 ", false},
       {"~Hs(?x):(?x+1):(2)~p0\n0 ", false},
   };
