@@ -151,18 +151,29 @@ bool mKeyboardEvent() {
 }
 
 bool mNextUpdate(oHostEvent* out) {
-  for (oHostWindow* w : oHost().frontToBack()) {
-    if (!oWindowOf(w) || !w->updateRegion || cairo_region_is_empty(w->updateRegion)) continue;
-    cairo_rectangle_int_t r;
-    cairo_region_get_extents(w->updateRegion, &r);
-    *out = oHostEvent{};
-    out->kind = oHostEvent::Update;
-    out->window = w->id;
-    out->area = oZone{r.x, r.y, r.x + r.width, r.y + r.height, 0, 0};
-    out->when = oGetTicks();
-    return true;
-  }
-  return false;
+  // Front to back, except while the splash shows: the program's own windows come before the
+  // floating ones then, so the first notebook's content (which ends the splash) is not drawn
+  // after the palettes that open with it.
+  const std::vector<oHostWindow*> order = oHost().frontToBack();
+  auto waiting = [&order](bool ownOnly) -> oHostWindow* {
+    for (oHostWindow* w : order) {
+      oWindow* win = oWindowOf(w);
+      if (!win || !w->updateRegion || cairo_region_is_empty(w->updateRegion)) continue;
+      if (!ownOnly || !win->floating()) return w;
+    }
+    return nullptr;
+  };
+  oHostWindow* w = mSplashUp ? waiting(true) : nullptr;
+  if (!w) w = waiting(false);
+  if (!w) return false;
+  cairo_rectangle_int_t r;
+  cairo_region_get_extents(w->updateRegion, &r);
+  *out = oHostEvent{};
+  out->kind = oHostEvent::Update;
+  out->window = w->id;
+  out->area = oZone{r.x, r.y, r.x + r.width, r.y + r.height, 0, 0};
+  out->when = oGetTicks();
+  return true;
 }
 
 void mUpdateEvent() {

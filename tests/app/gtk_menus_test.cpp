@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,41 @@ TEST_F(GtkMenus, FilledMenusDrawIconsWhenShownAndFollowNewItems) {
   EXPECT_EQ(itemLabelled(bar, "Added Item"), nullptr);
   EXPECT_NE(itemLabelled(bar, "2 Digits"), nullptr);
   host->disposeWindow(doc);
+}
+
+// While the splash shows (it is named as the program), the turns of the loop that start-up
+// takes build no menus: a window's bar is filled once the splash has gone, which it does when
+// the first window has drawn its content.
+TEST_F(GtkMenus, TheBarIsFilledOnlyAfterTheSplashHasGone) {
+  host->showSplash({"Quantora"}, 200, 100);
+  bool named = false;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next)
+    if (const char* title = gtk_window_get_title(GTK_WINDOW(l->data))) named = named || std::string(title) == "Quantora";
+  g_list_free(tops);
+  EXPECT_TRUE(named);
+  oHostWindow* doc = host->newWindow({"Notebook", false, oZone{40, 40, 440, 340, 0, 0}, 101});
+  auto* top = static_cast<GtkWidget*>(host->toplevelOf(doc));
+  auto filled = [&] {
+    const auto labels = labelsOf(top);
+    return std::find(labels.begin(), labels.end(), "Cut") != labels.end();
+  };
+  ASSERT_TRUE(pumpUntil([&] { return gtk_widget_get_window(top) && gdk_window_is_viewable(gtk_widget_get_window(top)); }));
+  for (int i = 0; i < 50; ++i) host->pump();
+  EXPECT_FALSE(filled());
+  host->hideSplash();
+  EXPECT_TRUE(pumpUntil(filled));
+  host->disposeWindow(doc);
+}
+
+// The toolkit's GL probe is off for the program only: the variable that turns it off does not
+// reach the programs it starts, and a user's own choice stays.
+TEST_F(GtkMenus, TheGlProbeSettingStaysInTheProgram) {
+  EXPECT_EQ(std::getenv("GDK_GL"), nullptr);
+  g_setenv("GDK_GL", "always", TRUE);
+  ASSERT_TRUE(oGtkHost::available(nullptr, nullptr));
+  EXPECT_STREQ(std::getenv("GDK_GL"), "always");
+  g_unsetenv("GDK_GL");
 }
 
 TEST_F(GtkMenus, CommandKeysChooseTheirItems) {

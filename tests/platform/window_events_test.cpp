@@ -246,6 +246,32 @@ TEST_F(WindowEvents, SplashGoesWhenTheFirstWindowDrawsWithoutDelayingIt) {
   EXPECT_LT(oGetTicks() - start, 60u);
 }
 
+// While the splash shows, the notebook's content is drawn before a palette that opened with it
+// (and in front of it); once the splash is gone, windows are drawn front to back again.
+TEST_F(WindowEvents, TheFirstNotebookDrawsBeforeItsPalettesWhileTheSplashShows) {
+  auto birth = [&](const char* title, uint8_t flags) {
+    auto* w = new TestWindow(&log, title);
+    w->initWindow(title, oZone{100, 100, 300, 250, 0, 0}, flags);
+    w->birth();
+    return w;
+  };
+  auto firstRepaint = [&] {
+    auto it = std::find_if(log.begin(), log.end(), [](const std::string& l) { return l.ends_with(" repaint"); });
+    return it == log.end() ? std::string() : *it;
+  };
+  mShowSplash();
+  birth("Doc", 0);
+  birth("Palette", kWinFloating);
+  turnsUntilQuiet();
+  EXPECT_EQ(firstRepaint(), "Doc repaint");
+  EXPECT_EQ(mSplashUp, 0);
+  log.clear();
+  birth("Doc2", 0);
+  birth("Palette2", kWinFloating);
+  turnsUntilQuiet();
+  EXPECT_EQ(firstRepaint(), "Palette2 repaint");
+}
+
 TEST_F(WindowEvents, AClickWhileTheSplashShowsOnlyDismissesIt) {
   TestWindow* doc = open("Doc", 100);
   mShowSplash();

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "core/charset.h"
@@ -41,6 +42,10 @@ struct oGtkHost::Native {
   // asked to be, and reports of other places are the window manager's steps on the way.
   oPoint requested{0, 0};
   bool movePending = false;
+  // Document windows: drawn at least once, and whether the menus of a bar built before that
+  // wait for it to be filled.
+  bool drawn = false;
+  bool fillAfterDraw = false;
 };
 
 namespace {
@@ -193,6 +198,14 @@ gboolean fillBarWhenIdle(gpointer bar) {
 }
 void onMenuMapped(GtkWidget* menu, gpointer) { fillPending(menu); }
 
+// The idle fill of a window's bar, asked once the window has drawn its content. Asked earlier,
+// it ran in the breaths that start-up and the reading of the first notebook take (each breath
+// lets the toolkit's loop turn) and in the turn of the loop before the first window's content
+// was drawn, and building every menu held the window back.
+void fillBarAfterDraw(oGtkHost::Native* n) {
+  if (n->menubar) g_idle_add_full(G_PRIORITY_LOW, fillBarWhenIdle, g_object_ref(n->menubar), g_object_unref);
+}
+
 // An empty menu for the bar, filled with menu id when first needed.
 GtkWidget* unfilledMenu(oGtkHost* host, oGtkHost::Native* n, int16_t id) {
   GtkWidget* menu = gtk_menu_new();
@@ -282,6 +295,13 @@ gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   auto* n = static_cast<oGtkHost::Native*>(data);
   cairo_set_source_surface(cr, n->window.surface, 0, 0);
   cairo_paint(cr);
+  n->drawn = true;
+  // While the splash shows, the program has not drawn its first window's content yet (the
+  // splash goes when it has): the bar waits for that (hideSplash).
+  if (n->fillAfterDraw && !n->host->splashUp()) {
+    n->fillAfterDraw = false;
+    fillBarAfterDraw(n);
+  }
   return TRUE;
 }
 
@@ -493,7 +513,19 @@ gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data) {
 }
 }  // namespace
 
-bool oGtkHost::available(int* argc, char*** argv) { return gtk_init_check(argc, argv); }
+// The program draws with cairo alone and makes no OpenGL context, yet opening the display
+// probes GLX by default, which loads the GL library and its driver (with the software renderer,
+// a compiler library too): the larger part of the toolkit's start-up. The probe is turned off
+// for this process unless the user chose otherwise in GDK_GL; the variable is read during
+// gtk_init only and is taken away after it, so programs started from this one (a browser for a
+// web page) keep their own GL.
+bool oGtkHost::available(int* argc, char*** argv) {
+  const bool userChoice = std::getenv("GDK_GL") != nullptr;
+  if (!userChoice) setenv("GDK_GL", "disable", 1);
+  const bool opened = gtk_init_check(argc, argv);
+  if (!userChoice) unsetenv("GDK_GL");
+  return opened;
+}
 
 void oGtkHost::surfaceDrawn(cairo_surface_t* s) {
   if (!drawingHost) return;
@@ -1245,7 +1277,8 @@ void oGtkHost::buildMenuBar(Native* n) {
   gtk_box_pack_start(GTK_BOX(n->box), n->menubar, FALSE, FALSE, 0);
   gtk_widget_set_sensitive(n->menubar, !mModalDialogOpen);
   gtk_widget_show_all(n->menubar);
-  g_idle_add_full(G_PRIORITY_LOW, fillBarWhenIdle, g_object_ref(n->menubar), g_object_unref);
+  if (n->drawn) fillBarAfterDraw(n);
+  else n->fillAfterDraw = true;
 }
 
 void oGtkHost::setMenuBar(const oHostMenuBar& bar) {
@@ -1473,6 +1506,8 @@ void oGtkHost::showSplash(const std::vector<std::string>& lines, int32_t width, 
   hideSplash();
   GtkWidget* w = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_decorated(GTK_WINDOW(w), FALSE);
+  // Named as the program, not by the executable's name the toolkit gives an untitled window.
+  gtk_window_set_title(GTK_WINDOW(w), "Quantora");
   gtk_window_set_type_hint(GTK_WINDOW(w), GDK_WINDOW_TYPE_HINT_SPLASHSCREEN);
   // In front of the program's windows that open while it shows (newWindow raises it again where
   // no window manager keeps it there).
@@ -1525,4 +1560,9 @@ void oGtkHost::hideSplash() {
   if (!splash_) return;
   gtk_widget_destroy(static_cast<GtkWidget*>(splash_));
   splash_ = nullptr;
+  for (auto& [id, n] : natives_)
+    if (n->fillAfterDraw && n->drawn) {
+      n->fillAfterDraw = false;
+      fillBarAfterDraw(n.get());
+    }
 }

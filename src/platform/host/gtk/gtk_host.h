@@ -127,6 +127,7 @@ class oGtkHost : public oHostBackend {
   // Set while the program's state is mirrored into widgets, so that their signals queue nothing.
   bool mirroring = false;
   oHostMenuBar& menuBar() { return bar_; }
+  bool splashUp() const { return splash_ != nullptr; }
  private:
   bool button_ = false;
   int32_t modifiers_ = 0;
