@@ -59,10 +59,10 @@ void init() {
       prefs.symbolFonts[i] = HostFont("Symbol", sizes[i], 0);
     }
     prefs.iconMode = 3;
-    SetUpdatePrefs(&prefs);
+    SetUpdatePrefs(Metrics, &prefs);
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1200, 800);
     port = new oNativePort(surface, oZone{0, 0, 1200, 800, 0, 0}, 16, 0, 0);
-    SetDrawPort(port);
+    SetDrawPort(Metrics, port);
     Metrics.VisDrawArea = port->portZone;
     ExprHooks().DeFrockConclusion = [](Obj**) {};
     return true;
@@ -208,13 +208,13 @@ void ResizeNotebookAfterPreferenceChange(benchmark::State& state) {
       prefs.fontSizes[i] = sizes[which][i];
       prefs.plainFonts[i] = prefs.nameFonts[i] = fonts[which][i];
     }
-    SetUpdatePrefs(&prefs);
+    SetUpdatePrefs(Metrics, &prefs);
     DeSizeNotebook(nb);
     SizeTree(m, 0);
     DrawTree(Metrics, m);
   }
   prefs = saved;
-  SetUpdatePrefs(&prefs);
+  SetUpdatePrefs(Metrics, &prefs);
   TypesetHooks().activeNotebook = nullptr;
   TypesetHooks().notebookMainTheory = nullptr;
   DisposeObj(m);

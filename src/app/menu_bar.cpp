@@ -30,6 +30,14 @@ std::map<std::pair<int16_t, int16_t>, std::unique_ptr<cairo_surface_t, SurfaceFr
 oMenuBarBuiltHook builtHook = nullptr;
 int32_t menuSymbolfont = 0, menuPlainfont = 0;
 
+// The menu bar's own drawing context: the wildcard letters of its icons are laid out and drawn
+// on it, with the built-in fonts (it reads no notebook's preferences), and drawing them leaves
+// the windows' contexts as they were.
+DrawContext& IconContext() {
+  static DrawContext context(TheDisplayStyle);
+  return context;
+}
+
 // The plain button face under synthesised icons.
 constexpr int32_t kButtonFaceImage = 0x3710;
 // The bevel of glyph icons: the character sits one pixel right of and below the centre.
@@ -59,7 +67,7 @@ void setItemIcons(int16_t id) {
     if (!it.iconCode) continue;
     const auto item = static_cast<int16_t>(i + 1);
     if (wildcardIcon(it)) {
-      mDrawThisMenuIcon(Metrics, id, item, it.iconCode, 1, it.iconLarge ? 1 : 0);
+      mDrawThisMenuIcon(IconContext(), id, item, it.iconCode, 1, it.iconLarge ? 1 : 0);
     } else {
       pendingIcons[{id, item}] = PendingIcon{it.iconCode, static_cast<uint8_t>(it.iconGlyph ? 1 : 0),
                                              static_cast<uint8_t>(it.iconLarge ? 1 : 0)};
@@ -212,7 +220,7 @@ cairo_surface_t* oMenuIcon(int16_t menu, int16_t item) {
   if (auto p = pendingIcons.find({menu, item}); p != pendingIcons.end()) {
     const PendingIcon icon = p->second;
     pendingIcons.erase(p);
-    mDrawThisMenuIcon(Metrics, menu, item, icon.code, icon.glyph, icon.large);
+    mDrawThisMenuIcon(IconContext(), menu, item, icon.code, icon.glyph, icon.large);
   }
   auto it = icons.find({menu, item});
   return it == icons.end() ? nullptr : it->second.get();

@@ -316,6 +316,6 @@ void InstallApplyCommands() {
   t.ReApply = [](Obj** con, const int32_t* d, int32_t n) { ReApply(con, d, n); };
   t.ReTake = [](Obj** con, const int32_t* d, int32_t n) { ReTake(con, d, n); };
   DropHandlers()[kDropTake] = [](Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
-    return TryTake(Metrics, nb, view, where, act);
+    return TryTake(ViewContext(nb, view), nb, view, where, act);
   };
 }

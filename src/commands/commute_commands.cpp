@@ -156,6 +156,6 @@ void InstallCommuteCommands() {
   ReplayTable().step[kStepCommute] = CommuteManip;
   ReplayTable().ReCommute = [](Obj** con, Sel* sel, const int32_t* d, int32_t n, int32_t) { ReCommute(con, sel, d, n); };
   DropHandlers()[kDropCommute] = [](Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
-    return TryCommute(Metrics, nb, view, where, act);
+    return TryCommute(ViewContext(nb, view), nb, view, where, act);
   };
 }

@@ -397,6 +397,6 @@ void InstallIsolateCommands() {
   ReplayTable().ReIsolate = [](Obj** con, const int32_t* d, int32_t n) { ReUnWrap(con, d, n, true); };
   ReplayTable().ReMoveOver = [](Obj** con, const int32_t* d, int32_t n) { ReUnWrap(con, d, n, false); };
   DropHandlers()[kDropIsolate] = [](Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
-    return TryIsolate(Metrics, nb, view, where, act);
+    return TryIsolate(ViewContext(nb, view), nb, view, where, act);
   };
 }

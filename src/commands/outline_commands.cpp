@@ -149,7 +149,7 @@ void DoCollapse(CommandContext& ctx) {
     if (obj == nullptr) continue;
     uint8_t t = (*obj)->type;
     if (!collapse && (t == oKind::Sum || t == oKind::Product) && ((*obj)->flags & kFlagCollapsed) &&
-        ExpandCollapsedTerms(Metrics, nb, ctx.view, obj, entry)) {
+        ExpandCollapsedTerms(ctx.dc(), nb, ctx.view, obj, entry)) {
       continue;
     }
     if (IsProp(obj)) {
@@ -290,7 +290,7 @@ void InstallOutlineCommands() {
   RegisterCommand("DoOutline", [](CommandContext& ctx) { return DoOutline(ctx) ? 1 : 0; });
   RegisterCommand("TryOutline", [](CommandContext& ctx) {
     const CommandCall& call = ctx.call;
-    return ctx.notebook && TryOutline(Metrics, ctx.nb(), ctx.view, oPoint{call.a, call.b}, call.c != 0) ? 1 : 0;
+    return ctx.notebook && TryOutline(ctx.dc(), ctx.nb(), ctx.view, oPoint{call.a, call.b}, call.c != 0) ? 1 : 0;
   });
   RegisterCommand("IndentLeft", IndentLeft);
   RegisterCommand("IndentRight", IndentRight);

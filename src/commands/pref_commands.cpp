@@ -251,7 +251,7 @@ void DoNotebookFontPrefs(CommandContext& ctx) {
     }
   }
   PrecalcFonts(p, 0);
-  SetUpdatePrefs(p);
+  TakeNotebookPrefs(nb);
   DeSizeNotebook(&nb);
   ScrollToCurrentSel(nb, ctx.view);
   NBMAYBE(DeDrawAllGraphs);

@@ -468,6 +468,6 @@ void InstallSubstituteCommands() {
     ReSubstitute(con, sel, d, n);
   };
   DropHandlers()[kDropSubstitute] = [](Notebook& nb, oPane* view, oPoint* where, uint8_t act) {
-    return TrySubstitute(Metrics, nb, view, where, act);
+    return TrySubstitute(ViewContext(nb, view), nb, view, where, act);
   };
 }

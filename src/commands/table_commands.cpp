@@ -534,8 +534,14 @@ bool ClickTable(DrawContext& dc, Obj** t, oPoint* anchor, oPoint* point, Sel* en
     if (k >= 0 && k <= 3 && anchor->h >= tz.left + m) {
       const int32_t left = tz.left + m + 1 + k * bw;
       const oZone b{left, tb + 2, left + bw - 3, tb + m + 4, 0, 0};
-      static void (*const kButtons[4])(Obj**) = {TableSave, TableLoad, TableCopy, TablePaste};
-      TrackRectButton(&b, [t, k] { kButtons[k](t); });
+      TrackRectButton(&b, [&dc, t, k] {
+        switch (k) {
+          case 0: TableSave(t); break;
+          case 1: TableLoad(dc, t); break;
+          case 2: TableCopy(t); break;
+          default: TablePaste(dc, t); break;
+        }
+      });
     }
     return true;
   }
@@ -581,7 +587,7 @@ bool ClickTable(DrawContext& dc, Obj** t, oPoint* anchor, oPoint* point, Sel* en
 
 bool RClickTable(DrawContext& dc, Obj** t, oPoint* anchor, oPoint* point, Sel* entry) { return ClickTable(dc, t, anchor, point, entry); }
 
-void TableKeystroke(Notebook& nb, int32_t code) {
+void TableKeystroke(DrawContext& dc, Notebook& nb, int32_t code) {
   Sel entry{};
   if (!TakeEditorEntry(nb, &entry)) return;
   Sel* pair = &entry;
@@ -617,7 +623,7 @@ void TableKeystroke(Notebook& nb, int32_t code) {
         if (field >= TableRec(t)->count * TableStride(t) - 1) AppendEmptyRow(t);
         ++field;
       }
-      ReSelectTable(Metrics, t, field);
+      ReSelectTable(dc, t, field);
       editor = TableEditor(t);
       SelectEditor(nb, t, 0, EditorLength(editor));
       return;
@@ -627,7 +633,7 @@ void TableKeystroke(Notebook& nb, int32_t code) {
   }
 }
 
-void TableBS(Notebook& nb) {
+void TableBS(DrawContext& dc, Notebook& nb) {
   Sel entry{};
   if (!TakeEditorEntry(nb, &entry)) return;
   Sel* pair = &entry;
@@ -651,10 +657,10 @@ void TableBS(Notebook& nb) {
   ForeModify(t);
   const int32_t stride = TableStride(t);
   const int32_t row = field / stride;
-  ReSelectTable(Metrics, t, kFieldNone);
+  ReSelectTable(dc, t, kFieldNone);
   DeleteTableRow(t, row);
   const int32_t k = row * stride;
-  ReSelectTable(Metrics, t, k == 0 ? kFieldStep : k - 1);
+  ReSelectTable(dc, t, k == 0 ? kFieldStep : k - 1);
   editor = TableEditor(t);
   const int32_t n = EditorLength(editor);
   SelectEditor(nb, t, n, n);
@@ -671,8 +677,8 @@ namespace {
 // The values read (by read, into a copy of the table) replace the table's; on an error the
 // table keeps those it had.
 template <class Read>
-void ReadValuesInto(Obj** t, Read read) {
-  ReSelectTable(Metrics, t, kFieldNone);
+void ReadValuesInto(DrawContext& dc, Obj** t, Read read) {
+  ReSelectTable(dc, t, kFieldNone);
   Owned scratch(DupObj(t));
   const TableReadResult result = read(scratch.h);
   const int32_t n = TableRec(scratch.h)->count;
@@ -744,7 +750,7 @@ class FilePieces : public oIStream {
 };
 }  // namespace
 
-void TableLoad(Obj** t) {
+void TableLoad(DrawContext& dc, Obj** t) {
   oFilename name;
   const char* prompt = oGetString(182);
   if (!oOpenFileDialog(prompt ? prompt : "", name, "t")) return;
@@ -757,7 +763,7 @@ void TableLoad(Obj** t) {
     // sentence.
     FilePieces pieces(*in);
     const int16_t readCode =
-        oCatchError([&] { ReadValuesInto(t, [&](Obj** into) { return ReadInTable(into, -1, &pieces); }); });
+        oCatchError([&] { ReadValuesInto(dc, t, [&](Obj** into) { return ReadInTable(into, -1, &pieces); }); });
     in->close();
     if (readCode != 0) oError(readCode);
   });
@@ -782,7 +788,7 @@ void TableCopy(Obj** t) {
   oFlushCopy();
 }
 
-void TablePaste(Obj** t) {
+void TablePaste(DrawContext& dc, Obj** t) {
   int32_t mask = 0;
   oGetClipboardInfo(&mask);
   if (!(mask & kFlavourText)) return;
@@ -791,18 +797,18 @@ void TablePaste(Obj** t) {
   HiliteSel(nb, OwnView(nb), 0);
   ResetUndo(nb);
   ForeModify(t);
-  ReadValuesInto(t, [&](Obj** into) { return ReadTableText(into, text.data(), static_cast<int32_t>(text.size())); });
+  ReadValuesInto(dc, t, [&](Obj** into) { return ReadTableText(into, text.data(), static_cast<int32_t>(text.size())); });
   ValuesChanged(t);
 }
 
 // ---- start-up ----------------------------------------------------------------------------------
 
 void InstallTableCommands() {
-  NotebookHooks().ClickTable = [](Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
-    return ClickTable(Metrics, t, anchor, point, entry);
+  NotebookHooks().ClickTable = [](DrawContext& dc, Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
+    return ClickTable(dc, t, anchor, point, entry);
   };
-  NotebookHooks().RClickTable = [](Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
-    return RClickTable(Metrics, t, anchor, point, entry);
+  NotebookHooks().RClickTable = [](DrawContext& dc, Obj** t, oPoint* anchor, oPoint* point, Sel* entry) {
+    return RClickTable(dc, t, anchor, point, entry);
   };
   auto& sh = StatementHooks();
   sh.sizeTable = SizeTable;
@@ -829,10 +835,10 @@ void InstallTableCommands() {
   ClipboardSeams().pasteNewTable = PasteNewTable;
   RegisterCommand("DoNewTable", DoNewTable);
   RegisterCommand("TableKeystroke", [](CommandContext& ctx) {
-    if (ctx.notebook) TableKeystroke(ctx.nb(), ctx.code());
+    if (ctx.notebook) TableKeystroke(ctx.dc(), ctx.nb(), ctx.code());
   });
   RegisterCommand("TableBS", [](CommandContext& ctx) {
-    if (ctx.notebook) TableBS(ctx.nb());
+    if (ctx.notebook) TableBS(ctx.dc(), ctx.nb());
   });
   RegisterCommand("PasteNewTable", [](CommandContext& ctx) {
     if (!ctx.notebook) return;

@@ -77,13 +77,13 @@ void detailshandler(DrawContext& dc, Obj** table);
 bool ClickTable(DrawContext& dc, Obj** table, oPoint* anchor, oPoint* point, Sel* entry);
 bool RClickTable(DrawContext& dc, Obj** table, oPoint* anchor, oPoint* point, Sel* entry);
 // A key the number editor passed on from a table's cell editor selected in nb.
-void TableKeystroke(Notebook& nb, int32_t code);
+void TableKeystroke(DrawContext& dc, Notebook& nb, int32_t code);
 // A backspace that would empty a table's cell editor selected in nb.
-void TableBS(Notebook& nb);
+void TableBS(DrawContext& dc, Notebook& nb);
 // The panel's buttons: the values to and from a text file and the clipboard.
 void TableSave(Obj** table);
-void TableLoad(Obj** table);
+void TableLoad(DrawContext& dc, Obj** table);
 void TableCopy(Obj** table);
-void TablePaste(Obj** table);
+void TablePaste(DrawContext& dc, Obj** table);
 
 void InstallTableCommands();

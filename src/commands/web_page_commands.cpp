@@ -47,11 +47,14 @@ FileView* FrontFileView(const CommandContext& ctx) { return dynamic_cast<FileVie
 
 // The comment's plain text in UTF-8: its two-byte words hold characters the program's set has
 // not, and their raw bytes (zero bytes among them) would corrupt the page.
+// The words' text reads only their type styles, which are the process's: it is formatted on a
+// context of its own over them, whichever window is in front.
 std::string CommentText(Obj** comment) {
   CommentData* d = CommentOf(comment);
   eExpr* text = d && d->text ? d->text->get(0) : nullptr;
   if (!text) return {};
-  return FormatAsPlainUtf8(Metrics, text, oColor{255, 255, 255, 255}, 1);
+  const DrawContext styles(TheDisplayStyle);
+  return FormatAsPlainUtf8(styles, text, oColor{255, 255, 255, 255}, 1);
 }
 
 // Mathematics as a person types it (UTF-8), on one line: names in their own letters, numbers as
@@ -173,10 +176,10 @@ class CommentMarkup {
 
  private:
   void word(eWord* w) {
-    const std::string text = FormatAsPlainUtf8(Metrics, w, oColor{255, 255, 255, 255}, 1);
+    const std::string text = FormatAsPlainUtf8(styles_, w, oColor{255, 255, 255, 255}, 1);
     if (text.empty()) return;
     const tsts saved = LocalTypeStyle;
-    SetLocalTypeStyle(Metrics, w);
+    SetLocalTypeStyle(styles_, w);
     tsts style{};
     w->effectiveStyle(&style);
     LocalTypeStyle = saved;
@@ -226,7 +229,7 @@ class CommentMarkup {
     close();
     // Without a folder for pictures (markup copied, not saved) the math is its text.
     auto& picture = folder_.empty() ? noPicture_ : WebPageHooks().mathPicture;
-    std::string alt = FormatAsPlainUtf8(Metrics, e, oColor{255, 255, 255, 255}, 1);
+    std::string alt = FormatAsPlainUtf8(styles_, e, oColor{255, 255, 255, 255}, 1);
     for (char& c : alt)
       if (c == '\r' || c == '\n') c = ' ';
     if (!picture) {
@@ -255,6 +258,8 @@ class CommentMarkup {
   bool write_;
   int32_t* pictures_;
   std::string open_;  // the style of the open span, empty when none is open
+  // The words' type styles are the process's: the markup reads them on a context of its own.
+  DrawContext styles_{TheDisplayStyle};
 };
 
 std::string CommentHTML(Obj** comment, const std::string& folder, bool write, int32_t* pictures) {
@@ -419,7 +424,8 @@ void DoCopyHTMLEmbedder(CommandContext& ctx) {
 
 void InstallWebPageCommands() {
   CommentCopy().formatAsText = [](eExpr* root, oColor background, uint8_t transparent) {
-    return FormatAsPlainUtf8(Metrics, root, background, transparent);
+    const DrawContext styles(TheDisplayStyle);
+    return FormatAsPlainUtf8(styles, root, background, transparent);
   };
   RegisterCommand("DoSaveAsHTML", DoSaveAsHTML);
   RegisterCommand("DoCopyHTMLEmbedder", DoCopyHTMLEmbedder);

@@ -343,7 +343,7 @@ void cEquation(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* e
 }
 
 void clTable(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* entry) {
-  if (NotebookHooks().ClickTable && NotebookHooks().ClickTable(obj, anchor, point, entry)) return;
+  if (NotebookHooks().ClickTable && NotebookHooks().ClickTable(dc, obj, anchor, point, entry)) return;
   Obj** c = (*obj)->count > 0 ? SubObj(obj, 0) : nullptr;
   if (c && ClickIsIn(dc, c, anchor, point, entry)) return;
   cAllProps(dc, obj, anchor, point, entry, 1);
@@ -722,13 +722,12 @@ int32_t selrelease(DrawContext& dc, oPoint* point) {
   return 1;
 }
 
-void NotebookClick(Notebook* nb, oPoint point) {
+void NotebookClick(DrawContext& dc, Notebook* nb, oPoint point) {
   if (!nb) return;
-  DrawContext& dc = Metrics;  // the window's press: hit-testing reads the program's context
   SetUpdatePrefs(dc, &nb->prefs);
   if (StopMovingOnPress(dc, &point)) return;
   if (mCommandModifier && PointInSel(dc, &point, nullptr, nullptr)) {
-    ClickManipulate(&point);
+    ClickManipulate(dc, &point);
     return;
   }
   if (CommandRegistered("StopApplying")) RunCommand("StopApplying", 0);
@@ -913,11 +912,10 @@ void InstallClicking() {
   ClickMsg.Register('Z', cGraph);
   for (uint8_t k : "DFLORSXY") ClickMsg.Register(k, cPlot);
   ClickMsg.SetFallback(UnClick);
-  // The hook has no context: it hit-tests on the program's own (Metrics).
-  NotebookHooks().ClickSel = [](oPoint p) -> Obj** {
+  NotebookHooks().ClickSel = [](DrawContext& dc, oPoint p) -> Obj** {
     Sel local[2] = {};
     oPoint a = p;
-    ClickSel(Metrics, MainTheoryOf(WorkingNotebook()), &a, &p, local);
+    ClickSel(dc, MainTheoryOf(WorkingNotebook()), &a, &p, local);
     return local->obj;
   };
   FileViewHooks().click = NotebookClick;

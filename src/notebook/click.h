@@ -55,7 +55,7 @@ void ChangeVarDefBehavior(Obj** decl);
 bool VarDefPopups(DrawContext& dc, Obj** decl, oPoint* point, Sel* entry, bool resize);
 
 // The notebook's click operation (point in the view's drawing coordinates).
-void NotebookClick(Notebook* nb, oPoint point);
+void NotebookClick(DrawContext& dc, Notebook* nb, oPoint point);
 // The tracking callbacks of a click.
 void seltrack(DrawContext& dc, oPoint* point);
 int32_t selrelease(DrawContext& dc, oPoint* point);

@@ -77,6 +77,8 @@ Sel* CommandContext::sel() const { return nb().sel; }
 
 Prefs& CommandContext::prefs() const { return nb().prefs; }
 
+DrawContext& CommandContext::dc() const { return ViewContext(nb(), view); }
+
 namespace {
 // Commands run inside commands: only the outermost one counts manipulations and says when its
 // one manipulation changed nothing.

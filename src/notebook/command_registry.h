@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+struct DrawContext;
 class Notebook;
 class oPane;
 struct Prefs;
@@ -36,6 +37,10 @@ struct CommandContext {
   // The notebook's selection and preferences (raising as nb() does without a notebook).
   Sel* sel() const;
   Prefs& prefs() const;
+  // The drawing context the command's view owns (ViewContext, notebook.h; with no view, that of
+  // the notebook's first): what the command lays out, hit-tests and draws on. Raises as nb()
+  // does without a notebook.
+  DrawContext& dc() const;
   int32_t code() const { return call.a; }
 };
 

@@ -282,11 +282,12 @@ eExpr* BuildName(int32_t code) {
   return s;
 }
 
-// The editor's build families carry no context: the builders that set text in the program's
-// type styles read them from the program's own context (Metrics).
+// The editor's build families carry no context, and the builders read only the type styles,
+// which are the process's: each build gets a context of its own over them.
 template <eExpr* (*Build)(DrawContext&, int32_t)>
 eExpr* OnProgramContext(int32_t code) {
-  return Build(Metrics, code);
+  DrawContext styles(TheDisplayStyle);
+  return Build(styles, code);
 }
 
 eExpr* EncodedTemplate(int32_t code) { return eNewTemplate(code); }

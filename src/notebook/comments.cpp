@@ -404,11 +404,10 @@ static void StartEditing(Obj** comment, bool keepUndo = false) {
 void SelectComment(Obj** comment) { StartEditing(comment); }
 
 void ResumeEditing(Obj** comment) {
-  DrawContext& dc = Metrics;  // an undo's root: the comment's origin from the program's context
   StartEditing(comment, true);
-  SettWhere(dc, comment);
-  eOrigin[0] = dc.tWhere.left;
-  eOrigin[1] = dc.tWhere.top;
+  const oZone at = PlaceOf(comment);
+  eOrigin[0] = at.left;
+  eOrigin[1] = at.top;
 }
 
 void SelectInComment(Obj** comment) {
@@ -417,10 +416,9 @@ void SelectInComment(Obj** comment) {
   if (!s) return;
   Session.myContext.sels[0].node = nullptr;
   eSelect(s, 0, s->count);
-  DrawContext& dc = Metrics;  // a command's root: the comment's origin from the program's context
-  SettWhere(dc, comment);
-  eOrigin[0] = dc.tWhere.left;
-  eOrigin[1] = dc.tWhere.top;
+  const oZone at = PlaceOf(comment);
+  eOrigin[0] = at.left;
+  eOrigin[1] = at.top;
   if (eHooks().hiliteToggle) eHooks().hiliteToggle();
 }
 
@@ -505,10 +503,9 @@ void IdleComment() {
   Session.commentTheory = (*EditedComment())->parent;
   Session.myContext.rulerMode = WorkingPrefs() ? WorkingPrefs()->rulerMode : 0;
   if (!((*EditedComment())->flags & kFlagSizeValid)) return;
-  DrawContext& dc = Metrics;  // the idle hook's root: the comment's origin from the program's context
-  SettWhere(dc, EditedComment());
-  eOrigin[0] = dc.tWhere.left;
-  eOrigin[1] = dc.tWhere.top;
+  const oZone at = PlaceOf(EditedComment());
+  eOrigin[0] = at.left;
+  eOrigin[1] = at.top;
   if (eHooks().hiliteBlink) eHooks().hiliteBlink();
 }
 
@@ -691,19 +688,25 @@ void PostLazyModifyComment(eExpr* node) {
     Obj** owner = top->isTemplate() ? static_cast<eHeader*>(top)->owner : nullptr;
     if (owner) SelectComment(owner);
   }
-  if (WorkingNotebook()) WorkingNotebook()->changed = 1;
+  Notebook* nb = WorkingNotebook();
+  if (nb) nb->changed = 1;
   eChanges = 1;
   eInvalAbove(node);
   // A bulk edit (a paste) is laid out once, when it ends: laying out the whole comment after
   // each of its characters would cost the square of the text's length.
   if (kBulkMode) return;
-  if (!EditedComment()) return;  // a tree that belongs to no comment: nothing to lay out
+  if (!nb || !EditedComment()) return;  // a tree that belongs to no comment: nothing to lay out
   eHeader* h = CommentOf(EditedComment())->text;
   if (!h) return;
   oZone before = h->zone;
-  // Comments are laid out for the view they are edited in.
-  if (WorkingView()) SetSizePort(WorkingView());
-  SizeComment(Metrics, EditedComment());  // the editor's change hook: laid out on the program's context
+  // Comments are laid out for the view they are edited in, on its context.
+  oPane* view = WorkingView();
+  DrawContext& dc = ViewContext(*nb, view);
+  if (view) {
+    SetSizePort(dc, view);
+    ShareWithProgramContext(dc, kShareSizePort);
+  }
+  SizeComment(dc, EditedComment());
   if (!SameEdges(before, h->zone))
     DeSizeObj(EditedComment());
   else
@@ -716,14 +719,15 @@ void PostPostModify() {
     if (eHooks().hiliteToggle) eHooks().hiliteToggle();
     return;
   }
-  if (!WorkingNotebook() || !EditedComment()) return;
+  Notebook* nb = WorkingNotebook();
+  if (!nb || !EditedComment()) return;
   const oZone* target = nullptr;
   oZone area{};
   if (eTheSelection && eTheSelection[0].node) {
     esel first = eTheSelection[0];
-    DrawContext& dc = Metrics;  // the editor's change hook: the comment's place from the program's context
-    SettWhere(dc, EditedComment());
-    oZone statement = dc.tWhere;
+    // The comment is edited in the working view: its parts are placed on that view's context.
+    DrawContext& dc = ViewContext(*nb, WorkingView());
+    const oZone statement = PlaceOf(EditedComment());
     eSetWhere(dc, first.node);
     first.node->getHiliteArea(&first);
     area = {eWhere[0] - statement.left, eWhere[1] - statement.top, eWhere[2] - statement.left,

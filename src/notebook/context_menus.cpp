@@ -96,7 +96,7 @@ void rcTheory(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
 }
 
 void rcTable(DrawContext& dc, Obj** obj, oPoint* a, oPoint* p, Sel* e) {
-  if (NotebookHooks().RClickTable && NotebookHooks().RClickTable(obj, a, p, e)) return;
+  if (NotebookHooks().RClickTable && NotebookHooks().RClickTable(dc, obj, a, p, e)) return;
   if (!TrySlots(dc, obj, 0, 1, a, p, e)) GenericMenu(dc, p);
 }
 
@@ -285,9 +285,8 @@ void ForwardCtxMessage(int32_t choice) {
   }
 }
 
-void NotebookRClick(Notebook* nb, oPoint point) {
+void NotebookRClick(DrawContext& dc, Notebook* nb, oPoint point) {
   if (!nb) return;
-  DrawContext& dc = Metrics;  // the window's press: hit-testing reads the program's context
   SetUpdatePrefs(dc, &nb->prefs);
   if (StopMovingOnPress(dc, &point)) return;
   if (CommandRegistered("StopApplying")) RunCommand("StopApplying", 0);

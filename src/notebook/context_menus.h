@@ -23,6 +23,6 @@ bool RClickIsIn(DrawContext& dc, Obj** obj, oPoint* anchor, oPoint* point, Sel* 
 // nothing.
 void ForwardCtxMessage(int32_t choice);
 // The notebook's right-click operation.
-void NotebookRClick(Notebook* nb, oPoint point);
+void NotebookRClick(DrawContext& dc, Notebook* nb, oPoint point);
 // Registers the context handlers and fills the view's right-click hook. Idempotent.
 void InstallContextMenus();

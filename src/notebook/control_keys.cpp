@@ -250,11 +250,7 @@ Obj** nextunk(Obj** node, int32_t first) {
 
 namespace {
 
-oZone AbsZone(DrawContext& dc, Obj** n) {
-  ScopedValue where(dc.tWhere);
-  SettWhere(dc, n);
-  return dc.tWhere;
-}
+oZone AbsZone(Obj** n) { return PlaceOf(n); }
 
 bool Searchable(Obj** b) {
   if ((*b)->flags & kFlagHidden) return false;
@@ -302,7 +298,7 @@ bool IsRunKind(uint8_t k) {
 }
 
 // Phase B: returns true with a place, or false when the code is not taken.
-bool PhaseB(DrawContext& dc, Obj** x, uint32_t w, int32_t d, Place* out) {
+bool PhaseB(Obj** x, uint32_t w, int32_t d, Place* out) {
   Obj** c = x;
   uint8_t k = (*c)->type;
   // 1. Matrices.
@@ -359,7 +355,7 @@ bool PhaseB(DrawContext& dc, Obj** x, uint32_t w, int32_t d, Place* out) {
   // 5. Matrix cells around X; 6-8 the geometric search.
   Obj** container = (*x)->parent;
   Obj** excluded = x;
-  oZone zc = AbsZone(dc, c);
+  oZone zc = AbsZone(c);
   for (;;) {
     // 4. Terms.
     if (HandleArrowPlusMult(c, &out->obj, w, &out->where, d)) return true;
@@ -398,7 +394,7 @@ bool PhaseB(DrawContext& dc, Obj** x, uint32_t w, int32_t d, Place* out) {
     for (int32_t i = FirstSubObj(container); i < (*container)->count; ++i) {
       Obj** b = SubObj(container, i);
       if (b == nullptr || b == excluded || b == c || !Searchable(b)) continue;
-      oZone zb = AbsZone(dc, b);
+      oZone zb = AbsZone(b);
       int32_t dx = zb.left + (zb.right - zb.left) / 2 - zh;
       int32_t dy = zb.top + (zb.bottom - zb.top) / 2 - zv;
       if (d == kLeft || d == kRight) {
@@ -446,9 +442,9 @@ bool PhaseB(DrawContext& dc, Obj** x, uint32_t w, int32_t d, Place* out) {
   }
 }
 
-bool Arrow(DrawContext& dc, Obj** x, uint32_t w, int32_t d) {
+bool Arrow(Obj** x, uint32_t w, int32_t d) {
   Place out;
-  if (!PhaseA(x, w, d, &out) && !PhaseB(dc, x, w, d, &out)) return false;
+  if (!PhaseA(x, w, d, &out) && !PhaseB(x, w, d, &out)) return false;
   if (out.obj == nullptr) return false;
   Select(out.obj, out.where);
   ResizeToBirddog(out.obj, out.where, nullptr);
@@ -601,7 +597,7 @@ bool DoControlChar(int32_t code, Obj** x, uint32_t w) {
     case kCmdNewTable: RunCommand("DoNewTable", code); return true;
     case kCmdArrowLeft: case kCmdArrowRight: case kCmdArrowUp: case kCmdArrowDown:
       if (x == nullptr) return false;
-      return Arrow(Metrics, x, w, code & 3);  // an arrow key's root: places from the program's context
+      return Arrow(x, w, code & 3);
     default: return false;
   }
 }

@@ -75,9 +75,8 @@ bool CursorIn(DrawContext& dc, Obj** obj, oPoint* point, int32_t* shape, int32_t
   return true;
 }
 
-void NotebookCursor(Notebook* nb, oPoint point, int32_t* shape, int32_t* help, oZone* zone,
+void NotebookCursor(DrawContext& dc, Notebook* nb, oPoint point, int32_t* shape, int32_t* help, oZone* zone,
                     int32_t width, int32_t height) {
-  DrawContext& dc = Metrics;  // the window's pointer: hit-testing reads the program's context
   if (!dc.SizePort) _oAssertionFailure(__FILE__, __LINE__, "nb:cursor");
   oZone hz{};
   if (mCommandModifier && nb == WorkingNotebook() && PointInSel(dc, &point, &hz, nullptr)) {

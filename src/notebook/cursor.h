@@ -17,7 +17,7 @@ inline constexpr int32_t kDragManipulateShape = 5;
 // The walk: true when obj (or a child) holds point; shape, help and zone are then set.
 bool CursorIn(DrawContext& dc, Obj** obj, oPoint* point, int32_t* shape, int32_t* help, oZone* zone);
 // The notebook's cursor operation; width and height are the extent of the document area.
-void NotebookCursor(Notebook* nb, oPoint point, int32_t* shape, int32_t* help, oZone* zone,
+void NotebookCursor(DrawContext& dc, Notebook* nb, oPoint point, int32_t* shape, int32_t* help, oZone* zone,
                     int32_t width, int32_t height);
 // Registers the cursor handlers and fills the view's cursor hook. Idempotent.
 void InstallCursors();

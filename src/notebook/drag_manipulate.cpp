@@ -114,7 +114,7 @@ int32_t manrelease(oPoint*) {
   return dropped ? 1 : 0;
 }
 
-void ClickManipulate(oPoint* where) {
+void ClickManipulate(DrawContext& dc, oPoint* where) {
   if (oDoubleClick) {
     Session.inplace = mCommandModifier && mOptionModifier ? 1 : 0;
     if (ActiveSelCount() == 0) return;
@@ -125,7 +125,7 @@ void ClickManipulate(oPoint* where) {
       RunCommand("DoSimplify", kCmdSimplify);
     return;
   }
-  struct oXorRegion* r = NewSelRegion(Metrics);  // the drag's start: zones from the program's context
+  struct oXorRegion* r = NewSelRegion(dc);
   Session.ghostregion = r->zones;
   delete r;
   OutlineGhost();

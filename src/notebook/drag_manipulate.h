@@ -11,6 +11,7 @@
 
 #include "core/geometry.h"
 
+struct DrawContext;
 class Notebook;
 class oPane;
 
@@ -27,7 +28,7 @@ enum DropSlot : int32_t {
 std::array<DropHandler, kDropSlots>& DropHandlers();
 
 // A Ctrl-press at where on the highlighted selection.
-void ClickManipulate(oPoint* where);
+void ClickManipulate(DrawContext& dc, oPoint* where);
 // The tracking callbacks of the drag.
 void mandrag(oPoint* p);
 int32_t manrelease(oPoint* p);

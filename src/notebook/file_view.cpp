@@ -289,12 +289,14 @@ bool FileView::asianKeystroke(uint16_t value) {
 void FileView::cursor(oPoint p, int32_t* code, int32_t* value, oZone* zone) {
   EnsureSized(*notebook);
   oWorkingNotebook working(notebook, this);
-  SetSizePort(this);
+  DrawContext& dc = ViewContext(*notebook, this);
+  SetSizePort(dc, this);
+  ShareWithProgramContext(dc, kShareSizePort);
   if (!FileViewHooks().cursor) {
     oScrollPane::cursor(p, code, value, zone);
     return;
   }
-  FileViewHooks().cursor(notebook, p, code, value, zone, std::max(panoWidth, portZone.right),
+  FileViewHooks().cursor(dc, notebook, p, code, value, zone, std::max(panoWidth, portZone.right),
                          std::max(panoHeight, portZone.bottom));
 }
 
@@ -305,7 +307,7 @@ void FileView::click(oPoint p) {
   if (Session.ActiveNotebook != notebook) notebook->activate(this);
   Session.ActiveNBView = this;
   oWorkingNotebook working(notebook, this);
-  if (FileViewHooks().click) FileViewHooks().click(notebook, p);
+  if (FileViewHooks().click) FileViewHooks().click(ViewContext(*notebook, this), notebook, p);
 }
 
 void FileView::rclick(oPoint p) {
@@ -313,13 +315,13 @@ void FileView::rclick(oPoint p) {
   EnsureSized(*notebook);
   notebook->idleRounds = 0;
   oWorkingNotebook working(notebook, this);
-  if (FileViewHooks().rclick) FileViewHooks().rclick(notebook, p);
+  if (FileViewHooks().rclick) FileViewHooks().rclick(ViewContext(*notebook, this), notebook, p);
 }
 
 void FileView::resize(oPoint delta) {
   oScrollPane::resize(delta);
   oWorkingNotebook working(notebook, this);
-  ResizeToScrollPort(Metrics, this, notebook, nullptr, kWhole, nullptr);  // the window's resize: the program's context
+  ResizeToScrollPort(ViewContext(*notebook, this), this, notebook, nullptr, kWhole, nullptr);
   notebook->idleRounds = 0;
 }
 
@@ -705,7 +707,6 @@ NotebookView* ReadInSafely(NotebookView* view, NotebookReader& in) {
     // The user stopped the reading: nothing of it is shown.
     in.Close();
     fv->close();
-    UseBuiltinDisplaySource();
     oDropError();
     return nullptr;
   }
@@ -735,9 +736,10 @@ NotebookView* ReadInSafely(NotebookView* view, NotebookReader& in) {
 void SpankBaby(NotebookView* view) {
   auto* fv = static_cast<FileView*>(view);
   Notebook* nb = fv->notebook;
-  SetUpdatePrefs(&nb->prefs);
-  SetSizePort(fv);
-  SetDrawPort(fv);
+  DrawContext& dc = ViewContext(*nb, fv);
+  SetUpdatePrefs(dc, &nb->prefs);
+  SetDrawPort(dc, fv);
+  ShareWithProgramContext(dc, kShareSource | kShareDrawPort);
   std::optional<oWorkingNotebook> working(std::in_place, nb, fv);
   // The first compile of what was read declares the names the text uses without declaring them
   // (a hand-written file, or one saved with names left undeclared) instead of asking about each:
@@ -767,7 +769,7 @@ void SpankBaby(NotebookView* view) {
   // A long notebook opened at its top sizes what the window shows; the rest waits.
   DeferLayout(*nb, fv);
   DeSizeObj(main);
-  ResizeToScrollPort(Metrics, fv, nb, nullptr, kWhole, nullptr);  // a window opening: the program's context
+  ResizeToScrollPort(dc, fv, nb, nullptr, kWhole, nullptr);
   SizeDeferredForView(*nb, fv);
   working.reset();
   fv->birth();

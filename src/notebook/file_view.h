@@ -14,6 +14,7 @@
 
 class Notebook;
 class NotebookReader;
+struct DrawContext;
 struct Obj;
 
 inline constexpr int16_t kErrCannotHoldFile = 13333;
@@ -107,10 +108,11 @@ class FileView : public NotebookView {
 // oApp().start), DeDrawAllComments by InstallHostServices (app/host_services.cpp); the others
 // by the parts they name: menus, printing, palettes, the starter library, graphs and tables.
 struct oFileViewHooks {
-  std::function<void(Notebook* nb, oPoint p)> click;
-  std::function<void(Notebook* nb, oPoint p)> rclick;
+  // dc: the view's own context (ViewContext), which hit-testing reads.
+  std::function<void(DrawContext& dc, Notebook* nb, oPoint p)> click;
+  std::function<void(DrawContext& dc, Notebook* nb, oPoint p)> rclick;
   // Cursor code, value and zone at p; width and height: the larger of panorama and pane.
-  std::function<void(Notebook* nb, oPoint p, int32_t* code, int32_t* value, oZone* zone,
+  std::function<void(DrawContext& dc, Notebook* nb, oPoint p, int32_t* code, int32_t* value, oZone* zone,
                      int32_t width, int32_t height)>
       cursor;
   std::function<void(Notebook* nb, uint16_t value)> asianKeystroke;

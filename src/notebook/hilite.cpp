@@ -344,9 +344,11 @@ void HiliteThem(DrawContext& dc) {
 void HiliteSel(Notebook& nb, oPane* view, uint8_t on) {
   if (on == nb.hilite.on) return;
   if (view) {
-    SetUpdatePrefs(&nb.prefs);
-    SetDrawPort(view);
-    HiliteThem(Metrics, nb, view);  // the selection's root: commands switch it with no context at hand
+    DrawContext& dc = ViewContext(nb, view);
+    SetUpdatePrefs(dc, &nb.prefs);
+    SetDrawPort(dc, view);
+    ShareWithProgramContext(dc, kShareSource | kShareDrawPort);
+    HiliteThem(dc, nb, view);
   }
   nb.hilite.on = on;
 }

@@ -201,14 +201,22 @@ void ShowFrontPrefs() {
 
 }  // namespace
 
+void TakeNotebookPrefs(Notebook& nb) {
+  for (int32_t i = 0; i < nb.viewCount; ++i) {
+    DrawContext& dc = ViewContext(nb, nb.views[i]);
+    SetUpdatePrefs(dc, &nb.prefs);
+    if (i == 0) ShareWithProgramContext(dc, kShareSource);
+  }
+}
+
 void PrefsChanged(Notebook& nb, oPane* view) {
   Prefs* p = &nb.prefs;
   AutoSimplifyMode = p->autoSimplify;
   Session.AutoCasingMode = p->autoCasing;
-  DisplayMetrics& display = Metrics;  // new preferences: the symbol font choice takes effect
-  display.style.oUseQurfet = p->symbolFontSwitch;
+  // The symbol font choice is the process's style, which every context shares.
+  TheDisplayStyle.oUseQurfet = p->symbolFontSwitch;
   PrecalcFonts(p, 0);
-  SetUpdatePrefs(display, p);
+  TakeNotebookPrefs(nb);
   DeSizeNotebook(&nb);
   NBMAYBE(InvalidatePalette);
   ScrollToCurrentSel(nb, view);

@@ -27,6 +27,9 @@ void ActualizePrefs();
 // follow them, the notebook is laid out again and marked changed.
 void PrefsChanged(Notebook& nb, oPane* view);
 void PrefsChanged();
+// nb's preferences, just changed, become the display source of the context of each of its views
+// (and of the program's context, display.h).
+void TakeNotebookPrefs(Notebook& nb);
 // Notebook ▸ Autosave: switches the notebook's autosave.
 void DoAutoSave(CommandContext& ctx);
 

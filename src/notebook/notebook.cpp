@@ -196,11 +196,7 @@ Notebook::~Notebook() {
   oWorkingNotebook::Forget(this);
   if (Session.ActiveNotebook == this) ResetActiveNotebook();
   // The display source must not go on pointing into these preferences.
-  DrawContext& dc = Metrics;  // a notebook going: no context at hand, the program's own is checked
-  if (dc.UpdatePrefs == &prefs && oCatchError([&] { UseBuiltinDisplaySource(dc); }) != 0) {
-    oDropError();
-    dc.UpdatePrefs = nullptr;
-  }
+  ForgetPrefsInEveryContext(&prefs);
   if (MainTheory == mainTheory) MainTheory = nullptr;
   // An Apply under way on one of this notebook's conclusions ends with the notebook: its Apply
   // state is the notebook's own and goes with it. Its tree goes with this notebook worked on: a
@@ -228,7 +224,31 @@ Notebook::~Notebook() {
 
 void Notebook::marry(oPane* view) {
   if (viewCount >= kMaxViews) oError(kErrTooManyViews);
+  viewContexts[viewCount] = std::make_unique<DrawContext>(TheDisplayStyle);
   views[viewCount++] = view;
+}
+
+namespace {
+// The context of the view that is port (a notebook paints only into its views).
+DrawContext& PortContext(Notebook& nb, const oGraphPort* port) {
+  for (int32_t i = 0; i < nb.viewCount; ++i)
+    if (static_cast<const oGraphPort*>(nb.views[i]) == port) return ViewContext(nb, nb.views[i]);
+  oMissingHook("ViewContext.port");
+}
+}  // namespace
+
+DrawContext& ViewContext(Notebook& nb, oPane* view) {
+  int32_t i = 0;
+  if (view != nullptr)
+    while (i < nb.viewCount && nb.views[i] != view) ++i;
+  if (i >= nb.viewCount || !nb.viewContexts[i]) oMissingHook("ViewContext.view");
+  DrawContext& dc = *nb.viewContexts[i];
+  if (dc.SizePort == nullptr) {
+    SetUpdatePrefs(dc, &nb.prefs);
+    SetDrawPort(dc, nb.views[i]);
+  }
+  ShareWithProgramContext(dc, kTakePageWidth);
+  return dc;
 }
 
 void Notebook::divorce(oPane* view) {
@@ -239,8 +259,12 @@ void Notebook::divorce(oPane* view) {
     return;
   }
   if (owed.view == view) owed.view = nullptr;
-  for (; i + 1 < viewCount; ++i) views[i] = views[i + 1];
+  for (; i + 1 < viewCount; ++i) {
+    views[i] = views[i + 1];
+    viewContexts[i] = std::move(viewContexts[i + 1]);
+  }
   views[--viewCount] = nullptr;
+  viewContexts[viewCount].reset();
   if (viewCount == 0) delete this;
 }
 
@@ -248,17 +272,23 @@ void Notebook::activate(oPane* view) {
   Session.ActiveView = view;
   SetActiveNotebook(this);
   oWorkingNotebook working(this, view);
-  SetUpdatePrefs(&prefs);
+  // Activation readies the view's own context; the program's follows it (display.h).
+  DrawContext& dc = ViewContext(*this, view);
+  SetUpdatePrefs(dc, &prefs);
+  ShareWithProgramContext(dc, kShareSource);
   ActualizePrefs();
-  SetDrawPort(view);
+  SetDrawPort(dc, view);
+  ShareWithProgramContext(dc, kShareDrawPort);
   HiliteSel(1);
 }
 
 void Notebook::deactivate(oPane* view) {
   {
     oWorkingNotebook working(this, view);
-    SetUpdatePrefs(&prefs);
-    SetDrawPort(view);
+    DrawContext& dc = ViewContext(*this, view);
+    SetUpdatePrefs(dc, &prefs);
+    SetDrawPort(dc, view);
+    ShareWithProgramContext(dc, kShareSource | kShareDrawPort);
     NBMAYBE(StopMovingGraphs);
     HiliteSel(0);
     ResetBlink();
@@ -309,11 +339,12 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
   // zone is erased, so that showing it again after drawing leaves it shown. Inverting it on
   // the erased zone would turn the caret into a stray line that the second inversion wipes.
   bool active = IsWorkingView(port);
-  DrawContext& dc = Metrics;  // the window's paint: drawn on the program's context
+  DrawContext& dc = PortContext(*this, port);
   if (active) HiliteThem(dc);
   port->eraseZone(zone);
   SetUpdatePrefs(dc, &prefs);
   SetDrawPort(dc, port);
+  ShareWithProgramContext(dc, kShareSource | kShareDrawPort);
   dc.VisDrawArea = *zone;
   oPoint at{dc.dEight, dc.dEight};
   DrawMainTheory(dc, mainTheory, &at);
@@ -573,10 +604,9 @@ void ResizeToScrollPort(DrawContext& dc, oPane* pane, Notebook* nb, Obj** obj, u
 }
 
 void ResizeKeepingPlace(Notebook& nb, bool extent) {
-  DrawContext& dc = Metrics;  // sizing asked for from anywhere: laid out on the program's context
   for (int32_t i = 0; i < nb.viewCount; ++i) {
     oPane* v = nb.views[i];
-    const int32_t m = ResizeToPort(dc, v, &nb);
+    const int32_t m = ResizeToPort(ViewContext(nb, v), v, &nb);
     if (!extent || !ScrollContent(v)) continue;
     const oZone& mz = ObjZone(nb.mainTheory);
     const oZone shown = VisibleZone(v);
@@ -589,9 +619,9 @@ void ResizeToBirddog(Notebook& nb, oPane* view, Obj** obj, uint32_t where, const
   // With no document window in front, only an event's own view is sized: a notebook being read
   // (no view working) is sized once it is shown, after its statements are compiled.
   if (!Session.ActiveNBView && !view) return;
-  DrawContext& dc = Metrics;  // sizing asked for from anywhere: laid out on the program's context
   for (int32_t i = 0; i < nb.viewCount; ++i) {
     oPane* v = nb.views[i];
+    DrawContext& dc = ViewContext(nb, v);
     if (ScrollContent(v)) {
       if (v == view)
         ResizeToScrollPort(dc, v, &nb, obj, where, zone);
@@ -676,7 +706,7 @@ int32_t ResizeToPort(DrawContext& dc, oMeasurePort* port, Notebook* nb) {
   dc.dShowIcons = (nb->prefs.iconMode & 1) ? 1 : 0;
   dc.gShowIcons = (nb->prefs.iconMode & 4) ? 1 : 0;
   if (NotebookHooks().SizeMainTheory)
-    NotebookHooks().SizeMainTheory(nb->mainTheory);
+    NotebookHooks().SizeMainTheory(dc, nb->mainTheory);
   else
     SizeTree(dc, nb->mainTheory, 0);
   const int32_t m = port->sixteenPoints / 2;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 
 #include "core/object_heap.h"
 #include "core/geometry.h"
@@ -50,6 +51,10 @@ class Notebook : public oObject {
   Notebook* next = nullptr;
   oPane* views[kMaxViews] = {};
   int32_t viewCount = 0;
+  // The drawing context each view owns, beside it (views[i] lays out and draws on
+  // viewContexts[i]): made when the view is married, gone when it is divorced. Reached through
+  // ViewContext.
+  std::unique_ptr<DrawContext> viewContexts[kMaxViews];
   Obj** mainTheory = nullptr;
   SelEntry sel[kSelPairs] = {};
   Prefs prefs{};
@@ -72,6 +77,12 @@ class Notebook : public oObject {
   CommandState command;
   Obj** editedComment = nullptr;  // the comment being edited in the notebook, or null
 };
+
+// The drawing context view owns as one of nb's views: its painting, sizing, hit-testing and the
+// commands of its events lay out and draw on it. A context used for the first time (or whose
+// port went away) takes nb's preferences and the view as its ports; every use takes the page
+// width printing set. Null view: nb's first view. Raises 13134 when nb has no such view.
+DrawContext& ViewContext(Notebook& nb, oPane* view);
 
 // ---- the notebook an event works on --------------------------------------------------------
 // A menu choice, a key, a click, a script line or a piece of idle work works on the notebook of

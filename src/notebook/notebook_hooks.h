@@ -14,6 +14,7 @@
 #include "core/geometry.h"
 #include "expr/variables.h"
 
+struct DrawContext;
 struct Obj;
 struct Sel;
 class Notebook;
@@ -77,12 +78,12 @@ struct oNotebookHooks {
   // sets *remember when its check box (item 6) was ticked.
   std::function<int32_t(Obj** shown, uint8_t numeric, uint8_t* remember)> BigExpandDialog;
   // ---- clicking (unfilled raises 13134) ----
-  std::function<Obj**(oPoint p)> ClickSel;
+  std::function<Obj**(DrawContext& dc, oPoint p)> ClickSel;  // hit-tests on dc
   // ---- the user commands' parts that clicking and typing reach (filled by the commands
   // library: InstallTableCommands and InstallNameCommands; absent: plain clicks, no names) ----
   // A click or context click on a numeric table's fields and buttons; true when it took it.
-  std::function<bool(Obj** table, oPoint* anchor, oPoint* point, Sel* entry)> ClickTable;
-  std::function<bool(Obj** table, oPoint* anchor, oPoint* point, Sel* entry)> RClickTable;
+  std::function<bool(DrawContext& dc, Obj** table, oPoint* anchor, oPoint* point, Sel* entry)> ClickTable;
+  std::function<bool(DrawContext& dc, Obj** table, oPoint* anchor, oPoint* point, Sel* entry)> RClickTable;
   // Inserts the declared name of a names-palette code (0x56xx) at pair.
   std::function<void(Sel* pair, int32_t code)> DoName;
   // ---- symbolic matrices (filled by InstallMatrixCommands) ----
@@ -100,7 +101,7 @@ struct oNotebookHooks {
   std::function<bool(oPane* view)> ScrollContent;  // its window has the scroll-pane flag
   std::function<void(oPane* view)> Focus;
   // ---- sizing and fonts (absent: the typesetter and the host do it) ----
-  std::function<void(Obj** mainTheory)> SizeMainTheory;  // at size level 0
+  std::function<void(DrawContext& dc, Obj** mainTheory)> SizeMainTheory;  // at size level 0, on dc
   std::function<void(char letter, oFontSpec* out)> DefaultFont;
   std::function<char()> LanguageCategory;  // absent: 'r'
   std::function<char(const char* family)> FontMapping;

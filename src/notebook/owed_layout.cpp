@@ -23,7 +23,7 @@ void SizeOwedStatement(Notebook& nb, const OwedLayout& owed) {
   Obj** s = owed.statement;
   const bool there = owed.index >= 0 && owed.index < (*main)->count && SubObj(main, owed.index) == s;
   if (there && !((*s)->flags & kFlagSizeValid)) {
-    DeSizeStatementAt(Metrics, s, owed.drawnAt);  // the keys' sizing: the program's context
+    DeSizeStatementAt(ViewContext(nb, owed.view), s, owed.drawnAt);
     return;
   }
   DeSizeNotebookKeepCaches(&nb);

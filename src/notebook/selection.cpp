@@ -521,7 +521,8 @@ bool Flash(Obj** obj) {
 }  // namespace
 
 void ScanSelection(Sel* s, int32_t code) {
-  if (!WorkingNotebook()) return;
+  Notebook* nb = WorkingNotebook();
+  if (!nb) return;
   Obj** remembered = nullptr;
   if (s && s[0].obj) {
     remembered = s[0].obj;
@@ -539,7 +540,8 @@ void ScanSelection(Sel* s, int32_t code) {
     }
   } else if (code == kCmdScanLines) {
     Obj** m = MainTheory;
-    DrawContext& dc = Metrics;  // the scan command's root: lines drawn on the program's context
+    // The lines are drawn in, and hit-tested on, the view the command came from.
+    DrawContext& dc = ViewContext(*nb, WorkingView());
     SettWhere(dc, m);
     oZone z = dc.tWhere;
     for (int32_t v = z.top; v < z.bottom;) {
@@ -551,7 +553,7 @@ void ScanSelection(Sel* s, int32_t code) {
         dc.DrawPort->endLine();
       }
       Obj** hit = nullptr;
-      for (int32_t h = z.left; h < z.right && !hit; ++h) hit = NBHOOK(ClickSel, oPoint{h, v});
+      for (int32_t h = z.left; h < z.right && !hit; ++h) hit = NBHOOK(ClickSel, dc, oPoint{h, v});
       if (!hit) {
         ++v;
         continue;

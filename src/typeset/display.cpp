@@ -129,13 +129,12 @@ bool Printing() {
   return h && h();
 }
 
-}  // namespace
-
-int32_t TypesetFont(const DrawContext& dc, const char* family, int32_t size, uint8_t style) {
+// A font of the process's style state, which every context shares.
+int32_t MakeTypesetFont(const DisplayStyle& display, const char* family, int32_t size, uint8_t style) {
   if (TypesetHooks().createFont) return TypesetHooks().createFont(family, size, style);
   int16_t number;
-  if (std::strcmp(family, "Symbol") == 0 && dc.style.oSymbolID >= 0) {
-    number = dc.style.oSymbolID;
+  if (std::strcmp(family, "Symbol") == 0 && display.oSymbolID >= 0) {
+    number = display.oSymbolID;
   } else {
     auto& fams = OwnFamilies();
     auto it = fams.find(family);
@@ -143,7 +142,17 @@ int32_t TypesetFont(const DrawContext& dc, const char* family, int32_t size, uin
     number = it->second;
   }
   oFontID id{number, static_cast<int16_t>(size), style};
-  return oGetFontIndex(dc, &id, size);
+  return oGetFontIndex(display, &id, size);
+}
+
+}  // namespace
+
+int32_t TypesetFont(const DisplayStyle& display, const char* family, int32_t size, uint8_t style) {
+  return MakeTypesetFont(display, family, size, style);
+}
+
+int32_t TypesetFont(const DrawContext& dc, const char* family, int32_t size, uint8_t style) {
+  return MakeTypesetFont(dc.style, family, size, style);
 }
 
 void ResetDisplay(DrawContext& dc) {
@@ -377,11 +386,32 @@ void DrawTxt(DrawContext& dc, int32_t level, const int32_t* fonts, const char* t
   flush();
 }
 
-// The same on the display globals, for callers outside the typesetter that have no context.
+// Fonts are the process's (the style every context shares): making one needs no context.
 int32_t TypesetFont(const char* family, int32_t size, uint8_t style) {
-  return TypesetFont(Metrics, family, size, style);
+  return MakeTypesetFont(TheDisplayStyle, family, size, style);
 }
-void SetUpdatePrefs(Prefs* p) { SetUpdatePrefs(Metrics, p); }
-void UseBuiltinDisplaySource() { UseBuiltinDisplaySource(Metrics); }
-void SetSizePort(oMeasurePort* port) { SetSizePort(Metrics, port); }
-void SetDrawPort(oGraphPort* port) { SetDrawPort(Metrics, port); }
+
+void ShareWithProgramContext(DrawContext& dc, uint8_t what) {
+  DrawContext& program = Metrics;
+  if (&program == &dc) return;
+  if (what & kTakePageWidth) dc.PageWidthScreenUnits = program.PageWidthScreenUnits;
+  if (what & kShareSource) {
+    program.UpdatePrefs = dc.UpdatePrefs;
+    program.UpdateSize = dc.UpdateSize;
+    program.dPlain = dc.dPlain;
+    program.dItalic = dc.dItalic;
+    program.dWild = dc.dWild;
+    program.dSymbol = dc.dSymbol;
+    program.dPlainBig = dc.dPlainBig;
+    program.dWildBig = dc.dWildBig;
+    program.dSymbolBig = dc.dSymbolBig;
+    program.dMainFont = dc.dMainFont;
+    program.dSmallFont = dc.dSmallFont;
+    program.dTinyFont = dc.dTinyFont;
+    program.dShowIcons = dc.dShowIcons;
+    program.gShowIcons = dc.gShowIcons;
+    program.MetricSystem = dc.MetricSystem;
+  }
+  if ((what & kShareDrawPort) && dc.DrawPort) SetDrawPort(program, dc.DrawPort);
+  else if ((what & kShareSizePort) && dc.SizePort) SetSizePort(program, dc.SizePort);
+}

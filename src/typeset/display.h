@@ -11,6 +11,7 @@
 class oMeasurePort;
 class oGraphPort;
 struct DrawContext;
+struct DisplayStyle;
 struct Prefs;
 
 // The display source of dc: the fonts, sizes, icon modes and ruler units of the preferences p
@@ -33,14 +34,20 @@ int32_t SizeTxt(DrawContext& dc, int32_t level, const int32_t* fonts, const char
 // Draws the run in z on dc's drawing port.
 void DrawTxt(DrawContext& dc, int32_t level, const int32_t* fonts, const char* text, const oZone* z);
 
-// A font index for family, size and style through the host's font maker.
+// A font index for family, size and style through the host's font maker, in the process's
+// style state (the one every context shares).
+int32_t TypesetFont(const DisplayStyle& display, const char* family, int32_t size, uint8_t style);
 int32_t TypesetFont(const DrawContext& dc, const char* family, int32_t size, uint8_t style);
+int32_t TypesetFont(const char* family, int32_t size, uint8_t style);
 // Back to no preferences, no ports, no metrics (tests).
 void ResetDisplay(DrawContext& dc);
 
-// The same on the display globals, for callers that have no context yet.
-void SetUpdatePrefs(Prefs* p);
-void SetSizePort(oMeasurePort* port);
-void UseBuiltinDisplaySource();
-void SetDrawPort(oGraphPort* port);
-int32_t TypesetFont(const char* family, int32_t size, uint8_t style);
+// Code that is handed no context still lays out on the program's own context (display_metrics.h).
+// Until none does, a window's context and the program's are kept alike where the window readies
+// its context (activation, painting, the pointer): the program's takes what of the window's
+// context `what` names, and the window's takes the page width printing set on the program's.
+inline constexpr uint8_t kTakePageWidth = 1;  // the window's context takes the page width
+inline constexpr uint8_t kShareSource = 2;    // the program's takes the display source
+inline constexpr uint8_t kShareSizePort = 4;  // the program's measures on the window's port
+inline constexpr uint8_t kShareDrawPort = 8;  // the program's draws and measures on it
+void ShareWithProgramContext(DrawContext& dc, uint8_t what);

@@ -1,6 +1,8 @@
 // The list of live drawing contexts, which a port going away walks to forget itself.
 #include "typeset/draw_context.h"
 
+#include "core/errors.h"
+#include "typeset/display.h"
 #include "typeset/graph_port.h"
 
 namespace {
@@ -21,4 +23,15 @@ DrawContext::~DrawContext() {
 
 void ForgetPortInEveryContext(const oMeasurePort* port) {
   for (DrawContext* dc = firstLive; dc; dc = dc->nextLive_) ForgetPort(*dc, port);
+}
+
+void ForgetPrefsInEveryContext(const Prefs* prefs) {
+  for (DrawContext* dc = firstLive; dc; dc = dc->nextLive_) {
+    if (dc->UpdatePrefs != prefs) continue;
+    // Making the built-in fonts may fail (no memory): the context then reads no preferences.
+    if (oCatchError([&] { UseBuiltinDisplaySource(*dc); }) != 0) {
+      oDropError();
+      dc->UpdatePrefs = nullptr;
+    }
+  }
 }

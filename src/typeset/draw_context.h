@@ -73,12 +73,16 @@ struct DrawContext {
 
  private:
   friend void ForgetPortInEveryContext(const oMeasurePort* port);
+  friend void ForgetPrefsInEveryContext(const Prefs* prefs);
   DrawContext* prevLive_ = nullptr;
   DrawContext* nextLive_ = nullptr;
 };
 
 // A port going away stops being the measuring and drawing port of every live context.
 void ForgetPortInEveryContext(const oMeasurePort* port);
+// Preferences going away (their notebook's) stop being the display source of every live
+// context: each that read them goes back to the built-in source.
+void ForgetPrefsInEveryContext(const Prefs* prefs);
 
 // A value of the context (or any other variable) changed for a scope: the value it had is put
 // back when the scope ends, however it ends (a raised error unwinds through it too). With a

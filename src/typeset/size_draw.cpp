@@ -187,19 +187,18 @@ void DrawTree(DrawContext& dc, Obj** root) {
   DrawObj(dc, root);
 }
 
-void SettWhere(DrawContext& dc, Obj** node) {
+oZone PlaceOf(Obj** node) {
   int32_t left = 0, top = 0;
   for (Obj** n = node; n; n = (*n)->parent) {
-    if (!((*n)->flags & kFlagSizeValid)) {
-      dc.tWhere = oZone{1, 1, -1, -1, 0, 0};
-      return;
-    }
+    if (!((*n)->flags & kFlagSizeValid)) return oZone{1, 1, -1, -1, 0, 0};
     left += ObjZone(n).left;
     top += ObjZone(n).top;
   }
   const oZone& z = ObjZone(node);
-  dc.tWhere = oZone{left, top, left + ZoneWidth(z), top + ZoneHeight(z), z.math, z.base};
+  return oZone{left, top, left + ZoneWidth(z), top + ZoneHeight(z), z.math, z.base};
 }
+
+void SettWhere(DrawContext& dc, Obj** node) { dc.tWhere = PlaceOf(node); }
 
 void OffsetObj(Obj** node, int32_t dh, int32_t dv) { oOffsetZone(&ObjZone(node), dh, dv); }
 

@@ -35,6 +35,9 @@ void DrawExprInZone(DrawContext& dc, oGraphPort* port, const oZone& zone, Obj** 
 void SettWhere(DrawContext& dc, Obj** node);
 // Where node lies in its statement, as SettWhere leaves it in dc.tWhere.
 oZone WhereOf(DrawContext& dc, Obj** node);
+// The same from the zones of node and its ancestors alone, with no context: an empty zone when
+// one of them is not sized.
+oZone PlaceOf(Obj** node);
 void OffsetObj(Obj** node, int32_t dh, int32_t dv);
 void SetupUn(DrawContext& dc, Obj** node);
 void SetupBin(DrawContext& dc, Obj** node);

@@ -76,7 +76,7 @@ class DragSolve : public NotebookTest {
     view->pressed = Middle(part);
     view->path = std::move(path);
     oDoubleClick = 0;
-    NotebookClick(nb, view->pressed);
+    NotebookClick(ViewContext(*nb, view), nb, view->pressed);
     mCommandModifier = 0;
   }
   // Removes every statement but the declarations.

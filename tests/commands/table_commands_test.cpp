@@ -44,7 +44,7 @@ class TableEditing : public NotebookTest {
     NotebookTest::SetUp();
     InstallCommandDispatch();
     InstallTableCommands();
-    nb = NewActive();
+    nb = NewActive(&view);
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
       alerts.push_back(code);
       return int16_t{1};
@@ -96,6 +96,7 @@ class TableEditing : public NotebookTest {
   static void Tab() { tUserCommand(0x0F09); }
 
   Notebook* nb = nullptr;
+  TestView* view = nullptr;
   std::vector<int16_t> alerts;
 };
 
@@ -255,7 +256,7 @@ TEST_F(TableEditing, ClicksSelectTheFieldUnderThem) {
                {at(kFieldStep, TableLineHeight(Metrics)), kFieldStep},
                {at(4), 4}};
   for (const Case& c : cases) {
-    NotebookClick(nb, c.point);
+    NotebookClick(ViewContext(*nb, view), nb, c.point);
     EXPECT_EQ(Selected(t), c.field) << c.point.h << "," << c.point.v;
   }
 }
@@ -430,7 +431,7 @@ TEST_F(TableButtons, SaveThenLoadGivesTheValuesBack) {
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "0\t0\n?\t-0.1\n2\t20\n");
   Obj** u = Table(1, true);
-  TableLoad(u);
+  TableLoad(ViewContext(*nb, view), u);
   ASSERT_EQ(Count(u), 3);
   for (int32_t i = 0; i < 3; ++i) {
     const cx a = TableRow(t, i), b = TableRow(u, i);
@@ -446,7 +447,7 @@ TEST_F(TableButtons, TextTheReaderRefusesKeepsTheTable) {
     out << "1\t2\n3\n";  // the second line has another number of columns
   }
   Obj** t = Table(4);
-  TableLoad(t);
+  TableLoad(ViewContext(*nb, view), t);
   EXPECT_EQ(alerts, std::vector<int16_t>{13297});
   EXPECT_EQ(Values(t), "0 1 4 9");
   // Uneven arguments: the values are read, the start and step become 1, 1 and 13298 is shown.
@@ -455,7 +456,7 @@ TEST_F(TableButtons, TextTheReaderRefusesKeepsTheTable) {
     out << "0\t5\n1\t6\n3\t7\n";
   }
   alerts.clear();
-  TableLoad(t);
+  TableLoad(ViewContext(*nb, view), t);
   EXPECT_EQ(alerts, std::vector<int16_t>{13298});
   EXPECT_EQ(Values(t), "5 6 7");
   EXPECT_EQ(TableRec(t)->start, 1);
@@ -468,7 +469,7 @@ TEST_F(TableButtons, TextTheReaderRefusesKeepsTheTable) {
   }
   Obj** u = Table(2, true);
   alerts.clear();
-  TableLoad(u);
+  TableLoad(ViewContext(*nb, view), u);
   EXPECT_EQ(alerts, std::vector<int16_t>{kErrTableTooLarge});
   EXPECT_EQ(Count(u), 2);
 }
@@ -478,7 +479,7 @@ TEST_F(TableButtons, CopyThenPasteIntoAnotherTable) {
   TableCopy(t);
   EXPECT_EQ(ClipboardPlainText(), "0\n1\n4\n");
   Obj** u = Table(6);
-  TablePaste(u);
+  TablePaste(ViewContext(*nb, view), u);
   EXPECT_EQ(Values(u), "0 1 4");
   // Values alone keep the pasted-into table's start and step.
   EXPECT_EQ(TableRec(u)->start, 0);

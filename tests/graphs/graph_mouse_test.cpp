@@ -53,11 +53,11 @@ class GraphMouseTest : public GraphTest {
     auto* view = static_cast<TestView*>(views_.back());
     view->pressed = p;
     view->path.clear();
-    NotebookClick(nb, p);
+    NotebookClick(ViewContext(*nb, view), nb, p);
   }
   std::vector<int32_t> RClick(oPoint p) {
     const size_t before = oPoppedMenus().size();
-    NotebookRClick(nb, p);
+    NotebookRClick(ViewContext(*nb, views_.back()), nb, p);
     return std::vector<int32_t>(oPoppedMenus().begin() + static_cast<std::ptrdiff_t>(before), oPoppedMenus().end());
   }
   Obj** graph = nullptr;
@@ -111,14 +111,14 @@ TEST_F(GraphMouseTest, TheCursorOverTheGraphIsTheGraphs) {
   int32_t shape = -1, help = -1;
   oZone answer{};
   const oPoint inside{(zone.left + zone.right) / 2, (zone.top + zone.bottom) / 2};
-  NotebookCursor(nb, inside, &shape, &help, &answer, 1000, 2000);
+  NotebookCursor(ViewContext(*nb, views_.back()), nb, inside, &shape, &help, &answer, 1000, 2000);
   EXPECT_EQ(shape, 0);
   EXPECT_FALSE(Logged("UnCursor"));
   GraphMouse().cursor = [](DrawContext&, Obj**, oPoint* p, int32_t* s, int32_t*, oZone* z) {
     *s = 3;
     *z = oZone{p->h - 1, p->v - 1, p->h + 1, p->v + 1, 0, 0};
   };
-  NotebookCursor(nb, inside, &shape, &help, &answer, 1000, 2000);
+  NotebookCursor(ViewContext(*nb, views_.back()), nb, inside, &shape, &help, &answer, 1000, 2000);
   EXPECT_EQ(shape, 3);
   EXPECT_EQ(answer.left, inside.h - 1);
 }

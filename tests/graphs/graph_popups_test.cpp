@@ -69,9 +69,9 @@ class GraphPopupsTest : public GraphTest {
     view->pressed = p;
     view->path.clear();
     if (context)
-      NotebookRClick(nb, p);
+      NotebookRClick(ViewContext(*nb, view), nb, p);
     else
-      NotebookClick(nb, p);
+      NotebookClick(ViewContext(*nb, view), nb, p);
     Relayout();
     return std::vector<int32_t>(oPoppedMenus().begin() + static_cast<std::ptrdiff_t>(before), oPoppedMenus().end());
   }

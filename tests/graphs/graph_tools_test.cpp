@@ -103,7 +103,7 @@ class GraphTools : public GraphTest {
     auto* view = static_cast<TestView*>(views_.back());
     view->pressed = p;
     view->path = std::move(path);
-    NotebookClick(nb, p);
+    NotebookClick(ViewContext(*nb, view), nb, p);
   }
   double End(int32_t axis, int32_t end) {
     SetTheory(graph);

@@ -160,13 +160,13 @@ TEST_F(Imaging, AGraphRedrawsAsItsOwnNotebookSays) {
     auto* other = new Notebook;
     other->prefs.manualRedraw = c.otherManual;
     other->prefs.liveUpdate = c.otherLive;
-    SetUpdatePrefs(&other->prefs);
+    SetUpdatePrefs(Metrics, &other->prefs);
     // Drawn directly, outside its own notebook's update.
     SettWhere(Metrics, g);
     Metrics.VisDrawArea = oZone{0, 0, 600, 600, 0, 0};
     DrawGraph(Metrics, g);
     EXPECT_EQ(Queued(g), c.queued);
-    SetUpdatePrefs(&nb->prefs);
+    SetUpdatePrefs(Metrics, &nb->prefs);
     delete other;
     nb->graphQueue.clear();
   }

@@ -54,7 +54,7 @@ class ClickTest : public NotebookTest {
     view->pressed = a;
     view->path = std::move(path);
     oDoubleClick = dbl ? 1 : 0;
-    NotebookClick(nb, a);
+    NotebookClick(ViewContext(*nb, view), nb, a);
   }
   std::string Where(int32_t i = 0) {
     const Sel& s = WorkingSel()[i];
@@ -69,7 +69,7 @@ class ClickTest : public NotebookTest {
   std::vector<int32_t> RClick(oPoint p, bool dbl = false) {
     oDoubleClick = dbl ? 1 : 0;
     const size_t before = oPoppedMenus().size();
-    NotebookRClick(nb, p);
+    NotebookRClick(ViewContext(*nb, view), nb, p);
     return std::vector<int32_t>(oPoppedMenus().begin() + static_cast<std::ptrdiff_t>(before),
                                 oPoppedMenus().end());
   }
@@ -273,13 +273,13 @@ TEST_F(ClickTest, CursorZones) {
   oZone zone{};
   const oZone m = Abs(MainTheory), bz = Abs(b);
   // Below the last statement: from the main theory's bottom to the document's.
-  NotebookCursor(nb, oPoint{bz.left + 5, m.bottom + 20}, &shape, &help, &zone, 1000, 2000);
+  NotebookCursor(ViewContext(*nb, view), nb, oPoint{bz.left + 5, m.bottom + 20}, &shape, &help, &zone, 1000, 2000);
   EXPECT_EQ(shape, 0);
   EXPECT_EQ(zone.top, m.bottom);
   EXPECT_EQ(zone.bottom, 2000);
   // Over the icon: the icon square.
   const int32_t baseline = bz.top + bz.base;
-  NotebookCursor(nb, oPoint{bz.left + 2, baseline}, &shape, &help, &zone, 1000, 2000);
+  NotebookCursor(ViewContext(*nb, view), nb, oPoint{bz.left + 2, baseline}, &shape, &help, &zone, 1000, 2000);
   EXPECT_EQ(zone.right, bz.left + Metrics.dIconSize);
   EXPECT_EQ(zone.top, baseline - Metrics.dIconHalf);
   EXPECT_EQ(zone.bottom, baseline + Metrics.dIconHalf);
@@ -288,14 +288,14 @@ TEST_F(ClickTest, CursorZones) {
   Select(sum, kWhole);
   mCommandModifier = 1;
   const oZone sz = Abs(sum);
-  NotebookCursor(nb, oPoint{sz.left + 1, MidV(sum)}, &shape, &help, &zone, 1000, 2000);
+  NotebookCursor(ViewContext(*nb, view), nb, oPoint{sz.left + 1, MidV(sum)}, &shape, &help, &zone, 1000, 2000);
   EXPECT_EQ(shape, kDragManipulateShape);
   EXPECT_EQ(zone.left, sz.left);
   EXPECT_EQ(zone.right, sz.right);
   // A hidden object is transparent: its statement answers.
   mCommandModifier = 0;
   (*sum)->flags |= kFlagHidden;
-  NotebookCursor(nb, oPoint{sz.left + 1, MidV(sum)}, &shape, &help, &zone, 1000, 2000);
+  NotebookCursor(ViewContext(*nb, view), nb, oPoint{sz.left + 1, MidV(sum)}, &shape, &help, &zone, 1000, 2000);
   EXPECT_FALSE(zone.left <= sz.left && zone.right >= sz.right && zone.top <= sz.top &&
                zone.bottom >= sz.bottom && zone.right - zone.left < sz.right - sz.left + 1);
   (*sum)->flags &= static_cast<uint8_t>(~kFlagHidden);

@@ -678,7 +678,7 @@ TEST_F(CommentScreen, ARangeOverThreeLinesIsHighlightedAsThreeZones) {
   Obj** c = NewComment("aa bb cc dd ee ff gg hh", 36, 'c');
   AppendProp(c, MainTheory);
   SelectComment(c);
-  SetSizePort(view);
+  SetSizePort(Metrics, view);
   SizeComment(Metrics, c);
   Use();
   eDxString* p = Text();

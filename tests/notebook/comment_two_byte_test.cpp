@@ -197,7 +197,7 @@ TEST_F(CommentTwoByte, ClicksNeverSplitACharacter) {
   TypeUnit(kMiddle);
   TypeUnit(kOne);
   TypeUnit(kText);
-  SetSizePort(view);
+  SetSizePort(Metrics, view);
   SizeComment(Metrics, EditedComment());
   auto* w = static_cast<eAsian*>(Text()->get(0));
   eSetWhere(w);

@@ -152,7 +152,7 @@ TEST_F(Comments, AClickOnAnEmptyCommentLandsInAZoneTwoUnitsWide) {
 TEST_F(Comments, ACommentDrawsItsTextThroughTheParagraphsPicture) {
   Obj** c = Comment("ab cd");
   CommentOf(c)->background = 0x00FFFF00;
-  SetDrawPort(view);
+  SetDrawPort(Metrics, view);
   SizeObj(Metrics, c);
   SettWhere(Metrics, c);
   DrawComment(Metrics, c);

@@ -28,7 +28,7 @@ class HiliteTest : public NotebookTest {
   void SetUp() override {
     NotebookTest::SetUp();
     nb = NewActive(&view);
-    SetSizePort(view);
+    SetSizePort(Metrics, view);
     Place(MainTheory, oZone{0, 0, 600, 600, 0, 0});
   }
   // A statement at (0, top) relative to the main theory, 200 x 40, holding text at (10, 10).

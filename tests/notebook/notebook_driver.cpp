@@ -458,15 +458,15 @@ bool NotebookDriver::Run(const std::string& script) {
         if (verb == "cursor") {
           int32_t shape = -1, help = 0;
           oZone zone{};
-          NotebookCursor(nb, at, &shape, &help, &zone, view->visible.right, view->visible.bottom);
+          NotebookCursor(ViewContext(*nb, view), nb, at, &shape, &help, &zone, view->visible.right, view->visible.bottom);
           s.log += "cursor " + std::to_string(shape) + " " + ZoneText(zone) + "\n";
         } else if (verb == "rclick") {
           const size_t before = oPoppedMenus().size();
-          NotebookRClick(nb, at);
+          NotebookRClick(ViewContext(*nb, view), nb, at);
           if (oPoppedMenus().size() == before) s.log += "no popup\n";
           for (size_t i = before; i < oPoppedMenus().size(); ++i) s.log += "popup " + std::to_string(oPoppedMenus()[i]) + "\n";
         } else {
-          NotebookClick(nb, at);
+          NotebookClick(ViewContext(*nb, view), nb, at);
         }
       } else if (verb == "sel" || verb == "tree" || verb == "zones" || verb == "hilite" ||
                  verb == "prefs" || verb == "undo" || verb == "log" || verb == "steps" ||

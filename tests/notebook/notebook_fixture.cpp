@@ -146,7 +146,7 @@ void SetUpNotebookTest(NotebookRecord* record, int32_t defaultFontSize) {
   };
   h.VisibleZone = [](oPane* v) { return static_cast<TestView*>(v)->visible; };
   h.ScrollContent = [](oPane*) { return true; };
-  h.SizeMainTheory = [](Obj** m) { SizeTree(m, 0); };
+  h.SizeMainTheory = [](DrawContext& dc, Obj** m) { SizeTree(dc, m, 0); };
 }
 
 void TearDownNotebookTest() {

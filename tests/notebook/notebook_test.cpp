@@ -21,6 +21,7 @@
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 #include "typeset/display.h"
+#include "typeset/draw_context.h"
 #include "typeset/invalidate.h"
 
 namespace {
@@ -281,12 +282,12 @@ TEST_F(NotebookTest, PaintingTheActiveViewTakesTheHighlightAwayAndBack) {
   TestView* v = nullptr;
   Notebook* nb = NewActive(&v);
   AppendProp(NewTestStatement('A', 0), nb->mainTheory);
-  NotebookHooks().SizeMainTheory = [](Obj** m) {
+  NotebookHooks().SizeMainTheory = [](DrawContext&, Obj** m) {
     for (int32_t i = FirstProp(m); i < (*m)->count; ++i) Place(SubObj(m, i), oZone{0, 0, 30, 12, 6, 9});
     Place(m, oZone{0, 0, 30, 12, 6, 9});
   };
   Compile(nb->mainTheory);
-  NotebookHooks().SizeMainTheory(nb->mainTheory);
+  NotebookHooks().SizeMainTheory(ViewContext(*nb, v), nb->mainTheory);
   HiliteSel(0);
   Select(SubObj(nb->mainTheory, FirstProp(nb->mainTheory)), kWhole);
   HiliteSel(1);
@@ -405,7 +406,7 @@ class SizingTest : public NotebookTest {
     NotebookTest::SetUp();
     nb = NewActive(&view);
     for (int i = 0; i < 3; ++i) AppendProp(NewTestStatement('A', 0), nb->mainTheory);
-    NotebookHooks().SizeMainTheory = [this](Obj** m) {
+    NotebookHooks().SizeMainTheory = [this](DrawContext&, Obj** m) {
       int32_t top = 0;
       for (int32_t i = FirstProp(m); i < (*m)->count; ++i) {
         Obj** s = SubObj(m, i);
@@ -471,6 +472,52 @@ TEST_F(NotebookTest, PrefsChangedAppliesTheRecord) {
   DoAutoSave(Here());
   EXPECT_EQ(nb->prefs.autoSave, 1);
   Session.ActiveNBView = nullptr;
+}
+
+// Each window lays out on the drawing context its view owns: the same statement is sized larger
+// in the notebook with larger type, and sizing the other window in between leaves the first
+// window's context (its preferences, port and metrics) and its layout as they were. On one
+// shared context the last window sized would carry its preferences and metrics into the next.
+TEST_F(NotebookTest, TwoWindowsSizeTheSameStatementOnContextsOfTheirOwn) {
+  Notebook* nbs[2];
+  TestView* vs[2];
+  MakeTwoNotebooks(nbs, vs, views_, [](int i, Prefs& p) {
+    const int32_t sizes[2][3] = {{12, 9, 7}, {24, 18, 14}};
+    for (int k = 0; k < 3; ++k) p.fontSizes[k] = sizes[i][k];
+    PrecalcFonts(&p, 0);
+  });
+  Obj** statements[2];
+  for (int i = 0; i < 2; ++i) {
+    oWorkingNotebook working(nbs[i], vs[i]);
+    statements[i] = NewTestStatement('A', 0);
+    AppendProp(statements[i], nbs[i]->mainTheory);
+    ASSERT_EQ(oCatchError([&] {
+      SetObj(statements[i], 0, ReadExpr("(12+3)/4 = 5^2", ExprReadOptions{true, nbs[i]->mainTheory}));
+      Compile(nbs[i]->mainTheory);
+    }), 0) << loggedInfo();
+  }
+  DrawContext& small = ViewContext(*nbs[0], vs[0]);
+  DrawContext& large = ViewContext(*nbs[1], vs[1]);
+  ASSERT_NE(&small, &large);
+  auto size = [&](int i) {
+    oWorkingNotebook working(nbs[i], vs[i]);
+    EXPECT_EQ(oCatchError([&] { ResizeToPort(ViewContext(*nbs[i], vs[i]), vs[i], nbs[i]); }), 0) << loggedInfo();
+    return ObjZone(statements[i]);
+  };
+  const oZone alone = size(0);
+  const int32_t smallMain = small.dMainSize;
+  const oZone larger = size(1);
+  EXPECT_GT(larger.right - larger.left, alone.right - alone.left);
+  EXPECT_GT(larger.bottom - larger.top, alone.bottom - alone.top);
+  EXPECT_GT(large.dMainSize, smallMain);
+  // The small window's context is as its own sizing left it.
+  EXPECT_EQ(small.UpdatePrefs, &nbs[0]->prefs);
+  EXPECT_EQ(small.SizePort, vs[0]);
+  EXPECT_EQ(small.dMainSize, smallMain);
+  // Interleaved, each gets what it got alone.
+  EXPECT_EQ(ZoneText(size(0)), ZoneText(alone));
+  EXPECT_EQ(ZoneText(size(1)), ZoneText(larger));
+  EXPECT_EQ(large.UpdatePrefs, &nbs[1]->prefs);
 }
 
 }  // namespace

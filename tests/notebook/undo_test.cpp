@@ -28,7 +28,7 @@ class UndoTest : public NotebookTest {
     NotebookTest::SetUp();
     a = NewActive(&viewA);
     Session.ActiveNBView = viewA;
-    NotebookHooks().SizeMainTheory = [](Obj**) {};
+    NotebookHooks().SizeMainTheory = [](DrawContext&, Obj**) {};
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
       alerts.push_back(code);
       return int16_t{1};

@@ -20,11 +20,11 @@ class CairoLayoutTest : public TypesetTest {
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kW, kH);
     Clear();
     native = new oNativePort(surface, oZone{0, 0, kW, kH, 0, 0}, 16, 0, 0);
-    SetDrawPort(native);
+    SetDrawPort(Metrics, native);
     Metrics.VisDrawArea = native->portZone;
   }
   void TearDown() override {
-    SetDrawPort(&port);
+    SetDrawPort(Metrics, &port);
     delete native;
     cairo_surface_destroy(surface);
     TypesetTest::TearDown();

@@ -36,7 +36,7 @@ TEST_F(DisplayTest, MetricsAtScreenAndPrinterResolution) {
   EXPECT_EQ(Metrics.gShowIcons, 0);
 
   MeasureOnly printer(267);
-  SetSizePort(&printer);
+  SetSizePort(Metrics, &printer);
   EXPECT_EQ(Metrics.dSize[0], 233);
   EXPECT_EQ(Metrics.dIconSize, 256);
   EXPECT_EQ(Metrics.dIconIndex, 5);
@@ -44,7 +44,7 @@ TEST_F(DisplayTest, MetricsAtScreenAndPrinterResolution) {
   EXPECT_EQ(Metrics.dHalf, 8);
 
   prefs.fontSizes[0] = 9;
-  SetSizePort(&port);
+  SetSizePort(Metrics, &port);
   EXPECT_EQ(Metrics.dIconSize, 8);
   EXPECT_EQ(Metrics.dIconIndex, 0);
   EXPECT_EQ(Metrics.dIconHalf, 4);
@@ -91,7 +91,7 @@ TEST_F(DisplayTest, TwoContextsSizeTheSameStatementIndependently) {
 TEST_F(DisplayTest, PreferencesSetTheStandardStyles) {
   std::strcpy(prefs.fontFamily, "palatino");
   prefs.iconMode = 4;
-  SetUpdatePrefs(&prefs);
+  SetUpdatePrefs(Metrics, &prefs);
   EXPECT_STREQ(Metrics.style.TheTypeStyles[0].family, "palatino");
   EXPECT_EQ(Metrics.style.TheTypeStyles[0].size, 14);
   EXPECT_STREQ(Metrics.style.TheTypeStyles[11].family, "palatino");
@@ -99,9 +99,9 @@ TEST_F(DisplayTest, PreferencesSetTheStandardStyles) {
   EXPECT_EQ(Metrics.dShowIcons, 0);
   EXPECT_EQ(Metrics.gShowIcons, 1);
   std::strcpy(prefs.fontFamily, "Times");
-  SetUpdatePrefs(&prefs);
+  SetUpdatePrefs(Metrics, &prefs);
   EXPECT_EQ(Metrics.style.TheTypeStyles[11].styleLetter, 'T');
-  SetUpdatePrefs(nullptr);
+  SetUpdatePrefs(Metrics, nullptr);
   EXPECT_EQ(Metrics.UpdatePrefs, &prefs);
 }
 
@@ -171,7 +171,7 @@ TEST_F(DisplayTest, DrawnAdvanceEqualsMeasuredWidth) {
 
 TEST_F(DisplayTest, NamesSizeBeforeAnyPreferences) {
   ResetDisplay(Metrics);
-  SetDrawPort(&port);
+  SetDrawPort(Metrics, &port);
   ASSERT_NE(Metrics.dPlain, nullptr);
   ASSERT_NE(Metrics.dItalic, nullptr);
   ASSERT_NE(Metrics.dSymbol, nullptr);

@@ -89,14 +89,14 @@ TEST_F(LayoutTest, AccentMarks) {
 // Below 16 units per 16 points the room a short letter gives back is still measured.
 TEST_F(LayoutTest, AccentMarksOnACoarsePort) {
   RecordingPort coarse(8);
-  SetDrawPort(&coarse);
+  SetDrawPort(Metrics, &coarse);
   Obj** x = E("xDOT");
   SizeTree(x, 0);
   // At 8 units the level size is 7, the run 7 high with its axis at 4; "x" is 1 unit shorter
   // than "X", which is 2 units at this resolution; the dot takes 3.
   EXPECT_EQ(BoxOf(x), "10x8 math 5 at (0,0)");
   DisposeObj(x);
-  SetDrawPort(&port);
+  SetDrawPort(Metrics, &port);
 }
 
 TEST_F(LayoutTest, StatementIcons) {

@@ -54,7 +54,7 @@ class StatementTest : public TypesetTest {
  protected:
   void SetUp() override {
     TypesetTest::SetUp();
-    SetDrawPort(&sport);
+    SetDrawPort(Metrics, &sport);
     ResetStatementHooks();
     Metrics.PageWidthScreenUnits = kDefaultPageWidth;
     auto& x = ExprHooks();
@@ -508,7 +508,7 @@ TEST_F(StatementTest, TheoryFrameWithAndWithoutTheIconNotch) {
                                                     "lineTo(19,1)", "lineTo(94,1)",
                                                     "lineTo(94,24)", "image(15120,1,1,17,17)"}));
   prefs.iconMode = 0;
-  SetUpdatePrefs(&prefs);
+  SetUpdatePrefs(Metrics, &prefs);
   DeSizeDown(t);
   SizeAndDrawStatement(t);
   EXPECT_EQ(Frame(sport), (std::vector<std::string>{"moveTo(62,24)", "lineTo(1,24)",
@@ -646,7 +646,7 @@ TEST_F(StatementTest, PropertyDotsOfCollapsedRows) {
   EXPECT_EQ(sport.Path(), (std::vector<std::string>{"moveTo(10,29)", "lineTo(49,29)"}));
 
   prefs.iconMode = 0;
-  SetUpdatePrefs(&prefs);
+  SetUpdatePrefs(Metrics, &prefs);
   EXPECT_TRUE(dots(200, kFlagCollapsed, 0).empty());
   dots(200, kFlagCollapsed | kFlagLocked, 0);
   EXPECT_TRUE(sport.calls.empty());
@@ -669,7 +669,7 @@ class TableLayoutTest : public StatementTest {
  protected:
   void SetUp() override {
     StatementTest::SetUp();
-    SetDrawPort(&tport);
+    SetDrawPort(Metrics, &tport);
     Metrics.tWhere = oZone{0, 0, 500, 500, 0, 0};
   }
   // The bars of a table of the values, drawn at (0, 0).
@@ -767,7 +767,7 @@ TEST_F(TableLayoutTest, StripShowsTheTableAndDetailsIcons) {
   }
   // Statement icons hidden: neither picture.
   prefs.iconMode = 0;
-  SetUpdatePrefs(&prefs);
+  SetUpdatePrefs(Metrics, &prefs);
   oZone details;
   EXPECT_TRUE(images(0, &details).empty());
   DisposeObj(t);

@@ -76,8 +76,8 @@ void TypesetTest::SetUp() {
   }
   prefs.digitsDescend = 0;
   prefs.iconMode = 3;
-  SetUpdatePrefs(&prefs);
-  SetDrawPort(&port);
+  SetUpdatePrefs(Metrics, &prefs);
+  SetDrawPort(Metrics, &port);
   Metrics.VisDrawArea = oZone{-10000, -10000, 10000, 10000, 0, 0};
   live_ = ObjLiveHandleCount();
   zones_ = ObjZoneCount();

@@ -29,7 +29,7 @@ class TypesetStartupTest : public ::testing::Test {
     mInitGraphics();
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 100, 60);
     native = new oNativePort(surface, oZone{0, 0, 100, 60, 0, 0}, 16, 0, 0);
-    SetDrawPort(native);
+    SetDrawPort(Metrics, native);
     Metrics.VisDrawArea = native->portZone;
   }
   void TearDown() override {
