@@ -53,9 +53,10 @@ void DrawSubExpr(DrawContext& dc, eExpr* e);
 void SetGuideVars(uint8_t guide, uint8_t magnify, uint8_t ruler, uint8_t pdf);
 void SetColorMode(uint8_t uni, uint8_t fill);
 
-// The drawing context of one editor event on the edited expression (a press, a blink, a scroll
-// into view, the nudge ghosts): it measures on the expression's widget, with the style state
-// every context shares, so the windows' contexts keep their ports whatever the event does.
+// The drawing context of one editor event on the edited expression (a key, a command, a press,
+// a blink, a scroll into view, the painting of a changed leaf): it measures on the expression's
+// widget, with the style state every context shares, so the windows' contexts keep their ports
+// whatever the event does.
 struct eWidgetContext : DrawContext {
   eWidgetContext();
 };
