@@ -189,8 +189,8 @@ eExpr* TemplateOfKind(int32_t k, eExpr* inner) {
 void SizeAndDraw(benchmark::State& state, EditorBench& b, eHeader* root) {
   Metrics.SizePort = b.view;
   for (auto _ : state) {
-    RetroSizeExpr(root, b.view);
-    DrawExpr(root, b.view, 0, 0, 0, 0, 0, 0);
+    RetroSizeExpr(Metrics, root, b.view);
+    DrawExpr(Metrics, root, b.view, 0, 0, 0, 0, 0, 0);
     benchmark::DoNotOptimize(root->zone.bottom);
   }
 }

@@ -106,7 +106,7 @@ static void TypedStyle(DrawContext& dc, tsts* cmdStyle, tsts* resolved) {
 }
 
 eAsian* TheAsianWord(uint16_t ch) {
-  DrawContext& dc = Metrics;
+  eWidgetContext dc;  // the edit's own context
   tsts style, resolved;
   uint8_t color = 0;
   GetTheCommandFont(dc, &style, &color);
@@ -136,7 +136,7 @@ static eString* ParentOf(eExpr* e) {
 }
 
 void eAsian::asianKeystroke(uint16_t ch) {
-  DrawContext& dc = Metrics;
+  eWidgetContext dc;  // the edit's own context
   PreModify(this);
   tsts cmdStyle, A, W, own;
   uint8_t cmdColor = 0;
@@ -338,9 +338,9 @@ void eAsian::draw(DrawContext& dc) {
                                     &dc.DrawPort->color, 1, 0);
 }
 
-int32_t eAsian::getCaret(int32_t i) {
+int32_t eAsian::getCaret(DrawContext& dc, int32_t i) {
   if (i <= 0) return eWhere[0];
-  if (i < length) return eWhere[0] + inkOffset + prefixWidth(Metrics, i);
+  if (i < length) return eWhere[0] + inkOffset + prefixWidth(dc, i);
   return eWhere[2];
 }
 
@@ -354,7 +354,7 @@ int32_t eAsian::whereChar(DrawContext&, uint8_t) { return kNoChar; }
 
 // ---- clicks and arrows -----------------------------------------------------------------------
 
-static void AsianClick(eAsian* w, oPoint* anchor, oPoint* current, esel* sel) {
+static void AsianClick(DrawContext& dc, eAsian* w, oPoint* anchor, oPoint* current, esel* sel) {
   *sel = {w, 0, 0, 0, 0};
   if (eDoubleClick) {
     sel->to = w->length;
@@ -365,10 +365,10 @@ static void AsianClick(eAsian* w, oPoint* anchor, oPoint* current, esel* sel) {
   if (a > b) std::swap(a, b);
   const int32_t slack = w->em / 16;
   // Characters whose middle lies left of x come before the position.
-  auto offset = [w](int32_t x) {
+  auto offset = [&dc, w](int32_t x) {
     int32_t before = 0;
     for (int32_t i = 0; i < w->length; i += 2) {
-      const int32_t after = w->prefixWidth(Metrics, i + 2);
+      const int32_t after = w->prefixWidth(dc, i + 2);
       if (x < (before + after + 1) / 2) return i;
       before = after;
     }
@@ -378,6 +378,6 @@ static void AsianClick(eAsian* w, oPoint* anchor, oPoint* current, esel* sel) {
   sel->to = (offset(b + slack) + 1) & ~1;
 }
 
-void eAsian::click(oPoint* a, oPoint* c, esel* s) { AsianClick(this, a, c, s); }
-void eAsian::rclick(oPoint* a, oPoint* c, esel* s) { AsianClick(this, a, c, s); }
+void eAsian::click(DrawContext& dc, oPoint* a, oPoint* c, esel* s) { AsianClick(dc, this, a, c, s); }
+void eAsian::rclick(DrawContext& dc, oPoint* a, oPoint* c, esel* s) { AsianClick(dc, this, a, c, s); }
 

@@ -14,8 +14,8 @@ class eAsian : public eWord {
   void size(DrawContext& dc) override;
   void draw(DrawContext& dc) override;
   void getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew) override;
-  void click(oPoint* anchor, oPoint* current, esel* s) override;
-  void rclick(oPoint* anchor, oPoint* current, esel* s) override;
+  void click(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
+  void rclick(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
   eExpr* extract(esel* s) override;
   void keystroke() override;
   void backspace(int32_t dir) override;
@@ -23,7 +23,7 @@ class eAsian : public eWord {
   bool alphabetic() override { return true; }
   bool isPunctuation() const override { return false; }
   int32_t whereChar(DrawContext& dc, uint8_t c) override;
-  int32_t getCaret(int32_t i) override;
+  int32_t getCaret(DrawContext& dc, int32_t i) override;
   // Odd positions or an odd count would split a character: they are reported and refused,
   // leaving the word as it was.
   eWord* replaceBytes(int32_t from, int32_t to, const char* s, int32_t n) override;

@@ -157,10 +157,10 @@ static void CharClick(eChar* c, oPoint* anchor, oPoint* current, esel* sel) {
   }
 }
 
-void eChar::click(oPoint* anchor, oPoint* current, esel* s) { CharClick(this, anchor, current, s); }
-void eChar::rclick(oPoint* anchor, oPoint* current, esel* s) { CharClick(this, anchor, current, s); }
+void eChar::click(DrawContext&, oPoint* anchor, oPoint* current, esel* s) { CharClick(this, anchor, current, s); }
+void eChar::rclick(DrawContext&, oPoint* anchor, oPoint* current, esel* s) { CharClick(this, anchor, current, s); }
 
-void eChar::getHiliteArea(esel*) { eAssertTag("CharGHA"); }
+void eChar::getHiliteArea(DrawContext&, esel*) { eAssertTag("CharGHA"); }
 
 eExpr* eChar::extract(esel*) {
   eAssertTag("CharE");
@@ -398,12 +398,12 @@ void eUFO::draw(DrawContext& dc) {
 
 static void UFOModified(void*, eExpr* node) { PostModify(node); }
 
-void eUFO::click(oPoint* anchor, oPoint* current, esel* s) {
+void eUFO::click(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) {
   if (eUFOs().click &&
       eUFOs().click(ufo, TheExprWidget, eWhere[0], eWhere[1], anchor, current, UFOModified, this)) {
     // The picture handled it (opened for editing, or a movie played): nothing is selected.
     *s = {nullptr, 0, 0, 0, 0};
     return;
   }
-  eChar::click(anchor, current, s);
+  eChar::click(dc, anchor, current, s);
 }

@@ -24,9 +24,9 @@ class eChar : public eExpr {
   eChar* dupBytes() const override { return oDupBytes(*this); }
   void size(DrawContext& dc) override;
   void draw(DrawContext&) override {}
-  void click(oPoint* anchor, oPoint* current, esel* s) override;
-  void rclick(oPoint* anchor, oPoint* current, esel* s) override;
-  void getHiliteArea(esel* s) override;
+  void click(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
+  void rclick(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
+  void getHiliteArea(DrawContext& dc, esel* s) override;
   eExpr* extract(esel* s) override;
   void insert(esel* s, eExpr* e) override;
   void traverseSel(esel* s, uint8_t split, uint8_t deep, exprFn ef, charFn cf, selFn sf) override;
@@ -81,7 +81,7 @@ class eUFO : public eChar {
   eExpr* dupExpr() const override;
   void size(DrawContext& dc) override;
   void draw(DrawContext& dc) override;
-  void click(oPoint* anchor, oPoint* current, esel* s) override;
+  void click(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
   int32_t whereChar(DrawContext&, uint8_t) override { return kNoChar; }
   bool isUFO() const override { return true; }
   bool isPunctuation() const override { return false; }

@@ -21,14 +21,14 @@ void SquelchNextVariation() {
   TheExprContext->colorOverride = -1;
 }
 
-void eInvertSel(esel* sel, uint8_t caretOn, uint8_t rangeOn) {
+void eInvertSel(DrawContext& dc, esel* sel, uint8_t caretOn, uint8_t rangeOn) {
   oWidget* w = Widget();
   if (!sel || !sel->node || !w) return;
-  eSetWhere(Metrics, sel->node);
+  eSetWhere(dc, sel->node);
   if (eWhere[1] > eWhere[3] || eWhere[0] > eWhere[2]) return;
   eUpperLeftExclusion[0] = eUpperLeftExclusion[1] = 0;
   eLowerRightExclusion[0] = eLowerRightExclusion[1] = 0;
-  sel->node->getHiliteArea(sel);
+  sel->node->getHiliteArea(dc, sel);
   w->clipToZone(nullptr);
   oZone z = {eWhere[0], eWhere[1], eWhere[2], eWhere[3], 0, 0};
   if (z.left == z.right) {
@@ -62,24 +62,25 @@ static bool SetUpHilite(DrawContext& dc) {
   return true;
 }
 
+// The highlight is measured on the edited expression's widget and inverted there.
 void eHiliteBlink() {
-  DrawContext& dc = Metrics;
   if (!TheExprContext || !TheExprContext->root) return;
+  eWidgetContext dc;
   if (SetUpHilite(dc))
-    for (esel* e = TheExprContext->sels; e->node; e++) eInvertSel(e, 1, 0);
+    for (esel* e = TheExprContext->sels; e->node; e++) eInvertSel(dc, e, 1, 0);
   BlinkThere = !BlinkThere;
 }
 
 void eHiliteToggle() {
-  DrawContext& dc = Metrics;
+  eWidgetContext dc;
   if (!SetUpHilite(dc)) return;
-  for (esel* e = TheExprContext->sels; e->node; e++) eInvertSel(e, BlinkThere, 1);
+  for (esel* e = TheExprContext->sels; e->node; e++) eInvertSel(dc, e, BlinkThere, 1);
 }
 
 void eHiliteStiff() {
-  DrawContext& dc = Metrics;
+  eWidgetContext dc;
   if (!SetUpHilite(dc)) return;
-  for (esel* e = TheExprContext->sels; e->node; e++) eInvertSel(e, 1, 1);
+  for (esel* e = TheExprContext->sels; e->node; e++) eInvertSel(dc, e, 1, 1);
 }
 
 static bool Empty(const esel& s) { return s.from == s.to || s.from2 == s.to2; }
@@ -88,12 +89,12 @@ static bool SameSel(const esel& a, const esel& b) {
   return a.node == b.node && a.from == b.from && a.to == b.to && a.from2 == b.from2 && a.to2 == b.to2;
 }
 
-static void InvertPart(eExpr* node, int32_t from, int32_t to, int32_t from2, int32_t to2) {
+static void InvertPart(DrawContext& dc, eExpr* node, int32_t from, int32_t to, int32_t from2, int32_t to2) {
   if (from > to) std::swap(from, to);
   if (from2 > to2) std::swap(from2, to2);
   esel part = {node, from, to, from2, to2};
   if (Empty(part)) return;
-  eInvertSel(&part, 0, 1);
+  eInvertSel(dc, &part, 0, 1);
 }
 
 static void RootBox() {
@@ -104,7 +105,7 @@ static void RootBox() {
   eWhere[3] = eOrigin[1] + root->zone.bottom;
 }
 
-static void Drag(oPoint* pt) {
+static void Drag(DrawContext& dc, oPoint* pt) {
   ExprContext* ctx = TheExprContext;
   if (!ctx || !ctx->root) {
     _oAssertionFailure(__FILE__, __LINE__, "e drag");
@@ -123,38 +124,38 @@ static void Drag(oPoint* pt) {
   else if (p.h < eWhere[0])
     p.h = eWhere[0];
   esel fresh = {nullptr, 0, 0, 0, 0};
-  ctx->root->click(&downpt, &p, &fresh);
+  ctx->root->click(dc, &downpt, &p, &fresh);
   for (int32_t i = 0; i < 4; i++) eWhere[i] = saved[i];
   esel old = draggingsel;
   if (SameSel(fresh, old)) return;
   if (fresh.node && fresh.node == old.node && fresh.from2 == old.from2 && fresh.to2 == old.to2 &&
       fresh.from != fresh.to && old.from != old.to) {
-    if (fresh.to != old.to) InvertPart(fresh.node, old.to, fresh.to, fresh.from2, fresh.to2);
-    if (fresh.from != old.from) InvertPart(fresh.node, old.from, fresh.from, fresh.from2, fresh.to2);
+    if (fresh.to != old.to) InvertPart(dc, fresh.node, old.to, fresh.to, fresh.from2, fresh.to2);
+    if (fresh.from != old.from) InvertPart(dc, fresh.node, old.from, fresh.from, fresh.from2, fresh.to2);
   } else if (fresh.node && fresh.node == old.node && fresh.from == old.from && fresh.to == old.to &&
              fresh.from2 != fresh.to2 && old.from2 != old.to2) {
-    if (fresh.to2 != old.to2) InvertPart(fresh.node, fresh.from, fresh.to, old.to2, fresh.to2);
-    if (fresh.from2 != old.from2) InvertPart(fresh.node, fresh.from, fresh.to, old.from2, fresh.from2);
+    if (fresh.to2 != old.to2) InvertPart(dc, fresh.node, fresh.from, fresh.to, old.to2, fresh.to2);
+    if (fresh.from2 != old.from2) InvertPart(dc, fresh.node, fresh.from, fresh.to, old.from2, fresh.from2);
   } else {
-    if (old.node) eInvertSel(&old, Empty(old), 1);
-    if (fresh.node) eInvertSel(&fresh, Empty(fresh), 1);
+    if (old.node) eInvertSel(dc, &old, Empty(old), 1);
+    if (fresh.node) eInvertSel(dc, &fresh, Empty(fresh), 1);
   }
   draggingsel = fresh;
 }
 
-static int32_t Release(oPoint*) {
+static int32_t Release(DrawContext& dc) {
   esel* r = eSelectInContext(TheExprContext, &draggingsel);
   SquelchNextVariation();
   if (r) {
     esel removed = *r;
-    eInvertSel(&draggingsel, 1, 1);
-    eInvertSel(&removed, BlinkThere, 1);
+    eInvertSel(dc, &draggingsel, 1, 1);
+    eInvertSel(dc, &removed, BlinkThere, 1);
     if (!oDoubleClick) return 0;
     eSelectInContext(TheExprContext, &draggingsel);
-    eInvertSel(&draggingsel, 1, 1);
+    eInvertSel(dc, &draggingsel, 1, 1);
   } else {
     // The new caret joins the blink: shown when the others are.
-    eInvertSel(&draggingsel, !BlinkThere, 0);
+    eInvertSel(dc, &draggingsel, !BlinkThere, 0);
   }
   if (eHooks().setExprPaneFont) eHooks().setExprPaneFont(0);
   return 0;
@@ -176,15 +177,17 @@ void ExprClick(oPoint* pt) {
   eWhere[1] = eOrigin[1];
   oWidget* w = Widget();
   if (ctx && ctx->root && w) {
+    // The press is measured on the widget and its highlight inverted there.
+    eWidgetContext dc;
     RootBox();
     draggingsel = {nullptr, 0, 0, 0, 0};
     eDoubleClick = oDoubleClick;
     if (downpt.h >= eWhere[0] && downpt.h < eWhere[2] && downpt.v >= eWhere[1] && downpt.v < eWhere[3])
-      ctx->root->click(&downpt, &downpt, &draggingsel);
+      ctx->root->click(dc, &downpt, &downpt, &draggingsel);
     for (int32_t i = 0; i < 4; i++) eWhere[i] = saved[i];
     if (draggingsel.node) {
-      eInvertSel(&draggingsel, Empty(draggingsel), 1);
-      w->track(Drag, Release);
+      eInvertSel(dc, &draggingsel, Empty(draggingsel), 1);
+      w->track([&dc](oPoint* p) { Drag(dc, p); }, [&dc](oPoint*) { return Release(dc); });
     }
     eDoubleClick = 0;
   }

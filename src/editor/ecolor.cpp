@@ -18,7 +18,6 @@ static void setcolorproc(eExpr* node) {
 }
 
 void SetColor(esel* e, int32_t code) {
-  DrawContext& dc = Metrics;
   if (!e || !e->node) return;
   setcbyte = static_cast<uint8_t>(code & 255);
   e->node->traverseSel(e, 1, 1, setcolorproc, nullptr, nullptr);
@@ -26,7 +25,7 @@ void SetColor(esel* e, int32_t code) {
   eSelectSel(&visited);
   if (!visited.node) return;
   PostLazyModify(visited.node);
-  if (!kBulkMode && !fastermode) PostModifyPaint(dc, visited.node);
+  if (!kBulkMode && !fastermode) PostModifyPaint(visited.node);
 }
 
 static void BlackProc(eExpr* node) {

@@ -9,6 +9,7 @@
 #include "core/errors.h"
 #include "core/not_built.h"
 #include "editor/echar.h"
+#include "editor/esize.h"
 #include "editor/edxstring.h"
 #include "editor/ematrix.h"
 #include "editor/editing.h"
@@ -334,7 +335,7 @@ static int32_t UndoKindOf(int32_t code, int32_t kind) {
 }
 
 void eUserCommand(int32_t code, int32_t kind) {
-  DrawContext& dc = Metrics;
+  eWidgetContext dc;  // the edit's own context
   ExprContext* ctx = TheExprContext;
   if (!ctx || !ctx->root) return;
   PleaseSquelch = 0;

@@ -26,7 +26,7 @@ void PostBulkModify();
 void ePreModify(eExpr* node);
 void ePostModify(eExpr* node);
 // Paints one changed leaf right after its left neighbour (erase its box, draw it).
-void PostModifyPaint(DrawContext& dc, eExpr* node);
+void PostModifyPaint(eExpr* node);
 // Closes a command: re-size to show the selection, or only the highlight back on.
 void ClosePostModify();
 
@@ -81,7 +81,7 @@ void eForgetUndoOf(void* comment, void* notebook);
 
 extern uint8_t BlinkThere;
 void ExprClick(oPoint* pt);
-void eInvertSel(esel* sel, uint8_t caretOn, uint8_t rangeOn);
+void eInvertSel(DrawContext& dc, esel* sel, uint8_t caretOn, uint8_t rangeOn);
 void eHiliteBlink();
 void eHiliteToggle();
 void eHiliteStiff();

@@ -27,7 +27,7 @@ int32_t eLowerRightExclusion[2];
 
 // ---- factory and slots -----------------------------------------------------------------------
 
-eDxString* eNewDxString(DrawContext& dc, int32_t n, eDxString* model, int32_t room) {
+eDxString* eNewDxString(const DrawContext& dc, int32_t n, eDxString* model, int32_t room) {
   room = std::max(room, n);
   mObjectExtraSize = room > 1 ? (room - 1) * static_cast<int32_t>(sizeof(eExpr*)) : 0;
   eDxString* d = new eDxString();
@@ -528,8 +528,7 @@ int32_t eDxString::lineOf(int32_t item) const {
   return line;
 }
 
-void eDxString::clickAt(oPoint* anchor, oPoint* current, esel* sel, bool right) {
-  DrawContext& dc = Metrics;
+void eDxString::clickAt(DrawContext& dc, oPoint* anchor, oPoint* current, esel* sel, bool right) {
   *sel = {this, 0, 0, 0, 1};
   if (!info) {
     // Never laid out: nothing to find the click in, so nothing is selected.
@@ -547,7 +546,7 @@ void eDxString::clickAt(oPoint* anchor, oPoint* current, esel* sel, bool right) 
   }
   for (int32_t i = 0; i < count; i++)
     if (eExpr* e = get(i))
-      if (eLocateClick(e, anchor, current, sel, right)) return;
+      if (eLocateClick(dc, e, anchor, current, sel, right)) return;
   *sel = {this, 0, 0, 0, 1};
   if (eDoubleClick || count == 0) {
     sel->to = count;
@@ -594,11 +593,10 @@ void eDxString::clickAt(oPoint* anchor, oPoint* current, esel* sel, bool right) 
   sel->to = to;
 }
 
-void eDxString::click(oPoint* a, oPoint* c, esel* s) { clickAt(a, c, s, false); }
-void eDxString::rclick(oPoint* a, oPoint* c, esel* s) { clickAt(a, c, s, true); }
+void eDxString::click(DrawContext& dc, oPoint* a, oPoint* c, esel* s) { clickAt(dc, a, c, s, false); }
+void eDxString::rclick(DrawContext& dc, oPoint* a, oPoint* c, esel* s) { clickAt(dc, a, c, s, true); }
 
-void eDxString::getHiliteArea(esel* s) {
-  DrawContext& dc = Metrics;
+void eDxString::getHiliteArea(DrawContext& dc, esel* s) {
   int32_t L = eWhere[0], R = eWhere[2];
   if (count == 0 || !info) {
     int32_t l = GuideMode ? L + 3 : L, r = GuideMode ? R - 3 : R;

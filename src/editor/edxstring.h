@@ -57,9 +57,9 @@ class eDxString : public eString {
   void size(DrawContext& dc) override;
   void shrink() override;
   void draw(DrawContext& dc) override;
-  void getHiliteArea(esel* s) override;
-  void click(oPoint* anchor, oPoint* current, esel* s) override;
-  void rclick(oPoint* anchor, oPoint* current, esel* s) override;
+  void getHiliteArea(DrawContext& dc, esel* s) override;
+  void click(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
+  void rclick(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
   void desize() override;
   eExpr* extract(esel* s) override;
   void change() override {}
@@ -80,12 +80,12 @@ class eDxString : public eString {
 
  private:
   void drawDirect(DrawContext& dc);
-  void clickAt(oPoint* anchor, oPoint* current, esel* s, bool right);
+  void clickAt(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s, bool right);
 };
 
 // A paragraph of n empty slots, modelled on model (and in its co-string ring) or new, in a block
 // with slots for room items (at least n).
-eDxString* eNewDxString(DrawContext& dc, int32_t n, eDxString* model, int32_t room = 0);
+eDxString* eNewDxString(const DrawContext& dc, int32_t n, eDxString* model, int32_t room = 0);
 // The same with the display globals' ruler units, for callers outside the editor.
 eDxString* eNewDxString(int32_t n, eDxString* model, int32_t room = 0);
 // s with slots from..to-1 replaced by the items of the paragraph r, as a new paragraph modelled

@@ -128,9 +128,12 @@ void drawmacroitem(oListBox* box, int32_t n) {
     box->restoreStretch(&icon, m->icon, oStretchMode{});
   }
   if (m->expression) {
-    SizeExpr(Metrics, m->expression, box, 0, 0, 0, 0);
+    // The row is measured and drawn on the list box through a context of its own: the windows'
+    // contexts keep their ports.
+    DrawContext rowContext(TheDisplayStyle);
+    SizeExpr(rowContext, m->expression, box, 0, 0, 0, 0);
     const int32_t base = (row.top + row.bottom) / 2 - (m->expression->zone.bottom + m->expression->zone.top) / 2;
-    DrawExpr(Metrics, m->expression, box, 0, 0, 0, 0, row.left + kRowIcon + 6, base);
+    DrawExpr(rowContext, m->expression, box, 0, 0, 0, 0, row.left + kRowIcon + 6, base);
   }
   m->drawn = 1;
 }

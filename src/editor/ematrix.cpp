@@ -305,7 +305,7 @@ int32_t eMatrix::topOffset(int32_t r) {
 
 // ---- highlighting and clicks -----------------------------------------------------------------
 
-void eMatrix::getHiliteArea(esel* s) {
+void eMatrix::getHiliteArea(DrawContext&, esel* s) {
   const int32_t L = eWhere[0], T = eWhere[1];
   eWhere[1] = T + topOffset(s->from2);
   eWhere[3] = T + topOffset(s->to2);
@@ -327,10 +327,10 @@ static int32_t Reach(int32_t point, int32_t n, int32_t edge, Boundary b, bool st
   return found;
 }
 
-static void MatrixClick(eMatrix* m, oPoint* a, oPoint* c, esel* sel, bool right) {
+static void MatrixClick(DrawContext& dc, eMatrix* m, oPoint* a, oPoint* c, esel* sel, bool right) {
   for (int32_t i = 0; i < m->count; i++)
     if (eExpr* cell = m->get(i))
-      if (eLocateClick(cell, a, c, sel, right)) return;
+      if (eLocateClick(dc, cell, a, c, sel, right)) return;
   const int32_t L = eWhere[0], T = eWhere[1];
   *sel = {m, 0, m->columns, 0, m->rows};
   if (!eDoubleClick) {
@@ -375,8 +375,8 @@ static void MatrixClick(eMatrix* m, oPoint* a, oPoint* c, esel* sel, bool right)
   }
 }
 
-void eMatrix::click(oPoint* a, oPoint* c, esel* s) { MatrixClick(this, a, c, s, false); }
-void eMatrix::rclick(oPoint* a, oPoint* c, esel* s) { MatrixClick(this, a, c, s, true); }
+void eMatrix::click(DrawContext& dc, oPoint* a, oPoint* c, esel* s) { MatrixClick(dc, this, a, c, s, false); }
+void eMatrix::rclick(DrawContext& dc, oPoint* a, oPoint* c, esel* s) { MatrixClick(dc, this, a, c, s, true); }
 
 // ---- navigation ------------------------------------------------------------------------------
 

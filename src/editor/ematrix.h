@@ -23,9 +23,9 @@ class eMatrix : public eExpr {
   eExpr* take(int32_t i) override;
   void set(int32_t i, eExpr* e) override;
   void size(DrawContext& dc) override;
-  void getHiliteArea(esel* s) override;
-  void click(oPoint* anchor, oPoint* current, esel* s) override;
-  void rclick(oPoint* anchor, oPoint* current, esel* s) override;
+  void getHiliteArea(DrawContext& dc, esel* s) override;
+  void click(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
+  void rclick(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
   void getEndSel(esel* s) override;
   void getWholeSel(esel* s) override;
   eExpr* extract(esel* s) override;

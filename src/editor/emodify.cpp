@@ -49,17 +49,19 @@ void PostBulkModify() {
 void ePreModify(eExpr*) {}
 
 void ePostModify(eExpr* node) {
-  DrawContext& dc = Metrics;
   PostLazyModify(node);
-  if (!kBulkMode && !fastermode) PostModifyPaint(dc, node);
+  if (!kBulkMode && !fastermode) PostModifyPaint(node);
 }
 
 void ClosePostModify() {
   if (eHooks().postPostModify) eHooks().postPostModify();
 }
 
-void PostModifyPaint(DrawContext& dc, eExpr* node) {
+void PostModifyPaint(eExpr* node) {
   if (!node || node->count > 0 || !TheExprWidget || !TheExprContext) return;
+  // An emptied paragraph may carry a ruler, drawn in the notebook's units: like every change in
+  // fast mode, it is left to the closing re-size.
+  if (node->isString()) return;
   int32_t x, centre;
   if (node->flags & kLaidOut) {
     x = node->zone.left;
@@ -83,9 +85,9 @@ void PostModifyPaint(DrawContext& dc, eExpr* node) {
   ExprContext* ctx = TheExprContext;
   SetProperColors(TheExprWidget, ctx);
   TheExprWidget->eraseZone(&box);
-  // The comment's own drawing leaves the ports as they were.
-  ScopedValue<oMeasurePort*> keepMeasuring(dc.SizePort);
-  ScopedValue<oGraphPort*> keepDrawing(dc.DrawPort);
+  // Measured and drawn on the widget through the edit's own context: the windows' contexts keep
+  // their ports.
+  eWidgetContext dc;
   DrawExpr(dc, node, TheExprWidget, ctx->guideMode, ctx->magnifyMode, ctx->rulerMode, ctx->pdfPreviewMode,
            box.left - node->zone.left, box.top - node->zone.top);
 }
@@ -220,7 +222,6 @@ static eExpr* TakeOldMaterial() {
 }
 
 static void Insert(eExpr* x, bool carry, bool searchAfter) {
-  DrawContext& dc = Metrics;
   struct Owner {
     eExpr* e;
     ~Owner() { delete e; }
@@ -245,7 +246,7 @@ static void Insert(eExpr* x, bool carry, bool searchAfter) {
     eSelect(InsertedSel.node, InsertedSel.to, InsertedSel.to, 0, 0);
   }
   PostLazyModify(InsertedSel.node);
-  if (!kBulkMode && !fastermode) PostModifyPaint(dc, InsertedSel.node);
+  if (!kBulkMode && !fastermode) PostModifyPaint(InsertedSel.node);
 }
 
 void DoInsertion(eExpr* x, uint8_t carry) { Insert(x, carry != 0, true); }
@@ -279,7 +280,6 @@ bool After(const esel& a, const esel& b) {
 }  // namespace
 
 void DoUnmark() {
-  DrawContext& dc = Metrics;
   if (!TheExprContext) return;
   PrePreModify(0);
   esel* saved = eSaveSel();
@@ -337,7 +337,7 @@ void DoUnmark() {
     delete gone;
     eSelect(s, at, end);
     PostLazyModify(s);
-    if (!kBulkMode && !fastermode) PostModifyPaint(dc, s);
+    if (!kBulkMode && !fastermode) PostModifyPaint(s);
     i = j;
   }
   eDisposeSel(saved);

@@ -106,7 +106,7 @@ eExpr* eExpr::take(int32_t) {
 
 void eExpr::set(int32_t, eExpr*) { eAssertTag("ExS"); }
 
-void eExpr::getHiliteArea(esel*) {}
+void eExpr::getHiliteArea(DrawContext&, esel*) {}
 
 void eExpr::getAccentLoc(DrawContext&, int32_t* start, int32_t* end, int32_t* skew) {
   *start = 0;
@@ -114,8 +114,8 @@ void eExpr::getAccentLoc(DrawContext&, int32_t* start, int32_t* end, int32_t* sk
   *skew = 0;
 }
 
-void eExpr::click(oPoint*, oPoint*, esel*) {}
-void eExpr::rclick(oPoint*, oPoint*, esel*) {}
+void eExpr::click(DrawContext&, oPoint*, oPoint*, esel*) {}
+void eExpr::rclick(DrawContext&, oPoint*, oPoint*, esel*) {}
 int32_t eExpr::getSizeIndex(int32_t) { return 0; }
 
 void eExpr::getEndSel(esel* s) {

@@ -63,10 +63,12 @@ class eExpr : public oObject {
   virtual void size(DrawContext& dc);
   virtual void shrink();
   virtual void draw(DrawContext& dc);
-  virtual void getHiliteArea(esel* s);
+  // The highlight of s on the widget, from eWhere (the node's box) into eWhere; carets measure
+  // their text on dc's measuring port.
+  virtual void getHiliteArea(DrawContext& dc, esel* s);
   virtual void getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew);
-  virtual void click(oPoint* anchor, oPoint* current, esel* s);
-  virtual void rclick(oPoint* anchor, oPoint* current, esel* s);
+  virtual void click(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s);
+  virtual void rclick(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s);
   virtual int32_t getSizeIndex(int32_t i);
   virtual void getEndSel(esel* s);
   virtual void getWholeSel(esel* s);

@@ -198,8 +198,9 @@ void eArrowSel(eExpr* node, int32_t pos, int32_t pos2, esel* old) {
   }
   eSelectInContext(TheExprContext, &s);
   if (!TheExprWidget || !node) return;
-  eSetWhere(Metrics, node);
-  node->getHiliteArea(&s);
+  eWidgetContext dc;
+  eSetWhere(dc, node);
+  node->getHiliteArea(dc, &s);
   const oZone& v = TheExprWidget->portZone;
   if (eWhere[0] >= v.left && eWhere[2] <= v.right && eWhere[1] >= v.top && eWhere[3] <= v.bottom)
     return;

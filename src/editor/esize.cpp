@@ -236,3 +236,5 @@ void CollectDocFonts(eExpr* node) {
     if (c->fontIndex != kUnsizedFont) opsIncludeDocFont(c->fontIndex);
   });
 }
+
+eWidgetContext::eWidgetContext() : DrawContext(TheDisplayStyle) { SizePort = TheExprWidget; }

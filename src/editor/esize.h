@@ -8,6 +8,7 @@
 #include "typeset/type_styles.h"
 
 #include "typeset/display.h"
+#include "typeset/draw_context.h"
 
 extern tsts LocalTypeStyle;
 extern uint8_t GuideMode, MagnifyMode, RulerMode, PDFPreviewMode;
@@ -52,11 +53,10 @@ void DrawSubExpr(DrawContext& dc, eExpr* e);
 void SetGuideVars(uint8_t guide, uint8_t magnify, uint8_t ruler, uint8_t pdf);
 void SetColorMode(uint8_t uni, uint8_t fill);
 
-// The same on the display globals, for callers outside the editor that have no context yet
-// (comments, pictures, PostScript, graph tags, the text generator).
-void RetroSizeExpr(eExpr* e, oMeasurePort* port);
-void DrawExpr(eExpr* e, oGraphPort* port, uint8_t guide, uint8_t magnify, uint8_t ruler, uint8_t pdf,
-              int32_t x, int32_t y);
-void eSetWhere(eExpr* e);
-void SizeSubExpr(eExpr* e);
-void DrawSubExpr(eExpr* e);
+// The drawing context of one editor event on the edited expression (a key, a command, a press,
+// a blink, a scroll into view, the painting of a changed leaf): it measures on the expression's
+// widget, with the style state every context shares, so the windows' contexts keep their ports
+// whatever the event does.
+struct eWidgetContext : DrawContext {
+  eWidgetContext();
+};

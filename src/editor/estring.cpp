@@ -328,7 +328,7 @@ void eString::draw(DrawContext& dc) {
   dc.DrawPort->endLine();
 }
 
-bool eLocateClick(eExpr* e, oPoint* anchor, oPoint* current, esel* s, bool right) {
+bool eLocateClick(DrawContext& dc, eExpr* e, oPoint* anchor, oPoint* current, esel* s, bool right) {
   oCheckStack();
   int32_t saved[6] = {eWhere[0], eWhere[1], eWhere[2], eWhere[3], eWhere[4], eWhere[5]};
   int32_t l = saved[0] + e->zone.left, t = saved[1] + e->zone.top;
@@ -342,18 +342,18 @@ bool eLocateClick(eExpr* e, oPoint* anchor, oPoint* current, esel* s, bool right
   eWhere[4] = e->zone.math;
   eWhere[5] = e->zone.base;
   if (right)
-    e->rclick(anchor, current, s);
+    e->rclick(dc, anchor, current, s);
   else
-    e->click(anchor, current, s);
+    e->click(dc, anchor, current, s);
   for (int32_t i = 0; i < 6; i++) eWhere[i] = saved[i];
   return true;
 }
 
-static void RowClick(eSimpString* row, oPoint* anchor, oPoint* current, esel* sel, bool right) {
+static void RowClick(DrawContext& dc, eSimpString* row, oPoint* anchor, oPoint* current, esel* sel, bool right) {
   oCheckStack();
   for (int32_t i = 0; i < row->count; i++)
     if (eExpr* item = row->get(i))
-      if (eLocateClick(item, anchor, current, sel, right)) return;
+      if (eLocateClick(dc, item, anchor, current, sel, right)) return;
   *sel = {row, 0, 0, 0, 1};
   if (eDoubleClick) {
     sel->to = row->count;
@@ -377,10 +377,10 @@ static void RowClick(eSimpString* row, oPoint* anchor, oPoint* current, esel* se
   }
 }
 
-void eSimpString::click(oPoint* a, oPoint* c, esel* s) { oCheckStack(); RowClick(this, a, c, s, false); }
-void eSimpString::rclick(oPoint* a, oPoint* c, esel* s) { oCheckStack(); RowClick(this, a, c, s, true); }
+void eSimpString::click(DrawContext& dc, oPoint* a, oPoint* c, esel* s) { oCheckStack(); RowClick(dc, this, a, c, s, false); }
+void eSimpString::rclick(DrawContext& dc, oPoint* a, oPoint* c, esel* s) { oCheckStack(); RowClick(dc, this, a, c, s, true); }
 
-void eSimpString::getHiliteArea(esel* sel) {
+void eSimpString::getHiliteArea(DrawContext&, esel* sel) {
   int32_t x0 = eWhere[0];
   if (GuideMode) {
     eWhere[1] += Guide3;
@@ -535,9 +535,9 @@ void eHeader::size(DrawContext& dc) {
   flags |= kSizeValid | kLaidOut;
 }
 
-void eHeader::click(oPoint* anchor, oPoint* current, esel* s) {
+void eHeader::click(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) {
   oCheckStack();
-  if (eExpr* text = get(0)) eLocateClick(text, anchor, current, s, false);
+  if (eExpr* text = get(0)) eLocateClick(dc, text, anchor, current, s, false);
 }
 
 void eHeader::change() { _oAssertionFailure(__FILE__, __LINE__, "HedCh"); }

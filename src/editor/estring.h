@@ -65,9 +65,9 @@ class eSimpString : public eString {
   eExpr* take(int32_t i) override;
   void set(int32_t i, eExpr* e) override;
   void size(DrawContext& dc) override;
-  void click(oPoint* anchor, oPoint* current, esel* s) override;
-  void rclick(oPoint* anchor, oPoint* current, esel* s) override;
-  void getHiliteArea(esel* s) override;
+  void click(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
+  void rclick(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
+  void getHiliteArea(DrawContext& dc, esel* s) override;
   eExpr* extract(esel* s) override;
 
   bool equal(eExpr* other, int32_t flag) override;
@@ -92,8 +92,8 @@ class eTemplate : public eExpr {
   void set(int32_t i, eExpr* e) override;
   // Sizes every slot, each left at the origin; the template takes its first slot's em.
   void size(DrawContext& dc) override;
-  void click(oPoint* anchor, oPoint* current, esel* s) override;
-  void rclick(oPoint* anchor, oPoint* current, esel* s) override;
+  void click(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
+  void rclick(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
   bool equal(eExpr* other, int32_t flag) override;
   bool isTemplate() const override { return true; }
   // Writes the template code; the bare base has none (logged, code left as it was).
@@ -104,7 +104,7 @@ class eTemplate : public eExpr {
  protected:
   // Draws the slots, then sets the port's colours to the node's for its own strokes.
   void startdraw(DrawContext& dc);
-  void clickAt(oPoint* anchor, oPoint* current, esel* s, bool right);
+  void clickAt(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s, bool right);
 };
 
 // The root of an edited expression; its one slot holds the text row.
@@ -117,7 +117,7 @@ class eHeader : public eTemplate {
   void draw(DrawContext& dc) override { eExpr::draw(dc); }
   void change() override;
   // Offers a press to the text it holds.
-  void click(oPoint* anchor, oPoint* current, esel* s) override;
+  void click(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
   int32_t getTCode(int32_t* code) override;
 };
 
@@ -130,6 +130,6 @@ eHeader* eNewHeader(eString* s, void* owner);
 // r and the replaced items are consumed.
 eString* replaceString(eString* s, int32_t from, int32_t to, eExpr* r);
 // Offers a click to the node whose box holds both points; true when one took it.
-bool eLocateClick(eExpr* e, oPoint* anchor, oPoint* current, esel* s, bool right);
+bool eLocateClick(DrawContext& dc, eExpr* e, oPoint* anchor, oPoint* current, esel* s, bool right);
 // Set by the click driver for a double click.
 extern uint8_t eDoubleClick;

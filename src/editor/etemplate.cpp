@@ -84,10 +84,10 @@ void eTemplate::finishdraw(DrawContext& dc) {
   dc.DrawPort->setColors(&fore, &back);
 }
 
-void eTemplate::clickAt(oPoint* anchor, oPoint* current, esel* s, bool right) {
+void eTemplate::clickAt(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s, bool right) {
   for (int32_t i = 0; i < count; i++)
     if (eExpr* c = get(i))
-      if (eLocateClick(c, anchor, current, s, right)) return;
+      if (eLocateClick(dc, c, anchor, current, s, right)) return;
   if (!parent) return;
   *s = {parent, index, index + 1, 0, 1};
   const int32_t L = eWhere[0], R = eWhere[2];
@@ -98,8 +98,8 @@ void eTemplate::clickAt(oPoint* anchor, oPoint* current, esel* s, bool right) {
     s->from = index + 1;
 }
 
-void eTemplate::click(oPoint* anchor, oPoint* current, esel* s) { clickAt(anchor, current, s, false); }
-void eTemplate::rclick(oPoint* anchor, oPoint* current, esel* s) { clickAt(anchor, current, s, true); }
+void eTemplate::click(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) { clickAt(dc, anchor, current, s, false); }
+void eTemplate::rclick(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) { clickAt(dc, anchor, current, s, true); }
 
 bool eTemplate::equal(eExpr* other, int32_t flag) {
   oCheckStack();

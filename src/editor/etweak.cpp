@@ -62,10 +62,11 @@ void DoUntweak(esel* e, uint8_t deep) {
 void AllTweakGhosts(const oPoint* delta) {
   oWidget* w = dynamic_cast<oWidget*>(TheExprWidget);
   if (!w || !TheExprContext || !TheExprContext->sels) return;
+  eWidgetContext dc;
   for (esel* e = TheExprContext->sels; e->node; e++) {
-    eSetWhere(Metrics, e->node);
+    eSetWhere(dc, e->node);
     esel s = *e;
-    e->node->getHiliteArea(&s);
+    e->node->getHiliteArea(dc, &s);
     oZone z = {eWhere[0], eWhere[1], eWhere[2], eWhere[3], 0, 0};
     if (delta) w->scrollZone(&z, delta->h, delta->v);
     for (int32_t i = 0; i < 5; i++) {

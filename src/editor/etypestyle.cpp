@@ -4,6 +4,7 @@
 #include "core/assertion_log.h"
 #include "core/memory.h"
 #include "editor/echar.h"
+#include "editor/esize.h"
 #include "editor/editing.h"
 #include "editor/estring.h"
 #include "typeset/display_metrics.h"
@@ -138,7 +139,7 @@ void eGetTheCommandFont(DrawContext& dc, tsts* out, uint8_t* color) {
 
 
 eExpr* eTheCommandWord() {
-  DrawContext& dc = Metrics;
+  eWidgetContext dc;  // the edit's own context
   tsts style;
   uint8_t color = 0;
   eGetTheCommandFont(dc, &style, &color);

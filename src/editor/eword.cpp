@@ -168,7 +168,7 @@ static void Canonical(tsts* s) {
 }
 
 void eWord::keystroke() {
-  DrawContext& dc = Metrics;
+  eWidgetContext dc;  // the edit's own context
   PreModify(this);
   tsts cmdStyle, wordStyle;
   uint8_t cmdColor = 0;
@@ -344,24 +344,24 @@ static int32_t PrefixWidth(DrawContext& dc, eWord* w, int32_t i) {
   return dc.SizePort->stringWidth(buffer, w->fontIndex);
 }
 
-int32_t eWord::getCaret(int32_t i) {
+int32_t eWord::getCaret(DrawContext& dc, int32_t i) {
   if (i <= 0) return eWhere[0];
-  if (i < length) return eWhere[0] + inkOffset + PrefixWidth(Metrics, this, i);
+  if (i < length) return eWhere[0] + inkOffset + PrefixWidth(dc, this, i);
   return eWhere[2];
 }
 
-int32_t eWord::charOffset(int32_t x) {
+int32_t eWord::charOffset(DrawContext& dc, int32_t x) {
   int32_t before = 0;
   for (int32_t i = 0; i < length; i++) {
-    int32_t after = PrefixWidth(Metrics, this, i + 1);
+    int32_t after = PrefixWidth(dc, this, i + 1);
     if (x < (before + after + 1) / 2) return i;
     before = after;
   }
   return length;
 }
 
-void eWord::getHiliteArea(esel* s) {
-  int32_t a = getCaret(s->from), b = getCaret(s->to);
+void eWord::getHiliteArea(DrawContext& dc, esel* s) {
+  int32_t a = getCaret(dc, s->from), b = getCaret(dc, s->to);
   eWhere[0] = std::min(a, b);
   eWhere[2] = std::max(a, b);
 }
@@ -376,7 +376,7 @@ void eWord::getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t*
   *skew += inkOffset;
 }
 
-static void WordClick(eWord* w, oPoint* anchor, oPoint* current, esel* sel) {
+static void WordClick(DrawContext& dc, eWord* w, oPoint* anchor, oPoint* current, esel* sel) {
   int32_t x0 = eWhere[0] + w->inkOffset;
   *sel = {w, 0, 0, 0, 0};
   if (eDoubleClick) {
@@ -386,12 +386,12 @@ static void WordClick(eWord* w, oPoint* anchor, oPoint* current, esel* sel) {
   int32_t a = anchor->h - x0, b = current->h - x0;
   if (a > b) std::swap(a, b);
   int32_t slack = w->em / 16;
-  sel->from = w->charOffset(a - slack);
-  sel->to = w->charOffset(b + slack);
+  sel->from = w->charOffset(dc, a - slack);
+  sel->to = w->charOffset(dc, b + slack);
 }
 
-void eWord::click(oPoint* a, oPoint* c, esel* s) { WordClick(this, a, c, s); }
-void eWord::rclick(oPoint* a, oPoint* c, esel* s) { WordClick(this, a, c, s); }
+void eWord::click(DrawContext& dc, oPoint* a, oPoint* c, esel* s) { WordClick(dc, this, a, c, s); }
+void eWord::rclick(DrawContext& dc, oPoint* a, oPoint* c, esel* s) { WordClick(dc, this, a, c, s); }
 
 int32_t eWord::whereChar(DrawContext& dc, uint8_t c) {
   for (int32_t k = 0; k < length; k++)
@@ -521,7 +521,7 @@ static int32_t MapBoundary(int32_t p, int32_t k, int32_t leftLength, int32_t mer
 }
 
 void UnifyWords() {
-  DrawContext& dc = Metrics;
+  eWidgetContext dc;  // the edit's own context
   if (!TheExprContext) return;
   esel* saved = eSaveSel();
   for (esel* e = StartSavedSel; e < EndSavedSel; e++) {

@@ -22,10 +22,10 @@ class eWord : public eChar {
   ~eWord() override;
   void size(DrawContext& dc) override;
   void draw(DrawContext& dc) override;
-  void getHiliteArea(esel* s) override;
+  void getHiliteArea(DrawContext& dc, esel* s) override;
   void getAccentLoc(DrawContext& dc, int32_t* start, int32_t* end, int32_t* skew) override;
-  void click(oPoint* anchor, oPoint* current, esel* s) override;
-  void rclick(oPoint* anchor, oPoint* current, esel* s) override;
+  void click(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
+  void rclick(DrawContext& dc, oPoint* anchor, oPoint* current, esel* s) override;
   void getEndSel(esel* s) override;
   void getWholeSel(esel* s) override;
   eExpr* extract(esel* s) override;
@@ -53,7 +53,7 @@ class eWord : public eChar {
   bool alphabetic() override;
   bool funcname() override;
   // Left edge of character i, absolute, from eWhere.
-  virtual int32_t getCaret(int32_t i);
+  virtual int32_t getCaret(DrawContext& dc, int32_t i);
   // The word now standing in this one's place (this one, or a new one when the text outgrows
   // the allocation) with characters from..to-1 replaced by s.
   eWord* replace(int32_t from, int32_t to, const char* s);
@@ -66,7 +66,7 @@ class eWord : public eChar {
   int32_t charBytes() const { return isAsian() ? 2 : 1; }
 
   // Text position under x (relative to the text origin): characters whose middle lies left of x.
-  int32_t charOffset(int32_t x);
+  int32_t charOffset(DrawContext& dc, int32_t x);
 };
 
 // Fills a freshly allocated word of capacity bytes: header as new, len bytes of text, the rest

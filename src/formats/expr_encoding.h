@@ -10,6 +10,7 @@
 #include "typeset/type_styles.h"
 
 class eExpr;
+struct DisplayStyle;
 struct DrawContext;
 class eString;
 class oIStream;
@@ -70,9 +71,11 @@ extern uint8_t Version2Encoding;
 // '|' + breakString + '|' (an empty string writes none). Pictures carry a PNG record and their
 // native records as the two flags say; explicit writes the default family, relative sizes and
 // partial styles resolved against the first standard style. Raises 13161 for a 51st family.
-void WriteEncoding(const DrawContext& dc, oOStream* stream, eExpr* root, const char* breakString,
+// The default family written as '*' is the first standard style of the style state, which every
+// drawing context shares.
+void WriteEncoding(const DisplayStyle& style, oOStream* stream, eExpr* root, const char* breakString,
                    oColor background, uint8_t transparent, uint8_t png, uint8_t native, uint8_t explicitMode);
-// The same with the display globals' styles, for callers that have no context yet.
+// The same with the program's style state (TheDisplayStyle).
 void WriteEncoding(oOStream* stream, eExpr* root, const char* breakString, oColor background,
                    uint8_t transparent, uint8_t png, uint8_t native, uint8_t explicitMode);
 // The item of one node (its prefixes and body), inside WriteEncoding.

@@ -47,6 +47,8 @@ int32_t depth = 0;
 // The family of the first standard style of the context the read was asked with: a family
 // entry naming it reads as the default family.
 std::string mainFamily;
+// The context of the read under way (its ruler units give a new paragraph its tab stops).
+const DrawContext* readContext = nullptr;
 
 using Node = std::unique_ptr<eExpr>;
 
@@ -148,7 +150,7 @@ eExpr* readRuled(uint8_t color, int32_t nx, int32_t ny) {
   getInt();
   getInt();
   skipTo('}');
-  eDxString* s = eNewDxString(Metrics, static_cast<int32_t>(kids.items.size()), nullptr);
+  eDxString* s = eNewDxString(*readContext, static_cast<int32_t>(kids.items.size()), nullptr);
   stamp(s, color, nx, ny);
   s->valign = valign;
   s->justification = justification;
@@ -517,6 +519,7 @@ void resetReader() {
 
 eExpr* ReadEncoding(const DrawContext& dc, oIStream* stream) {
   mainFamily = dc.style.TheTypeStyles[0].family;
+  ScopedValue<const DrawContext*> reading(readContext, &dc);
   inStr = stream;
   resetReader();
   expect("]|Expr|[");

@@ -329,9 +329,9 @@ void WriteCohorts(eExpr* root, eExpr* node) {
   }
 }
 
-void WriteEncoding(const DrawContext& dc, oOStream* stream, eExpr* root, const char* breakString,
+void WriteEncoding(const DisplayStyle& style, oOStream* stream, eExpr* root, const char* breakString,
                    oColor background, uint8_t transparent, uint8_t png, uint8_t native, uint8_t explicitMode) {
-  mainStyle = dc.style.TheTypeStyles[0];
+  mainStyle = style.TheTypeStyles[0];
   if (stream) encTextStream = stream;
   oufoWritePNG = png != 0;
   oufoWriteNative = native != 0;
@@ -365,5 +365,5 @@ void WriteEncoding(const DrawContext& dc, oOStream* stream, eExpr* root, const c
 
 void WriteEncoding(oOStream* stream, eExpr* root, const char* breakString, oColor background,
                    uint8_t transparent, uint8_t png, uint8_t native, uint8_t explicitMode) {
-  WriteEncoding(Metrics, stream, root, breakString, background, transparent, png, native, explicitMode);
+  WriteEncoding(TheDisplayStyle, stream, root, breakString, background, transparent, png, native, explicitMode);
 }

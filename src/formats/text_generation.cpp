@@ -375,12 +375,12 @@ void WebEncoding(eExpr* node) {
 }
 
 void EmbedAttributes(eExpr* node) {
-  // Entered through the template callbacks, which carry no context: the node is measured with
-  // the display globals, on a port of its own.
-  DrawContext& dc = Metrics;
+  // The node is measured on a context and a port of its own: an editor tree reads only the
+  // ports and the shared style state from its context, so the windows' contexts stay as they
+  // were and cannot change the measure.
+  DrawContext measuring(TheDisplayStyle);
   std::unique_ptr<oMeasurePort> port{oNewMeasurePort(16, 0)};
-  ScopedValue<oMeasurePort*> keepMeasuring(dc.SizePort);
-  RetroSizeExpr(dc, node, port.get());
+  RetroSizeExpr(measuring, node, port.get());
   const std::string v = oNameAndVersion();
   const char* host = oGetString(634);
   const std::string h = host ? host : "";

@@ -729,7 +729,7 @@ void PostPostModify() {
     DrawContext& dc = ViewContext(*nb, WorkingView());
     const oZone statement = PlaceOf(EditedComment());
     eSetWhere(dc, first.node);
-    first.node->getHiliteArea(&first);
+    first.node->getHiliteArea(dc, &first);
     area = {eWhere[0] - statement.left, eWhere[1] - statement.top, eWhere[2] - statement.left,
             eWhere[3] - statement.top, 0, 0};
     if (area.right >= -1 && area.bottom >= -1) target = &area;

@@ -8,10 +8,10 @@
 #include "editor/enode.h"
 #include "editor/esize.h"
 #include "formats/text_generation.h"
+#include "output/export_context.h"
 #include "output/postscript_port.h"
 #include "output/print_session.h"
 #include "platform/ps_fonts.h"
-#include "typeset/display_metrics.h"
 #include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 
@@ -56,9 +56,11 @@ void WriteExprPostScript(DrawContext& dc, eExpr* node, oOStream* out, oColor bac
 
 }  // namespace
 
-// The text generation's hook has no context: it writes on the program's own (Metrics).
+// The document is laid out and drawn on a context of its own; the comment's editor tree reads
+// no display source, so the built-in one serves.
 void WriteExprPostScript(eExpr* node, oOStream* out, oColor background, uint8_t transparent) {
-  WriteExprPostScript(Metrics, node, out, background, transparent);
+  ExportContext document(nullptr);
+  WriteExprPostScript(document.dc(), node, out, background, transparent);
 }
 
 void InstallExprPostScript() { TextGeneration().postScript = WriteExprPostScript; }

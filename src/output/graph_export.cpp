@@ -30,6 +30,7 @@
 #include "notebook/command_registry.h"
 #include "notebook/notebook.h"
 #include "output/eps_preview.h"
+#include "output/export_context.h"
 #include "output/graph_picture.h"
 #include "output/postscript_port.h"
 #include "output/ufo.h"
@@ -229,13 +230,16 @@ int16_t WriteGraphEPS(DrawContext& dc, Obj** graph, const oFilename& file, int32
 }
 
 void GenerateEPSPICT(uint8_t kind) {
-  DrawContext& dc = Metrics;  // the command's root: the export draws on the program's context
   const bool high = kind == 'A' || mOptionModifier;
   // The export's settings hold for this export only and come back on every path.
   oEPSExportScope settings(high ? 1 : 0, high ? 1 : 0);
   const int32_t resolution = high ? kEPSHighResolution : kEPSScreenResolution;
   Obj** graph = GetNearestGraph();
   if (graph == nullptr) oError(kErrNoGraphToExport);
+  // The export lays the graph out and draws it on a context of its own.
+  Notebook* nb = GetObjNotebook(graph);
+  ExportContext exporting(nb ? &nb->prefs : nullptr);
+  DrawContext& dc = exporting.dc();
   oFilename file;
   if (kind != 'E' && kind != 'A') {
     // The scale of the picture's pixels over the screen's, chosen beside the file's name; the
@@ -407,7 +411,9 @@ void DoGenerateVRML() {
   if (!Choose(kStrVRMLName, kStrVRMLPrompt, &file)) return;
   // Sheets invalidated since they were drawn are computed first: the file never holds NaN
   // coordinates of a sheet that was merely not drawn yet.
-  ComputeSheets(Metrics, graph);  // the command's root
+  Notebook* nb = GetObjNotebook(graph);
+  ExportContext exporting(nb ? &nb->prefs : nullptr);
+  ComputeSheets(exporting.dc(), graph);
   // On an error or a cancel the stream is dropped with its temporary file: the target stays.
   std::unique_ptr<oOFileStream> stream(oNewOFileStream(file, false));
   WriteVRML(graph, stream.get());

@@ -24,6 +24,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "output/export_context.h"
 #include "output/print_notebook.h"
 #include "output/print_session.h"
 #include "output/ufo.h"
@@ -31,7 +32,6 @@
 #include "platform/pasteboard.h"
 #include "platform/pixmap.h"
 #include "typeset/display.h"
-#include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 #include "typeset/invalidate.h"
 #include "typeset/size_draw.h"
@@ -112,14 +112,10 @@ void layOut(DrawContext& dc, eExpr* tree, int32_t sixteenPoints, oZone* zone, in
 
 std::string encodingOf(DrawContext& dc, eExpr* tree, oColor background, uint8_t transparent) {
   oOMemoryStream out(256);
-  WriteEncoding(dc, &out, tree, "\n", background, transparent, 1, 1, 0);
+  WriteEncoding(dc.style, &out, tree, "\n", background, transparent, 1, 1, 0);
   return std::string(out.buffer, static_cast<size_t>(out.position - out.buffer));
 }
 }  // namespace
-
-mUFO* ExprToUFO(eExpr* tree, oColor background, uint8_t keepBackground) {
-  return ExprToUFO(Metrics, tree, background, keepBackground);
-}
 
 mUFO* ExprToUFO(DrawContext& dc, eExpr* tree, oColor background, uint8_t keepBackground) {
   if (PictureResolution < 36 || PictureResolution > 1200) PictureResolution = 72;
@@ -198,9 +194,11 @@ void GetGlobalCoords(DrawContext& dc, Obj** node, oZone* out) {
 }
 
 void CopySelAsPictToClipboard() {
-  DrawContext& dc = Metrics;  // the command's root: the picture is drawn on the program's context
   Notebook* nb = WorkingNotebook();
   if (!nb || !WorkingSel() || !WorkingSel()[0].obj) return;
+  // The picture is laid out and drawn on a context of its own: the window's stays as it was.
+  ExportContext picture(&nb->prefs);
+  DrawContext& dc = picture.dc();
   Obj** main = nb->mainTheory;
   int32_t entries = 0;
   for (Sel* s = WorkingSel(); s->obj; ++s) ++entries;
@@ -236,8 +234,6 @@ void CopySelAsPictToClipboard() {
   const oZone frame{0, 0, area.right - area.left + 2 * border, area.bottom - area.top + 2 * border, 0,
                     0};
   HiliteSel(0);
-  oGraphPort* savedDraw = dc.DrawPort;
-  const oZone savedVis = dc.VisDrawArea;
   mUFO* ufo = nullptr;
   {
     oPictPort pict(dc, frame, 32768, 0, 0, 72);
@@ -254,8 +250,7 @@ void CopySelAsPictToClipboard() {
     });
     PrintMetrics().printing = savedPrinting;
     PrintSession().oDoingPrinting = savedDoing;
-    dc.VisDrawArea = savedVis;
-    if (savedDraw) SetDrawPort(dc, savedDraw);
+    // The pictures drawn at the picture's scale are not the windows'.
     DeDrawObj(dc, main);
     if (code) {
       HiliteSel(1);
@@ -274,7 +269,9 @@ void CopySelAsPictToClipboard() {
 
 void InstallPicturePort() {
   CommentCopy().exprToUFO = [](eExpr* tree, oColor background, uint8_t keep) {
-    return ExprToUFO(tree, background, keep);
+    // The comment's editor tree reads no display source: the built-in one serves.
+    ExportContext picture(nullptr);
+    return ExprToUFO(picture.dc(), tree, background, keep);
   };
   CommentCopy().setClipboardUFO = oSetClipboardUFO;
   CommentCopy().getClipboardUFO = oGetClipboardUFO;

@@ -53,8 +53,6 @@ void SetupZones(const oZone* zone, oZone* points, oZone* framed, oZone* framedPo
 // The picture of an editor tree at PictureResolution with a two-point border and its
 // descent, carrying the tree's encoding. The tree is laid out again.
 mUFO* ExprToUFO(DrawContext& dc, eExpr* tree, oColor background, uint8_t keepBackground);
-// On the program's own context (Metrics).
-mUFO* ExprToUFO(eExpr* tree, oColor background, uint8_t keepBackground);
 // The expression a picture carries (its encoding, else a foreign picture's bytes), or null.
 // DecodedBackColor and DecodedBackTransparent say white and transparent when there is none.
 eExpr* UFOContent(mUFO* ufo);

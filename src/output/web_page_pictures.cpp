@@ -28,7 +28,7 @@
 #include "output/ufo.h"
 #include "platform/pixmap.h"
 #include "typeset/display.h"
-#include "typeset/display_metrics.h"
+#include "output/export_context.h"
 #include "typeset/invalidate.h"
 #include "typeset/prefs.h"
 #include "typeset/size_draw.h"
@@ -180,11 +180,16 @@ WebPagePicture MathPicture(DrawContext& dc, eExpr* math, const std::string& fold
 }  // namespace
 
 void InstallWebPagePictures() {
-  // The web page writer has no context: its pictures are drawn on the program's own (Metrics).
+  // The page's pictures are laid out and drawn on a context of their own: the windows' stay as
+  // they were.
   WebPageHooks().pictures = [](Obj** main, const std::string& folder, bool write) {
-    return WebPagePictures(Metrics, main, folder, write);
+    Notebook* nb = main ? GetObjNotebook(main) : nullptr;
+    ExportContext pictures(nb ? &nb->prefs : nullptr);
+    return WebPagePictures(pictures.dc(), main, folder, write);
   };
   WebPageHooks().mathPicture = [](eExpr* math, const std::string& folder, const std::string& file, bool write) {
-    return MathPicture(Metrics, math, folder, file, write);
+    // A comment's editor tree reads no display source: the built-in one serves.
+    ExportContext picture(nullptr);
+    return MathPicture(picture.dc(), math, folder, file, write);
   };
 }

@@ -148,10 +148,10 @@ TEST_F(Paragraphs, NewParagraphsStopEveryInchOrEveryTwoAndAHalfCentimetres) {
 
 TEST_F(Paragraphs, AnUnchangedParagraphDrawsAsOnePixelCopy) {
   eDxString* d = Sized(Para({"...", "..."}));
-  DrawExpr(d, &port, 0, 0, 0, 0, 10, 20);
+  DrawExpr(Metrics, d, &port, 0, 0, 0, 0, 10, 20);
   EXPECT_EQ(port.log, "restore(10,20) ");  // the dots went into the cached picture
   port.log.clear();
-  DrawExpr(d, &port, 0, 0, 0, 0, 10, 20);
+  DrawExpr(Metrics, d, &port, 0, 0, 0, 0, 10, 20);
   EXPECT_EQ(port.log, "restore(10,20) ");
   ASSERT_NE(d->picture, nullptr);
   d->desize();  // a change drops the picture
@@ -163,7 +163,7 @@ TEST_F(Paragraphs, AClickBeforeAnyLayoutSelectsNothing) {
   eDxString* d = Para({"ab"});
   oPoint p = {1, 1};
   esel s;
-  d->click(&p, &p, &s);
+  d->click(Metrics, &p, &p, &s);
   EXPECT_EQ(s.node, nullptr);
   EXPECT_NE(loggedInfo().find("dxsInfoNull"), std::string::npos);
   delete d;
@@ -184,13 +184,13 @@ TEST_F(Paragraphs, ClicksPickItemsByLineAndQuarter) {
   for (const Case& c : cases) {
     oPoint a = c.a, b = c.b;
     esel s;
-    d->click(&a, &b, &s);
+    d->click(Metrics, &a, &b, &s);
     EXPECT_EQ(s.from, c.from) << c.a.h << "," << c.a.v;
     EXPECT_EQ(s.to, c.to) << c.a.h << "," << c.a.v;
   }
   oPoint above = {1, -5};
   esel s;
-  d->click(&above, &above, &s);  // in no line
+  d->click(Metrics, &above, &above, &s);  // in no line
   EXPECT_EQ(s.node, nullptr);
   delete d;
 }

@@ -194,7 +194,7 @@ TEST_F(Matrices, RulesFollowTheRuleWords) {
     m->colRules[0] = c.colRule0;
     Size(m);
     port.log.clear();
-    DrawExpr(m, &port, 0, 0, 0, 0, 0, 0);
+    DrawExpr(Metrics, m, &port, 0, 0, 0, 0, 0, 0);
     EXPECT_EQ(Lines(port.log), c.segments) << c.name << ": " << port.log;
     delete m;
   }
@@ -203,7 +203,7 @@ TEST_F(Matrices, RulesFollowTheRuleWords) {
   for (int32_t& w : tall->rowRules) w = 1;
   Size(tall);
   port.log.clear();
-  DrawExpr(tall, &port, 0, 0, 0, 0, 0, 0);
+  DrawExpr(Metrics, tall, &port, 0, 0, 0, 0, 0, 0);
   EXPECT_EQ(Lines(port.log), 8);
   delete tall;
   // Styles 2 and 3 draw the same segment in the same way.
@@ -214,7 +214,7 @@ TEST_F(Matrices, RulesFollowTheRuleWords) {
     Size(m);
     port.log.clear();
     port.styles.clear();
-    DrawExpr(m, &port, 0, 0, 0, 0, 0, 0);
+    DrawExpr(Metrics, m, &port, 0, 0, 0, 0, 0, 0);
     drawn[style - 2] = port.log + port.styles;
     delete m;
   }
@@ -257,7 +257,7 @@ TEST_F(Matrices, ClicksSelectBlocksByTheQuarterRule) {
     eWhere[1] = m->zone.top;
     eWhere[2] = m->zone.right;
     eWhere[3] = m->zone.bottom;
-    m->click(&a, &b, &s);
+    m->click(Metrics, &a, &b, &s);
     return s;
   };
   const int32_t L = m->zone.left, T = m->zone.top;
@@ -290,7 +290,7 @@ TEST_F(Matrices, ClicksSelectBlocksByTheQuarterRule) {
   esel block = {m, 1, 2, 0, 1};
   eWhere[0] = 100;
   eWhere[1] = 50;
-  m->getHiliteArea(&block);
+  m->getHiliteArea(Metrics, &block);
   EXPECT_EQ(eWhere[0], 100 + m->leftOffset(1));
   EXPECT_EQ(eWhere[2], 100 + m->leftOffset(2));
   EXPECT_EQ(eWhere[1], 50);

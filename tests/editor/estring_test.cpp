@@ -258,7 +258,7 @@ TEST(RowClicks, QuarterRuleBetweenItems) {
   for (const Case& c : cases) {
     oPoint p = {c.x, 30};  // below the items: the row decides
     esel sel;
-    s->click(&p, &p, &sel);
+    s->click(Metrics, &p, &p, &sel);
     EXPECT_EQ(sel.from, c.from) << c.x;
     EXPECT_EQ(sel.to, c.to) << c.x;
   }

@@ -583,7 +583,7 @@ TEST_F(Templates, ClicksOnTheFrameByQuarters) {
     oPoint a{c.x1, y}, b{c.x2, y};
     esel s{nullptr, -1, -1, 0, 0};
     eWhere[0] = L, eWhere[1] = 0, eWhere[2] = R, eWhere[3] = f->zone.bottom;
-    f->click(&a, &b, &s);
+    f->click(Metrics, &a, &b, &s);
     EXPECT_EQ(s.node, row);
     EXPECT_EQ(s.from, c.from) << c.x1;
     EXPECT_EQ(s.to, c.to) << c.x1;

@@ -263,7 +263,7 @@ TEST_F(Typing, SplitTraversalOfPartOfAWordShowsTheCallbacksOnlyTheCopy) {
 class Sizing : public Typing {
  protected:
   eExpr* Sized(eExpr* e) {
-    RetroSizeExpr(e, &port);
+    RetroSizeExpr(Metrics, e, &port);
     return e;
   }
   bool Italic(eExpr* c) {
@@ -310,7 +310,7 @@ TEST_F(Sizing, APrimeAfterFMovesRightByItsOwnWidth) {
   Sized(row);
   EXPECT_EQ(row->zone.right, 15);  // "f" 5, "'" 5 + 5
   EXPECT_EQ(static_cast<eWord*>(row->get(1))->inkOffset, 5);
-  DrawExpr(row, &port, 0, 0, 0, 0, 100, 0);
+  DrawExpr(Metrics, row, &port, 0, 0, 0, 0, 100, 0);
   EXPECT_EQ(port.log, "text(f@100,10) text('@110,10) ");
   delete row;
 }
@@ -352,9 +352,9 @@ TEST_F(Sizing, PseudoCharacters) {
     port.log.clear();
     return n;
   };
-  DrawExpr(row, &port, 0, 0, 0, 0, 0, 0);
+  DrawExpr(Metrics, row, &port, 0, 0, 0, 0, 0, 0);
   EXPECT_EQ(dots(), 3);  // the ellipsis only: a blank is invisible
-  DrawExpr(row, &port, 1, 0, 0, 0, 0, 0);
+  DrawExpr(Metrics, row, &port, 1, 0, 0, 0, 0, 0);
   EXPECT_EQ(dots(), 4);  // with guides the blank shows as a dot
   delete hbar;
   delete thin;
@@ -403,7 +403,7 @@ TEST_F(Sizing, ACharacterIsSelectedOnceADragCrossesThreeEighths) {
   for (const Case& c : cases) {
     oPoint a = {c.anchor, 5}, b = {c.current, 5};
     esel s;
-    dots->click(&a, &b, &s);
+    dots->click(Metrics, &a, &b, &s);
     EXPECT_EQ(s.from, c.from) << c.anchor << "->" << c.current;
     EXPECT_EQ(s.to, c.to) << c.anchor << "->" << c.current;
   }

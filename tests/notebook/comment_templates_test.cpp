@@ -19,6 +19,7 @@
 #include "editor/eword.h"
 #include "expr/variables.h"
 #include "formats/expr_encoding.h"
+#include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
 #include "editor/esize.h"
 #include "core/output_streams.h"
@@ -358,8 +359,8 @@ std::string Encode(eExpr* root) {
 std::string ReadDrawWrite(const std::string& text, oGraphPort* port) {
   eExpr* tree = EncodingToTree(text.data(), static_cast<int32_t>(text.size()));
   if (!tree) return "unread";
-  RetroSizeExpr(tree, port);
-  DrawExpr(tree, port, 0, 0, 0, 0, 10, 10);
+  RetroSizeExpr(Metrics, tree, port);
+  DrawExpr(Metrics, tree, port, 0, 0, 0, 0, 10, 10);
   const std::string again = Encode(tree);
   delete tree;
   return again;

@@ -200,24 +200,24 @@ TEST_F(CommentTwoByte, ClicksNeverSplitACharacter) {
   SetSizePort(Metrics, view);
   SizeComment(Metrics, EditedComment());
   auto* w = static_cast<eAsian*>(Text()->get(0));
-  eSetWhere(w);
+  eSetWhere(Metrics, w);
   const int32_t left = eWhere[0], right = eWhere[2];
   ASSERT_GT(right - left, 6);
   for (int32_t a = left - 2; a <= right + 2; a++)
     for (int32_t b = a; b <= right + 2; b += 3) {
-      eSetWhere(w);
+      eSetWhere(Metrics, w);
       oPoint anchor{a, eWhere[1] + 2}, current{b, eWhere[1] + 2};
       esel s{};
-      w->click(&anchor, &current, &s);
+      w->click(Metrics, &anchor, &current, &s);
       EXPECT_EQ(s.from % 2, 0) << a << " " << b;
       EXPECT_EQ(s.to % 2, 0) << a << " " << b;
       EXPECT_LE(s.from, s.to);
     }
   // Across the whole word: all of it.
-  eSetWhere(w);
+  eSetWhere(Metrics, w);
   oPoint anchor{left - 1, eWhere[1] + 2}, current{right + 1, eWhere[1] + 2};
   esel s{};
-  w->click(&anchor, &current, &s);
+  w->click(Metrics, &anchor, &current, &s);
   EXPECT_EQ(s.from, 0);
   EXPECT_EQ(s.to, 6);
 }

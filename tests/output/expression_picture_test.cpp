@@ -89,14 +89,14 @@ TEST_F(ExpressionPictures, AnExpressionComesBackFromItsPictureAndDrawsTheSamePic
     std::unique_ptr<eSimpString> tree;
     ASSERT_EQ(oCatchError([&] { tree.reset(Editor(text)); }), 0);
     Owned pict{nullptr};
-    ASSERT_EQ(oCatchError([&] { pict.u = ExprToUFO(tree.get(), oWhite, 0); }), 0);
+    ASSERT_EQ(oCatchError([&] { pict.u = ExprToUFO(Metrics, tree.get(), oWhite, 0); }), 0);
     ASSERT_TRUE(pict->hasPixels()) << text;
     EXPECT_FALSE(pict->encoding.empty()) << text;
     Owned travelled{ThroughPNG(pict.u)};
     std::unique_ptr<eExpr> back;
     ASSERT_EQ(oCatchError([&] { back.reset(UFOToExpr(travelled.u)); }), 0);
     EXPECT_EQ(Render(back.get()), Render(tree.get())) << text;
-    Owned again{ExprToUFO(back.get(), oWhite, 0)};
+    Owned again{ExprToUFO(Metrics, back.get(), oWhite, 0)};
     EXPECT_EQ(again->pixWidth, pict->pixWidth) << text;
     EXPECT_EQ(again->pixHeight, pict->pixHeight) << text;
     EXPECT_EQ(again->descent, pict->descent) << text;
@@ -111,21 +111,21 @@ TEST_F(ExpressionPictures, AnExpressionComesBackFromItsPictureAndDrawsTheSamePic
 // and a two-point border.
 TEST_F(ExpressionPictures, TheResolutionSettingAndTheBorder) {
   std::unique_ptr<eSimpString> tree(Editor("(x + 1)/(y - 2)"));
-  Owned at72{ExprToUFO(tree.get(), oWhite, 0)};
+  Owned at72{ExprToUFO(Metrics, tree.get(), oWhite, 0)};
   for (int32_t r : {20, 2000}) {
     PictureResolution = r;
-    Owned p{ExprToUFO(tree.get(), oWhite, 0)};
+    Owned p{ExprToUFO(Metrics, tree.get(), oWhite, 0)};
     EXPECT_EQ(PictureResolution, 72) << r;
     EXPECT_EQ(p->pixWidth, at72->pixWidth) << r;
   }
   PictureResolution = 300;
-  Owned fine{ExprToUFO(tree.get(), oWhite, 0)};
+  Owned fine{ExprToUFO(Metrics, tree.get(), oWhite, 0)};
   PictureResolution = 72;
   EXPECT_EQ(fine->sixteenPoints, 67);
   EXPECT_NEAR(fine->width(), at72->width(), 2);
   EXPECT_NEAR(fine->pixWidth, at72->pixWidth * 67 / 16, 12);
   oMeasurePort screen(16, false);
-  RetroSizeExpr(tree.get(), &screen);
+  RetroSizeExpr(Metrics, tree.get(), &screen);
   oForgetCurrentPort(&screen);
   EXPECT_EQ(at72->pixWidth, tree->zone.right - tree->zone.left + 4);
   EXPECT_EQ(at72->pixHeight, tree->zone.bottom - tree->zone.top + 4);
@@ -135,9 +135,9 @@ TEST_F(ExpressionPictures, TheResolutionSettingAndTheBorder) {
 TEST_F(ExpressionPictures, TheFontSizeNoticeIsShownOnce) {
   std::unique_ptr<eSimpString> tree(Editor("x + 1"));
   mHadFontSizeError = 1;
-  Owned first{ExprToUFO(tree.get(), oWhite, 0)};
+  Owned first{ExprToUFO(Metrics, tree.get(), oWhite, 0)};
   EXPECT_EQ(alerts, std::vector<int16_t>{13120});
-  Owned second{ExprToUFO(tree.get(), oWhite, 0)};
+  Owned second{ExprToUFO(Metrics, tree.get(), oWhite, 0)};
   EXPECT_EQ(alerts, std::vector<int16_t>{13120});
   EXPECT_EQ(mHadFontSizeError, 0);
 }
@@ -196,7 +196,7 @@ TEST_F(ExpressionPictures, ThePostScriptOfATreeDrawsItsPicture) {
   // The ground is the background asked for; the ink is dark.
   const uint8_t* corner = &f.pixels[0];
   EXPECT_EQ((std::vector<uint8_t>{corner[0], corner[1], corner[2]}), (std::vector<uint8_t>{255, 128, 0}));
-  Owned pict{ExprToUFO(tree.get(), oWhite, 0)};
+  Owned pict{ExprToUFO(Metrics, tree.get(), oWhite, 0)};
   // The picture has a two-point border; the document is the tree's zone alone.
   EXPECT_NEAR(f.width, pict->pixWidth - 4, 1);
   EXPECT_NEAR(f.height, pict->pixHeight - 4, 1);

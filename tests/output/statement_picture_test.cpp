@@ -2,6 +2,9 @@
 // the program's own typesetter.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -10,14 +13,19 @@
 #include "editor_render.h"
 #include "expr/tree_ops.h"
 #include "formats/expr_encoding.h"
+#include "formats/web_page.h"
 #include "notebook/comment_templates.h"
 #include "notebook/selection.h"
+#include "platform/pixmap.h"
 #include "notebook/session.h"
 #include "notebook_fixture.h"
 #include "output/picture_port.h"
 #include "output/statement_picture.h"
 #include "output/ufo.h"
+#include "output/web_page_pictures.h"
+#include "typeset/display.h"
 #include "typeset/display_metrics.h"
+#include "typeset/graph_port.h"
 
 namespace {
 
@@ -99,6 +107,54 @@ TEST_F(StatementPictures, APartIsTheExpressionPictureOfItsEditorTree) {
   EXPECT_NE(Render(back.get()).find("1111["), std::string::npos) << Render(back.get());
   // A caret selects nothing.
   EXPECT_EQ(VantrelPict(Metrics, power, kCaretBefore), nullptr);
+}
+
+// The pictures of a web page's statements made while the windows' context is in the middle of
+// drawing (another port, a size pass at another scale, a position and an icon rule of its own):
+// they are the pictures made with the context at rest, and the context is left as they found it.
+TEST_F(StatementPictures, PicturesMadeDuringADrawingNeitherDisturbItNorAreDisturbedByIt) {
+  InstallWebPagePictures();
+  CompiledStatement("x^2 + 1 = y");
+  CompiledStatement("z = 3");
+  Relayout();
+  const std::string folder = ::testing::TempDir() + "/h102e_pictures";
+  auto pictures = [&folder] {
+    std::filesystem::remove_all(folder);
+    const auto made = WebPageHooks().pictures(MainTheory, folder, true);
+    std::vector<std::string> bytes;
+    for (const WebPagePicture& p : made) {
+      std::ifstream in(folder + "/" + p.file, std::ios::binary);
+      bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return bytes;
+  };
+  const std::vector<std::string> atRest = pictures();
+  ASSERT_EQ(atRest.size(), 2u);
+  ASSERT_GT(atRest[0].size(), 100u);
+
+  // The windows' context mid-drawing.
+  oZone area{0, 0, 300, 200, 0, 0};
+  std::unique_ptr<oPixMap> window(oNewPixMap(&area, 16, kConfScreen));
+  oMeasurePort doubled(32, false);
+  DrawContext& drawing = Metrics;
+  SetDrawPort(drawing, window.get());
+  SetSizePort(drawing, &doubled);
+  drawing.tWhere = oZone{5, 6, 70, 80, 30, 0};
+  drawing.here = oPoint{11, 12};
+  drawing.VisDrawArea = oZone{1, 2, 250, 150, 0, 0};
+  drawing.dShowIcons = 1;
+  drawing.PageWidthScreenUnits = 40;
+  const auto snapshot = [&drawing] {
+    return std::make_tuple(drawing.SizePort, drawing.DrawPort, drawing.dSixteen, drawing.dOne,
+                           ZoneText(drawing.tWhere), drawing.here.h, drawing.here.v,
+                           ZoneText(drawing.VisDrawArea), drawing.dShowIcons, drawing.UpdatePrefs,
+                           drawing.PageWidthScreenUnits, std::string(drawing.style.TheTypeStyles[0].family));
+  };
+  const auto before = snapshot();
+
+  EXPECT_EQ(pictures(), atRest);
+  EXPECT_EQ(snapshot(), before);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
