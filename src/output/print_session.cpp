@@ -107,6 +107,7 @@ class NowPrinting {
     oHostEvent none;
     int16_t ignored = 0;
     mFilterProc(&none, &ignored);  // draws it
+    mShowDialog();
   }
   ~NowPrinting() {
     if (open_) mCloseDialog();

@@ -511,6 +511,10 @@ void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void
   spec.title = oMacRomanToUtf8(t.title);
   spec.placement = place;
   spec.kind = kDialogWindowKind;
+  // Hidden until it runs: a window manager applies a new size later than it shows a new title,
+  // so a window shown now and grown by the set-up would for a while show its final title at
+  // the template's size.
+  spec.hidden = true;
   mDialogWindow = oHost().newWindow(spec);
   lastBounds = oHost().contentBounds(mDialogWindow);
   mModalDialogOpen = 1;
@@ -523,12 +527,18 @@ std::function<void()> gDialogIdle;
 
 void mSetDialogIdle(std::function<void()> idle) { gDialogIdle = std::move(idle); }
 
+void mShowDialog() {
+  if (mDialogWindow && !mDialogWindow->visible) oHost().showWindow(mDialogWindow, true);
+}
+
 void mPrepareDialog() {
+  mShowDialog();
   oHost().setCursor(0);
   oDialogStatus = -1;
 }
 
 void mRunDialog(int16_t* itemHit, oPoint* position) {
+  mShowDialog();
   dialogRunning = true;
   mResetThePort();
   oHost().setCursor(0);

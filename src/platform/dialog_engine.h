@@ -62,6 +62,9 @@ void mInitDialogs();
 void mOpenDialog(int16_t id, int16_t ok, int16_t cancel, int16_t keystroke, void* answers,
                  oPoint* position);
 void mPrepareDialog();
+// Shows the open dialog's window (mPrepareDialog and mRunDialog do): it opens hidden, so that
+// what its set-up changes (texts, title, the size they need) is in place before it shows.
+void mShowDialog();
 void mRunDialog(int16_t* itemHit, oPoint* position);
 // Work the open dialog does while it waits for input (a transfer in progress): run on every
 // turn that brings no event. Null: none. The dialog runner sets it for its dialog.

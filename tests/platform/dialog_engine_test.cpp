@@ -648,4 +648,64 @@ TEST_F(DialogEngine, ItemsGrowToTheirControlsAndPushTheirNeighbours) {
   EXPECT_EQ(shown.bottom - shown.top, d.height);
 }
 
+// A host that notes how each window looks when it first shows on the screen.
+class FirstSightHost : public oHeadlessHost {
+ public:
+  struct Sight {
+    int32_t window;
+    std::string title;
+    int32_t width, height;
+  };
+  std::vector<Sight> sights;
+  oHostWindow* newWindow(const oHostWindowSpec& spec) override {
+    oHostWindow* w = oHeadlessHost::newWindow(spec);
+    if (w->visible) note(w);
+    return w;
+  }
+  void showWindow(oHostWindow* w, bool show) override {
+    const bool was = w->visible;
+    oHeadlessHost::showWindow(w, show);
+    if (show && !was) note(w);
+  }
+
+ private:
+  void note(oHostWindow* w) {
+    const oZone b = contentBounds(w);
+    sights.push_back(Sight{w->id, w->title, b.right - b.left, b.bottom - b.top});
+  }
+};
+
+// A set-up that gives the dialog longer texts and another title lays it out larger. A window
+// system applies a new title at once and a new size later, so a window shown before the set-up
+// showed the new title at the old size for a while: the window shows only once set up.
+TEST_F(DialogEngine, ADialogFirstShowsAsItsSetUpLeftIt) {
+  auto h = std::make_unique<FirstSightHost>();
+  FirstSightHost* sight = h.get();
+  host = sight;
+  oSetHost(std::move(h));
+  oAppResources().LoadText("== DLOG 905 T\ntitle\tPlain\nsize\t300\t90\n== DITL 905 T\n"
+                           "1\tbutton\t200 50 280 84\tOK\n2\tstatic\t20 16 280 32\tShort.\n",
+                           "question.rsrc");
+  mOpenDialog(905, 1, -1, -1, nullptr, &position);
+  const int16_t templateWidth = mTheDialog->width, templateHeight = mTheDialog->height;
+  oSetDText(2, "A question whose text takes several lines of the dialog's width, so that the window "
+               "grows taller once the set-up has put it in.");
+  oSetDialogTitle("Long Question");
+  oSetDText(1, "Answer With a Longer Title Than Fits");
+  ASSERT_GT(mTheDialog->height, templateHeight);
+  ASSERT_GT(mTheDialog->width, templateWidth);
+  mPrepareDialog();
+  key(13);
+  EXPECT_EQ(run(), 1);
+  std::string seen;
+  for (const FirstSightHost::Sight& s : sight->sights)
+    seen += " \"" + s.title + "\" " + std::to_string(s.width) + " x " + std::to_string(s.height);
+  ASSERT_EQ(sight->sights.size(), 1u) << "shown as" << seen;
+  const FirstSightHost::Sight& first = sight->sights[0];
+  EXPECT_EQ(first.window, mDialogWindow->id);
+  EXPECT_EQ(first.title, "Long Question");
+  EXPECT_EQ(first.width, mTheDialog->width);
+  EXPECT_EQ(first.height, mTheDialog->height);
+}
+
 }  // namespace

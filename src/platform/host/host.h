@@ -49,6 +49,9 @@ struct oHostWindowSpec {
   oZone placement{};     // screen coordinates of the content
   int32_t kind = 0;      // the program's windows: window flags + 100
   void* owner = nullptr; // the program's object for the window
+  // Not shown until showWindow: a window whose content is still being set up (a dialog whose
+  // texts, title and size its set-up changes) first shows as it will stay.
+  bool hidden = false;
 };
 
 // A monitor: its bounds and the part of them windows may use (without panels and docks).

@@ -784,7 +784,13 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
       gdk_x11_window_set_user_time(gw, gdk_x11_get_server_time(gw));
   }
 #endif
-  gtk_widget_show_all(n->toplevel);
+  if (spec.hidden) {
+    // The content is shown with the window later: it maps once, at the size set up by then.
+    gtk_widget_show_all(gtk_bin_get_child(GTK_BIN(n->toplevel)));
+    n->window.visible = false;
+  } else {
+    gtk_widget_show_all(n->toplevel);
+  }
   if (n->im) gtk_im_context_set_client_window(n->im, gtk_widget_get_window(n->area));
   if (!n->fixed) gtk_widget_grab_focus(n->area);
   natives_[raw->window.id] = std::move(n);

@@ -18,6 +18,7 @@ oHostWindow* oHeadlessHost::newWindow(const oHostWindowSpec& spec) {
   w->placement = spec.placement;
   w->kind = spec.kind;
   w->owner = spec.owner;
+  w->visible = !spec.hidden;
   w->surface = oNewBackingSurface(spec.placement.right - spec.placement.left,
                                   spec.placement.bottom - spec.placement.top);
   oHostWindow* out = w.get();
