@@ -207,11 +207,20 @@ bool IsMonomial(Obj** x) {
   if (x == nullptr) return false;
   if (ConstantIn(x)) return true;
   switch (static_cast<oKind>((*x)->type)) {
-    case oKind::Product:
+    case oKind::Product: {
+      // The variable's power is taken out of the factors before the first one that does not
+      // commute with it (an operator, a function): the coefficient form puts it back there
+      // (OrderOf and CleanupPoly). From that factor on, a factor holding the variable makes
+      // the product no monomial: read as one, its variable would be taken for part of a
+      // constant coefficient.
+      bool commuting = true;
       for (int32_t i = 0; i < (*x)->count; ++i) {
-        if (!IsMonomial(SubObj(x, i))) return false;
+        Obj** f = SubObj(x, i);
+        if (commuting && GetClass(f) > kClassMatrix) commuting = false;
+        if (commuting ? !IsMonomial(f) : !ConstantIn(f)) return false;
       }
       return true;
+    }
     case oKind::Negate:
       return (*x)->count >= 1 && IsMonomial(SubObj(x, 0));
     case oKind::Quotient:

@@ -52,6 +52,13 @@ bool Normalize(WideQ* q) {
 
 bool Mul(wint a, wint b, wint* out) { return !__builtin_mul_overflow(a, b, out); }
 
+// e under one negation of one operand, which negative notes; e itself otherwise. Null when e or
+// the operand is missing.
+Obj** WithoutNegation(Obj** e, bool* negative) {
+  *negative = e != nullptr && (*e)->type == oKind::Negate && (*e)->count == 1;
+  return *negative ? SubObj(e, 0) : e;
+}
+
 }  // namespace
 
 bool WideInBound(wint v) { return Abs(v) < kWideLimit; }
@@ -153,13 +160,9 @@ bool IsWideIntegerText(const char* text) {
 }
 
 bool WideLeafValue(Obj** e, WideQ* out) {
-  if (e == nullptr) return false;
   bool negative = false;
-  if ((*e)->type == oKind::Negate && (*e)->count == 1) {
-    negative = true;
-    e = SubObj(e, 0);
-    if (e == nullptr) return false;
-  }
+  e = WithoutNegation(e, &negative);
+  if (e == nullptr) return false;
   wint v;
   switch (static_cast<oKind>((*e)->type)) {
     case oKind::Integer: v = IntValue(e); break;
@@ -182,13 +185,9 @@ bool WideLeafValue(Obj** e, WideQ* out) {
 
 bool WideExactValue(Obj** e, WideQ* out) {
   if (WideLeafValue(e, out)) return true;
-  if (e == nullptr) return false;
   bool negative = false;
-  if ((*e)->type == oKind::Negate && (*e)->count == 1) {
-    negative = true;
-    e = SubObj(e, 0);
-    if (e == nullptr) return false;
-  }
+  e = WithoutNegation(e, &negative);
+  if (e == nullptr) return false;
   WideQ a, b;
   if ((*e)->type != oKind::Quotient || (*e)->count != 2 || !WideLeafValue(SubObj(e, 0), &a) ||
       !WideLeafValue(SubObj(e, 1), &b) || !wqDiv(a, b, out))

@@ -23,6 +23,7 @@
 #include "core/messages.h"
 #include "core/real_to_int.h"
 #include "core/special_reals.h"
+#include "core/trace_log.h"
 #include "expr/constructors.h"
 #include "expr/display_utils.h"
 #include "expr/error_obj.h"
@@ -340,6 +341,10 @@ void DoOneFrame(DrawContext& dc) {
   SetUpdatePrefs(dc, savedPrefs);
   if (saved != nullptr) SetDrawPort(dc, saved);
   A.nexttime = A.starttime + (k + 1) * s;
+  // A script's log learns of each frame shown, so that what watches the display waits for the
+  // frame itself rather than for a time.
+  if (gAnimatingGraph != nullptr && oTraceGoesToFile())
+    oTrace("animation frame %d of %d shown%s", A.loop.i + 1, A.loop.last, A.recentlycalced ? ", computed" : "");
 }
 
 // The memory trial: every frame's pixmap must fit the pixmap budget beside the frames already

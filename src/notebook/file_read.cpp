@@ -119,6 +119,18 @@ bool CaretTooDeep() {
   return false;
 }
 
+// Moves what was put back (back holds the next to read last) into buffer, up to n bytes; the
+// count moved. A stream that keeps put-back characters reads them this way before its inner one.
+int32_t DrainPutBack(std::vector<int>& back, void* buffer, int32_t n) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  int32_t got = 0;
+  while (got < n && !back.empty()) {
+    out[got++] = static_cast<uint8_t>(back.back());
+    back.pop_back();
+  }
+  return got;
+}
+
 // The stream of a reading, over the opener's or paster's: everything read through it while
 // typed.capture is set lands there too, and what is put back is taken out again. What is put
 // back is held here, as much as is put back: a statement's text read ahead to be built at once
@@ -143,12 +155,8 @@ class CapturingIStream : public oIStream {
     back_.push_back(c);
   }
   void getBinary(void* buffer, int32_t n, int32_t& got) override {
-    got = 0;
     auto* out = static_cast<char*>(buffer);
-    while (got < n && !back_.empty()) {
-      out[got++] = static_cast<char>(back_.back());
-      back_.pop_back();
-    }
+    got = DrainPutBack(back_, buffer, n);
     int32_t more = 0;
     if (got < n) inner_->getBinary(out + got, n - got, more);
     got += std::max(more, 0);
@@ -807,12 +815,8 @@ void oLineCountingIStream::unGetChar(int c) {
 }
 
 void oLineCountingIStream::getBinary(void* buffer, int32_t n, int32_t& got) {
-  got = 0;
   auto* out = static_cast<uint8_t*>(buffer);
-  while (got < n && !back_.empty()) {
-    out[got++] = static_cast<uint8_t>(back_.back());
-    back_.pop_back();
-  }
+  got = DrainPutBack(back_, buffer, n);
   int32_t more = 0;
   if (got < n) inner_->getBinary(out + got, n - got, more);
   // Pictures' records come this way, hundreds of megabytes of them: memchr finds the line ends.

@@ -44,6 +44,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The longest any check waits for the program or the display to do what it waits for: a guard
+// against a hang, never a measure of speed.
+constexpr std::chrono::seconds kHangGuard{120};
+
 // Runs the program on the script in its own folder, with a fresh copy of the notebook when one
 // is named. The GTK run leaves leak checking to the headless runs: the toolkit's and the display
 // libraries' own caches live until exit, and their stacks cannot be named without frame pointers.
@@ -436,16 +440,20 @@ struct ProgramOnDisplay {
     before = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
   }
-  // Waits (two minutes at most) until the program's script writes file; false when the program
-  // ended first or the time ran out.
+  // Waits (until the hang guard at most) until the program's script writes file; false when the
+  // program ended first or the time ran out.
   bool awaitFile(const fs::path& file) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    int status = 0;
+    const auto until = std::chrono::steady_clock::now() + kHangGuard;
     while (std::chrono::steady_clock::now() < until && !fs::exists(file)) {
-      if ((reaped = waitpid(pid, &status, WNOHANG) == pid)) return false;
+      if (ended()) return false;
       awaitDisplay(dpy);
     }
     return fs::exists(file);
+  }
+  // Whether the program has ended (it is reaped then).
+  bool ended() {
+    int status = 0;
+    return reaped || (reaped = waitpid(pid, &status, WNOHANG) == pid);
   }
   ~ProgramOnDisplay() {
     if (dpy != nullptr) XSetErrorHandler(before);
@@ -1368,6 +1376,22 @@ TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
   EXPECT_GT(saved.find("-1...1", z), saved.find("~D", z)) << "the knife left the box as it was";
 }
 
+// The frames the program reports shown (its script's log, which run.log holds): how many, and
+// how many of them were computed rather than shown again from the frames kept.
+struct FramesReported {
+  int32_t shown = 0, computed = 0;
+};
+FramesReported framesReported(const fs::path& log) {
+  FramesReported r;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);)
+    if (line.find("animation frame ") != std::string::npos) {
+      ++r.shown;
+      if (line.find(", computed") != std::string::npos) ++r.computed;
+    }
+  return r;
+}
+
 // What a display check saw, kept when it fails: screen grabs (written as PNG files only then,
 // so that writing them does not slow the check), the moments things happened and the windows
 // shown, in one folder (`dir`) that the failure names.
@@ -1475,59 +1499,86 @@ TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   seen.note("frame box " + std::to_string(left) + "," + std::to_string(top) + " to " + std::to_string(right) + "," +
             std::to_string(bottom));
   seen.noteWindows(dpy);
-  // The inside of the graph's frame, grabbed `more` times again 150 ms apart: the grabs that
-  // differ from the one before (by more than a few pixels), the longest time the grabs did not,
-  // and the pixels changed in all. Grabs about 1.67 s apart show the same frame again (the
-  // ten frames come round at that pace), so only grabs close in time are compared.
-  struct Changes {
-    int32_t steps = 0;
-    double longestStill = 0;  // seconds
-    int64_t pixels = 0;
+  auto inFrame = [&](XImage* a, XImage* b) {
+    return changedPixels(a, b, on.originX + left, on.originY + top, on.originX + right, on.originY + bottom);
   };
-  int32_t series = 0;
+  // Each frame the program reports shown reaches the display: after a report, the inside of the
+  // graph's frame is grabbed until it differs (by more than a few pixels) from the grab that
+  // followed the report before. The grabs may lag frames behind the program, so a change is all
+  // that is asked after each report; a display left unchanged, where the program draws frames,
+  // fails at the hang guard. Through the rest of the first pass, where frames are computed, and
+  // into the next, where the kept frames are shown again.
+  const fs::path log = run.dir / "run.log";
+  int32_t series = 2;
+  XSync(dpy, False);
+  XImage* last = grabScreen(dpy);
+  seen.keep(std::to_string(series) + "-0", last);
+  FramesReported reported = framesReported(log);
+  int32_t shownAgain = 0;  // changes seen after a report of a kept frame
+  for (int32_t k = 1; shownAgain < 3; ++k) {
+    const auto until = std::chrono::steady_clock::now() + kHangGuard;
+    FramesReported now = framesReported(log);
+    while (now.shown == reported.shown && std::chrono::steady_clock::now() < until && !program.ended()) {
+      awaitDisplay(dpy);
+      now = framesReported(log);
+    }
+    seen.note("frames reported " + std::to_string(now.shown) + ", computed " + std::to_string(now.computed));
+    ASSERT_GT(now.shown, reported.shown) << "the program reports no new frame; seen: " << seen.dir;
+    reported = now;
+    XImage* next = nullptr;
+    int32_t n = 0;
+    for (;;) {
+      XSync(dpy, False);
+      next = grabScreen(dpy);
+      n = inFrame(last, next);
+      if (n > 100 || std::chrono::steady_clock::now() >= until) break;
+      XDestroyImage(next);
+      awaitDisplay(dpy);
+    }
+    seen.note("grab " + std::to_string(series) + "-" + std::to_string(k) + ": changed " + std::to_string(n));
+    seen.keep(std::to_string(series) + "-" + std::to_string(k), next);
+    ASSERT_GT(n, 100) << "frame " << reported.shown << " (" << reported.computed
+                      << " computed) did not reach the display; seen: " << seen.dir;
+    last = next;
+    if (reported.shown > reported.computed) ++shownAgain;
+  }
+  // The inside of the graph's frame, grabbed `more` times again 150 ms apart: the pixels that
+  // changed in all.
   auto changes = [&](int32_t more) {
-    Changes c;
+    int64_t pixels = 0;
     XSync(dpy, False);
     XImage* last = grabScreen(dpy);
-    auto changed = std::chrono::steady_clock::now();
-    const std::string name = std::to_string(2 + series++) + "-";
+    const std::string name = std::to_string(++series) + "-";
     seen.keep(name + "0", last);
     for (int32_t k = 1; k <= more; ++k) {
       usleep(150000);
       XImage* next = grabScreen(dpy);
-      const int32_t n =
-          changedPixels(last, next, on.originX + left, on.originY + top, on.originX + right, on.originY + bottom);
+      const int32_t n = inFrame(last, next);
       seen.note("grab " + name + std::to_string(k) + ": changed " + std::to_string(n));
       seen.keep(name + std::to_string(k), next);
-      const auto now = std::chrono::steady_clock::now();
-      c.longestStill = std::max(c.longestStill, std::chrono::duration<double>(now - changed).count());
-      if (n > 100) ++c.steps, changed = now;
-      c.pixels += n;
+      pixels += n;
       last = next;
     }
-    return c;
+    return pixels;
   };
-  // Through the rest of the first pass, where frames are computed, and into the next, where they
-  // are shown again.
-  const Changes running = changes(16);
   click((left + right) / 2, (top + bottom) / 2);
   seen.note("stopping click done");
   // The program handles the press (and draws the still picture) before the script dumps: from
-  // then on the frame stays still.
+  // then on the frame stays still and no frame is reported shown.
   std::ofstream(run.dir / "stopping") << "";
   const bool handled = program.awaitFile(run.dir / "still.png");
   seen.noteFile(run.dir / "still.png");
-  const Changes stopped = changes(8), rested = changes(8);
+  const int32_t shownBeforeStill = framesReported(log).shown;
+  const int64_t stopped = changes(8), rested = changes(8);
+  const int32_t shownAfterStill = framesReported(log).shown;
   seen.noteWindows(dpy);
   // The program stays until the test has watched it: under load the grabs take far longer than
   // their 150 ms apart, and a program that had moved on would leave an empty screen to compare.
   std::ofstream(run.dir / "watched") << "";
-  EXPECT_GE(running.steps, 2) << "the animation shows no new frames; seen: " << seen.dir;
-  // (Under load a frame of the first pass may take most of a second to compute.)
-  EXPECT_LT(running.longestStill, 2.0) << "one frame stayed for " << running.longestStill << " s; seen: " << seen.dir;
   ASSERT_TRUE(handled) << "the press inside the frame was not handled; seen: " << seen.dir;
-  EXPECT_EQ(stopped.pixels, 0) << "a press inside the frame did not stop the animation; seen: " << seen.dir;
-  EXPECT_EQ(rested.pixels, 0) << "the animation started again after the press; seen: " << seen.dir;
+  EXPECT_EQ(stopped, 0) << "a press inside the frame did not stop the animation; seen: " << seen.dir;
+  EXPECT_EQ(rested, 0) << "the animation started again after the press; seen: " << seen.dir;
+  EXPECT_EQ(shownAfterStill, shownBeforeStill) << "frames were shown after the press; seen: " << seen.dir;
   XCloseDisplay(dpy);
   program.dpy = nullptr;
   int status = 0;

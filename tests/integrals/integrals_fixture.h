@@ -44,6 +44,7 @@ class ObjEvaluator {
         if (id == kPredefE) return K(M_E);
         if (ShowExpr(e) == "x") return {x_, 1};
         if (ShowExpr(e) == "a") return K(1.7);
+        if (ShowExpr(e) == "b") return K(-0.6);
         return K(NAN);
       }
       case '_': return K(0.25);   // a constant of integration

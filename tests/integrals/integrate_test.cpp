@@ -362,6 +362,8 @@ TEST_F(Integrals, ExpandIntegratesRationalFunctions) {
   auto expand = [this](const std::string& integrand) {
     return Settle(ExpandIntegrate(Bound("@j[(" + integrand + ")*d*x]")));
   };
+  Decl(main_, "b", 1);  // a constant, as a is
+  Ready();
   ObjHolder r(expand("1/(x^2 + 1)"));
   EXPECT_EQ(ShowExpr(r.get()), "arctan(x)");
   r.reset(expand("1/(x^2 - 1)"));
@@ -377,6 +379,8 @@ TEST_F(Integrals, ExpandIntegratesRationalFunctions) {
       {"(x + 5)/(2*x^2 + x + 3)", -3, 3},
       {"(3*x - 1)/(x^2 - 4*x + 1)", 0.3, 3.6},
       {"1/(x^2 + a)", -3, 3},
+      // The square of a x - b, a and b constants: its discriminant is 0 for every a and b.
+      {"(x + 1)/(a^2*x^2 - 2*a*b*x + b^2)", 0, 3},
       {"(x^3 + 2*x)/(x^2 + 1)", -3, 3},
       {"(x^2 + 1)/(x - 2)", 2.5, 5},
       {"1/(x^3 - x)", 1.2, 4},
@@ -396,7 +400,10 @@ TEST_F(Integrals, ExpandIntegratesRationalFunctions) {
   EXPECT_EQ(ShowExpr(r.get()), "c_100 + arctan(x)");
   AlgebraHooks().AutoCasing = nullptr;
   // What is not a quotient of polynomials in x stays an integral.
-  for (const char* other : {"@j[sin(x)*d*x]", "@j[(1/(sin(x) + 1))*d*x]", "@j[(1/(x^2 + 1))*d*x, 0, 1]"}) {
+  // Nor is a denominator whose x follows an operator (q, undeclared): read as a polynomial, the
+  // term 2 a q x went into the constant coefficient and the answer was an arctangent of x.
+  for (const char* other : {"@j[sin(x)*d*x]", "@j[(1/(sin(x) + 1))*d*x]", "@j[(1/(x^2 + 1))*d*x, 0, 1]",
+                            "@j[((x + 1)/(a^2*x^2 - 2*a*q*x + q^2))*d*x]"}) {
     r.reset(ExpandIntegrate(Bound(other)));
     EXPECT_EQ((*r.get())->type, 'j') << other;
   }
