@@ -10,6 +10,7 @@
 #include "typeset/font_table.h"
 #include "typeset/graph_port.h"
 #include "typeset/prefs.h"
+#include "typeset/size_draw.h"
 #include "typeset/type_styles.h"
 #include "typeset/typeset_hooks.h"
 
@@ -306,6 +307,7 @@ int32_t SizeTxt(DrawContext& dc, int32_t level, const int32_t* fonts, const char
 }
 
 void DrawTxt(DrawContext& dc, int32_t level, const int32_t* fonts, const char* text, const oZone* z) {
+  NoteMarkDrawn();
   PrimeHackScope hack(dc);
   oGraphPort* port = dc.DrawPort;
   int32_t x = z->left;

@@ -57,8 +57,15 @@ int32_t SignWidth(DrawContext& dc, const char* sign, int32_t L) {
   return s.right - s.left;
 }
 
-void DrawSign(DrawContext& dc, const char* sign, int32_t x, int32_t L) {
+// The sign lies between x and end (the next operand's left, or beyond the node when none
+// follows). One outside the area being drawn is passed over: a statement nested thousands of
+// levels deep draws nearly all of its signs off the window, and a repaint then costs the window,
+// not the statement's width. The margin covers a glyph's overhang.
+void DrawSign(DrawContext& dc, const char* sign, int32_t x, int32_t end, int32_t L) {
   if (!*sign) return;
+  const oZone& a = dc.VisDrawArea;
+  const int32_t margin = dc.dEight;
+  if (x - margin >= a.right || end + margin <= a.left) return;
   oZone z{x, dc.tWhere.top, x, dc.tWhere.bottom, dc.tWhere.math, 0};
   DrawTxt(dc, L, dc.dPlain, sign, &z);
 }
@@ -119,7 +126,7 @@ void DrawInfix(DrawContext& dc, Obj** node, const char* sign, int32_t before) {
     if (!c) continue;
     if (SignBefore(node, i)) {
       x += pb;
-      DrawSign(dc, sign, x, L);
+      DrawSign(dc, sign, x, w.left + ObjZone(c).left - ExtraParens(dc, node, c), L);
     }
     if (NumberFactor(node, i)) {
       dc.DrawPort->startLine(dc.dOne);
@@ -130,7 +137,7 @@ void DrawInfix(DrawContext& dc, Obj** node, const char* sign, int32_t before) {
   }
   if (r.last < (*node)->count) {
     x += pb;
-    DrawSign(dc, sign, x, L);
+    DrawSign(dc, sign, x, w.right, L);
     DrawCollapsed(dc, w.top + w.math - dc.dOne, w.right - dc.dDoubleSize[L], dc.dDoubleSize[L]);
   }
 }

@@ -81,6 +81,13 @@ bool tablesReady = false;
 uint64_t BoxesStored() { return boxesStored; }
 void NoteBoxStored() { ++boxesStored; }
 
+namespace {
+uint64_t marksDrawn = 0;
+}  // namespace
+
+uint64_t MarksDrawn() { return marksDrawn; }
+void NoteMarkDrawn() { ++marksDrawn; }
+
 int32_t StoredLevel(Obj** node) { return ((*node)->flags2 & kFlags2SizeLevelMask) >> 2; }
 int32_t StoredParenStyle(Obj** node) { return (*node)->flags2 & kFlags2ParenMask; }
 
@@ -258,6 +265,16 @@ void DrawParens(DrawContext& dc, Obj** parent, Obj** child) {
   const int32_t m = ExtraParens(dc, parent, child);
   const int32_t style = StoredParenStyle(child);
   const oZone& w = dc.tWhere;
+  // A paren outside the area being drawn is passed over: in text nested thousands of levels
+  // deep nearly all of them are, and drawing each (clipped away pixel by pixel) made every
+  // repaint cost the statement's width instead of the window's.
+  // The margin covers a pen that strays a pixel past the paren's zone.
+  const oZone& a = dc.VisDrawArea;
+  const int32_t g = 2;
+  const bool rows = w.bottom + g > a.top && w.top - g < a.bottom;
+  const bool leftShown = rows && w.left - m - g < a.right && w.left + g > a.left;
+  const bool rightShown = rows && w.right - g < a.right && w.right + m + g > a.left;
+  if (!leftShown && !rightShown) return;
   if (m > 8) {
     static const int32_t kFence[3] = {1, 7, 2};
     const int32_t code = style >= 0 && style < 3 ? kFence[style] : 1;
@@ -266,8 +283,9 @@ void DrawParens(DrawContext& dc, Obj** parent, Obj** child) {
     oZone right{w.right, w.top, w.right + m - 1, w.bottom, w.math, w.base};
     auto& fence = TypesetHooks().drawFence;
     if (fence) {
-      fence(dc, dc.DrawPort, &left, code, size, false);
-      fence(dc, dc.DrawPort, &right, code, size, true);
+      if (leftShown) fence(dc, dc.DrawPort, &left, code, size, false);
+      if (rightShown) fence(dc, dc.DrawPort, &right, code, size, true);
+      marksDrawn += (leftShown ? 1 : 0) + (rightShown ? 1 : 0);
     } else {
       oTsAssert("fence");
     }
@@ -276,9 +294,10 @@ void DrawParens(DrawContext& dc, Obj** parent, Obj** child) {
   dc.DrawPort->startLine(dc.dHalf);
   oZone left{w.left - m, w.top, w.left, w.bottom, w.math, w.base};
   oZone right{w.right, w.top, w.right + m, w.bottom, w.math, w.base};
-  DrawOneScreenParen(dc, &left, 0, style, w.math);
-  DrawOneScreenParen(dc, &right, 1, style, w.math);
+  if (leftShown) DrawOneScreenParen(dc, &left, 0, style, w.math);
+  if (rightShown) DrawOneScreenParen(dc, &right, 1, style, w.math);
   dc.DrawPort->endLine();
+  marksDrawn += (leftShown ? 1 : 0) + (rightShown ? 1 : 0);
 }
 
 void DrawOneScreenParen(DrawContext& dc, const oZone* z, uint8_t rightSide, int32_t style, int32_t math) {

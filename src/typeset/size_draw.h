@@ -22,6 +22,10 @@ void SizeObj(DrawContext& dc, Obj** node);
 // node became sized.
 uint64_t BoxesStored();
 void NoteBoxStored();
+// How many marks (a run of text, a paren) were drawn since start: the drawing work of a repaint,
+// which follows the area repainted rather than the size of what lies around it.
+uint64_t MarksDrawn();
+void NoteMarkDrawn();
 void DrawObj(DrawContext& dc, Obj** node);
 void SizeTree(DrawContext& dc, Obj** root, int32_t level);
 void DrawTree(DrawContext& dc, Obj** root);
