@@ -72,7 +72,7 @@ TEST_F(Imaging, ANewGraphIsQueuedThenImagedOnceAndBlitted) {
   EXPECT_TRUE(GraphFlagByte(g) & kGraphImageComplete);
   // The curve is red where sin puts it: at x = pi/2 the plot area's top quarter.
   SettWhere(Metrics, g);
-  SetLimits(g);
+  SetLimits(Metrics, g);
   const CurrentGraph& c = GraphNow();
   const int32_t h = c.gbounds.left + (c.gbounds.right - c.gbounds.left) / 4;
   const int32_t v = c.gbounds.top + (c.gbounds.bottom - c.gbounds.top) / 4;
@@ -109,7 +109,7 @@ TEST_F(Imaging, AnErrorIsShownInsideACrimsonFrame) {
   nb->background();
   ASSERT_NE(GetPxMap(g), nullptr);
   SettWhere(Metrics, g);
-  SetBounds(g);
+  SetBounds(Metrics, g);
   const oZone f = GraphNow().vbounds;
   // The error frame, four units wide, inset by 24 and 8 from the graph's frame.
   EXPECT_EQ(ImagePixel(g, f.left + 24 + 1, (f.top + f.bottom) / 2), 0xCF0020u);
@@ -126,7 +126,7 @@ TEST_F(Imaging, WithoutAutomaticImagingAnEditedGraphWaitsForRedrawAll) {
   Paint();
   EXPECT_FALSE(Queued(g));
   EXPECT_FALSE(nb->background());
-  DoReDrawAll();
+  DoReDrawAll(Here().dc());
   EXPECT_TRUE(GraphFlagByte(g) & kGraphMustImage);
   Paint();
   EXPECT_TRUE(Queued(g));
