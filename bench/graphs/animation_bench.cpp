@@ -143,7 +143,7 @@ void ComputeFrames(benchmark::State& state, const std::string& graphText, int32_
     state.SkipWithError(("the graph did not read: error " + std::to_string(bench.error)).c_str());
     return;
   }
-  if (oCatchError([] { DoStartAnimation(); }) != 0 || gAnimatingGraph != bench.graph ||
+  if (oCatchError([&] { DoStartAnimation(ViewContext(*bench.nb, bench.view)); }) != 0 || gAnimatingGraph != bench.graph ||
       AnimationFrameSlots() != 20) {
     state.SkipWithError("the graph did not animate");
     return;

@@ -85,7 +85,7 @@ void NewGraphOf(benchmark::State& state, bool surface) {
   for (auto _ : state) {
     ZeroTheSel();
     Select(surface ? book.surface : book.equation, kWhole);
-    const int16_t code = oCatchError([&] { DoNewGraphStuff(2, surface ? 217 : 129); });
+    const int16_t code = oCatchError([&] { DoNewGraphStuff(ViewContext(*book.nb, book.view), 2, surface ? 217 : 129); });
     state.PauseTiming();
     Obj** g = GetAnyGraph(MainTheory);
     if (code != 0 || g == nullptr) {

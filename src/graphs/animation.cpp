@@ -548,8 +548,7 @@ void Replace(Obj** parent, int32_t slot, Obj** value) {
 
 // ---- commands ----
 
-void DoStartAnimation() {
-  DrawContext& dc = Metrics;  // a command: it draws on the display's own context
+void DoStartAnimation(DrawContext& dc) {
   Obj** g = GetSelectedGraph();
   if (g == nullptr) g = gAnimatingGraph;
   if (g == nullptr) g = A.mostRecent;
@@ -588,13 +587,13 @@ void DoStartAnimation() {
   StartAnimating(dc, g);
 }
 
-void DoStopAnimation() {
+void DoStopAnimation(DrawContext& dc) {
   Obj** g = gAnimatingGraph != nullptr ? gAnimatingGraph : GetNearestGraph();
   if (g == nullptr) {
     oBeep(1);
     return;
   }
-  stopanimation(Metrics, g);
+  stopanimation(dc, g);
   ZeroTheSel();
 }
 
@@ -767,8 +766,9 @@ void FixAniParms(DrawContext& dc, Obj** graph, Obj** changed) {
 
 // ---- saving ----
 
+// The save works on the graph it saves: on the context of its notebook's views, which its
+// frames are made for.
 bool PrepareAnimationSave(int32_t* frames, double* framesPerSecond) {
-  DrawContext& dc = Metrics;  // entered from the save command, with no context at hand
   Obj** g = gAnimatingGraph;
   if (g == nullptr) g = A.mostRecent;
   if (g == nullptr) {
@@ -777,13 +777,16 @@ bool PrepareAnimationSave(int32_t* frames, double* framesPerSecond) {
   }
   if (g == nullptr) return false;
   A.recentlyClicked = nullptr;
-  const int16_t err = oCatchError([&] { StartAnimatingRisky(dc, g); });
-  if (err != 0) {
-    gAnimatingGraph = g;
-    FinishAnimating(dc);
-    gAnimatingGraph = nullptr;
-    oError(err);
-  }
+  int16_t err = 0;
+  WithGraphContext(g, [&](DrawContext& dc) {
+    err = oCatchError([&] { StartAnimatingRisky(dc, g); });
+    if (err != 0) {
+      gAnimatingGraph = g;
+      FinishAnimating(dc);
+      gAnimatingGraph = nullptr;
+    }
+  });
+  if (err != 0) oError(err);
   if (A.loop.last < 1) {
     gAnimatingGraph = nullptr;
     oError(kErrAnimationSaveNoFrames);
@@ -794,7 +797,6 @@ bool PrepareAnimationSave(int32_t* frames, double* framesPerSecond) {
 }
 
 const oPixMap* AnimationFrame(int32_t index) {
-  DrawContext& dc = Metrics;  // entered from the save command, with no context at hand
   Obj** g = gAnimatingGraph;
   if (g == nullptr || index < 0 || index >= static_cast<int32_t>(A.frames.size())) return nullptr;
   oPixMap* pm = A.frames[static_cast<size_t>(index)];
@@ -804,15 +806,17 @@ const oPixMap* AnimationFrame(int32_t index) {
     A.recentlycalced = false;
     Notebook* nb = NotebookOf(g);
     if (nb == nullptr) return nullptr;
-    oGraphPort* saved = dc.DrawPort;
-    Prefs* savedPrefs = dc.UpdatePrefs;
-    SetUpdatePrefs(dc, &nb->prefs);
     if (nb->viewCount > 0 && nb->views[0] != nullptr) {
-      SetDrawPort(dc, nb->views[0]);
-      RedrawGraph(dc);
+      WithNotebookContext(nb, [&](DrawContext& dc) {
+        oGraphPort* saved = dc.DrawPort;
+        Prefs* savedPrefs = dc.UpdatePrefs;
+        SetUpdatePrefs(dc, &nb->prefs);
+        SetDrawPort(dc, nb->views[0]);
+        RedrawGraph(dc);
+        SetUpdatePrefs(dc, savedPrefs);
+        if (saved != nullptr) SetDrawPort(dc, saved);
+      });
     }
-    SetUpdatePrefs(dc, savedPrefs);
-    if (saved != nullptr) SetDrawPort(dc, saved);
     pm = A.frames[static_cast<size_t>(index)];
   }
   if (pm == nullptr || pm->isPurged()) return nullptr;
@@ -822,8 +826,7 @@ const oPixMap* AnimationFrame(int32_t index) {
 }
 
 void FinishAnimationSave() {
-  DrawContext& dc = Metrics;  // entered from the save command, with no context at hand
-  if (gAnimatingGraph != nullptr) FinishAnimating(dc);
+  if (gAnimatingGraph != nullptr) WithGraphContext(gAnimatingGraph, [](DrawContext& dc) { FinishAnimating(dc); });
   gAnimatingGraph = nullptr;
 }
 
@@ -842,15 +845,17 @@ void ResetAnimation(DrawContext& dc) {
 }
 
 void InstallAnimation() {
-  RegisterPlainCommand("DoStartAnimation", DoStartAnimation);
-  RegisterPlainCommand("DoStopAnimation", DoStopAnimation);
+  RegisterCommand("DoStartAnimation", [](CommandContext& ctx) { DoStartAnimation(ctx.dc()); });
+  RegisterCommand("DoStopAnimation", [](CommandContext& ctx) { DoStopAnimation(ctx.dc()); });
   GraphMotion& m = GraphMotionTable();
-  m.finish = [] { FinishAnimating(Metrics); };
-  m.keepAnimating = [](Notebook* nb) { return KeepAnimating(Metrics, nb); };
-  m.dropFrames = [](Obj** graph) { InvalidateAnimatedGraph(Metrics, graph); };
-  m.fixParameters = [](Obj** graph, Obj** changed) { FixAniParms(Metrics, graph, changed); };
+  m.finish = FinishAnimating;
+  m.keepAnimating = KeepAnimating;
+  m.dropFrames = InvalidateAnimatedGraph;
+  m.fixParameters = FixAniParms;
   m.prepareStatic = PrepAnimated1Draw;
-  NotebookHooks().StartAnimating = [](Obj** graph) { StartAnimating(Metrics, graph); };
+  NotebookHooks().StartAnimating = [](Obj** graph) {
+    WithGraphContext(graph, [&](DrawContext& dc) { StartAnimating(dc, graph); });
+  };
   // A press inside the animating graph's frame is used up by stopping it, and the release that
   // follows does not start it again.
   auto& gm = GraphMouse();

@@ -28,10 +28,10 @@ inline constexpr int32_t kBusyIcon = 14688;
 
 // The Animate command: the selected graph, else the one animating, else the last animated,
 // else the nearest; the parameter from the selection when one is selected.
-void DoStartAnimation();
+void DoStartAnimation(DrawContext& dc);
 // The Stop Animation command: switches the animation of the animating (else the nearest) graph
 // off, removing its definition row; a beep when there is no graph.
-void DoStopAnimation();
+void DoStopAnimation(DrawContext& dc);
 // Starts the graph's animation; on an error nothing animates and the graph is drawn again.
 void StartAnimating(DrawContext& dc, Obj** graph);
 // The idle step while a graph of nb animates: shows the next frame when it is due.

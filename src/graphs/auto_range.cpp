@@ -246,7 +246,6 @@ void SetAutoGraphRange(DrawContext& dc, Obj** graph, bool raiseNoValue) {
   }
 }
 
-void SetAutoGraphRange(Obj** graph, bool raiseNoValue) { SetAutoGraphRange(Metrics, graph, raiseNoValue); }
 
 Obj** DoRoundify(Obj** e, double inc) {
   oCheckStack();

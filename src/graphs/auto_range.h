@@ -27,7 +27,6 @@ void PadForMarkers(double* low, double* high, int32_t reach, int32_t pixels);
 // calculation is shown and the ranges stay; with raiseNoValue, a plot naming a variable that has
 // no value (13248) raises that error, the variable attached, instead.
 void SetAutoGraphRange(DrawContext& dc, Obj** graph, bool raiseNoValue = false);
-void SetAutoGraphRange(Obj** graph, bool raiseNoValue = false);  // on the display globals
 // An expression with its numbers rounded to multiples of inc (consumes expr).
 Obj** DoRoundify(Obj** expr, double inc);
 // Simplifies, rounds and stores one range's ends (consumed) into the range node low : high.

@@ -247,7 +247,8 @@ Obj** NewAxis(const DrawContext& dc, Obj** locus, Obj** range, Obj** label, uint
 }
 
 Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution) {
-  return NewAxis(Metrics, locus, range, label, resolution);
+  const DrawContext none(TheDisplayStyle);
+  return NewAxis(none, locus, range, label, resolution);
 }
 
 void ResolveAxis(Obj** axis, int32_t direction) {

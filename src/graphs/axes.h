@@ -25,7 +25,8 @@ inline constexpr int32_t kAxisMiddle = -999;  // the middle of the first interva
 // A new axis owning locus, range and label: curve cache of 3 << resolution records, labels on
 // the first side, the notebook preferences' graph colour.
 Obj** NewAxis(const DrawContext& dc, Obj** locus, Obj** range, Obj** label, uint8_t resolution);
-Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution);  // on the display globals
+// With no context: black, for a reader that sets the colour from its file.
+Obj** NewAxis(Obj** locus, Obj** range, Obj** label, uint8_t resolution);
 void ResolveAxis(Obj** axis, int32_t direction);
 void PlotAxis(DrawContext& dc, Obj** axis);
 // Whether the axis's locus, range and label are all written (an axis with a blank draws nothing).

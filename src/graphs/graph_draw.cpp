@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <utility>
 #include <cstddef>
 
 #include "algebra/conclusions.h"
@@ -37,6 +38,7 @@
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
+#include "typeset/type_styles.h"
 #include "typeset/invalidate.h"
 #include "typeset/prefs.h"
 #include "typeset/sentence.h"
@@ -547,13 +549,16 @@ bool bggraphs(Notebook* nb) {
   if (!nb->graphQueue.empty()) {
     Obj** g = nb->graphQueue.front();
     nb->graphQueue.pop_front();
-    if (g != nullptr && *g != nullptr && IsGraph(g)) ImageOneGraph(Metrics, g);
+    if (g != nullptr && *g != nullptr && IsGraph(g)) WithNotebookContext(nb, [&](DrawContext& dc) { ImageOneGraph(dc, g); });
     return true;
   }
   GraphMotion& m = GraphMotionTable();
-  if (gAnimatingGraph != nullptr && NotebookOf(gAnimatingGraph) == nb && m.keepAnimating) return m.keepAnimating(nb);
-  if (gRotatingGraph != nullptr && NotebookOf(gRotatingGraph) == nb && m.keepRotating) return m.keepRotating(nb);
-  return false;
+  bool kept = false;
+  if (gAnimatingGraph != nullptr && NotebookOf(gAnimatingGraph) == nb && m.keepAnimating)
+    WithNotebookContext(nb, [&](DrawContext& dc) { kept = m.keepAnimating(dc, nb); });
+  else if (gRotatingGraph != nullptr && NotebookOf(gRotatingGraph) == nb && m.keepRotating)
+    WithNotebookContext(nb, [&](DrawContext& dc) { kept = m.keepRotating(dc, nb); });
+  return kept;
 }
 
 void DeDrawGraph(DrawContext& dc, Obj** graph, uint8_t force) {
@@ -574,7 +579,7 @@ void DeDrawGraph(DrawContext& dc, Obj** graph, uint8_t force) {
   DePxCache(graph);
   GraphRecord* r = GraphRec(graph);
   r->flags = static_cast<uint8_t>((r->flags & ~kGraphMustImage) | (force ? kGraphMustImage : 0));
-  if ((r->flags & kGraphAnimated) && GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(graph);
+  if ((r->flags & kGraphAnimated) && GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(dc, graph);
 }
 
 void DeQualifyGraphTheory(Obj** theory) { InvalidatePlots(theory); }
@@ -589,45 +594,56 @@ void DeQualifyGraph(DrawContext& dc, Obj** graph, uint8_t force) {
   InvalidatePlots(graph);
 }
 
-void DeQualifyAllGraphs(Obj** tree) {
-  oCheckStack();
+void DeQualifyAllGraphs(Notebook* nb, Obj** tree) {
   if (tree == nullptr || !IsTheory(tree)) return;
-  for (int32_t i = FirstProp(tree); i < (*tree)->count; ++i) {
-    Obj** s = SubObj(tree, i);
-    if (s == nullptr) continue;
-    if (IsGraph(s)) {
-      if (!precalculating) DeQualifyGraph(s, 0);
-    } else if (IsTheory(s)) {
-      DeQualifyAllGraphs(s);
+  WithNotebookContext(nb, [&](DrawContext& dc) {
+    // The theories still to walk, nested ones after the statements before them (an explicit
+    // stack: a deep outline cannot run the walk past the stack's end).
+    std::vector<std::pair<Obj**, int32_t>> theories{{tree, FirstProp(tree)}};
+    while (!theories.empty()) {
+      auto& [theory, i] = theories.back();
+      if (i >= (*theory)->count) {
+        theories.pop_back();
+        continue;
+      }
+      Obj** s = SubObj(theory, i++);
+      if (s == nullptr) continue;
+      if (IsGraph(s)) {
+        if (!precalculating) DeQualifyGraph(dc, s, 0);
+      } else if (IsTheory(s)) {
+        theories.emplace_back(s, FirstProp(s));
+      }
     }
-  }
+  });
 }
 
 void DeDrawAllGraphs(Notebook* nb) {
   if (nb == nullptr) return;
-  std::function<void(Obj**)> walk = [&](Obj** theory) {
-    oCheckStack();
-    for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
-      Obj** s = SubObj(theory, i);
-      if (s == nullptr) continue;
-      if (IsGraph(s)) {
-        DePxCache(s);
-        if (GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(s);
+  WithNotebookContext(nb, [&](DrawContext& dc) {
+    std::function<void(Obj**)> walk = [&](Obj** theory) {
+      oCheckStack();
+      for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
+        Obj** s = SubObj(theory, i);
+        if (s == nullptr) continue;
+        if (IsGraph(s)) {
+          DePxCache(s);
+          if (GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(dc, s);
+        }
+        if (IsTheory(s)) walk(s);
       }
-      if (IsTheory(s)) walk(s);
-    }
-  };
-  if (nb->mainTheory != nullptr) walk(nb->mainTheory);
+    };
+    if (nb->mainTheory != nullptr) walk(nb->mainTheory);
+  });
   DeDrawNotebook(nb);
 }
 
-void DoReDrawAll() {
+void DoReDrawAll(DrawContext& dc) {
   std::function<void(Obj**)> walk = [&](Obj** theory) {
     oCheckStack();
     for (int32_t i = FirstProp(theory); i < (*theory)->count; ++i) {
       Obj** s = SubObj(theory, i);
       if (s == nullptr) continue;
-      if (IsGraph(s) && GetPxMap(s) == nullptr) DeDrawGraph(s, 1);
+      if (IsGraph(s) && GetPxMap(s) == nullptr) DeDrawGraph(dc, s, 1);
       if (IsTheory(s)) walk(s);
     }
   };
@@ -636,7 +652,8 @@ void DoReDrawAll() {
 
 void StopMovingGraphs() {
   gRotatingGraph = nullptr;
-  if (gAnimatingGraph != nullptr && GraphMotionTable().finish) GraphMotionTable().finish();
+  if (gAnimatingGraph != nullptr && GraphMotionTable().finish)
+    WithGraphContext(gAnimatingGraph, [](DrawContext& dc) { GraphMotionTable().finish(dc); });
 }
 
 void ForgetQueuedGraph(Obj** graph) {
@@ -664,8 +681,28 @@ int16_t DoTheGraphics(DrawContext& dc, Obj** graph) {
   return err;
 }
 
-// The entries for callers with no context at hand: they draw on the display globals.
-int32_t GetAnimBounds(Obj** graph) { return GetAnimBounds(Metrics, graph); }
-void DeDrawGraph(Obj** graph, uint8_t force) { DeDrawGraph(Metrics, graph, force); }
-void DeQualifyGraph(Obj** graph, uint8_t force) { DeQualifyGraph(Metrics, graph, force); }
-int16_t DoTheGraphics(Obj** graph) { return DoTheGraphics(Metrics, graph); }
+namespace {
+// The context of a call on a graph that shows nowhere: measuring at the screen's scale, on the
+// notebook's preferences (whose type styles it sets in the shared style state, put back after).
+void OffViewWork(Notebook* nb, const std::function<void(DrawContext& dc)>& work) {
+  DrawContext dc(TheDisplayStyle);
+  ScopedValue<tsts> keepMain(dc.style.TheTypeStyles[0]), keepDefault(dc.style.TheTypeStyles[11]);
+  oMeasurePort screen(dc.style.oScreenSixteenPoints, false);
+  if (nb != nullptr) SetUpdatePrefs(dc, &nb->prefs);
+  SetSizePort(dc, &screen);
+  work(dc);
+}
+}  // namespace
+
+void WithNotebookContext(Notebook* nb, const std::function<void(DrawContext& dc)>& work) {
+  if (nb == nullptr || nb->viewCount == 0) return OffViewWork(nb, work);
+  DrawContext& dc = ViewContext(*nb, nullptr);
+  ScopedValue keepWhere(dc.tWhere);
+  ScopedValue keepHere(dc.here);
+  ScopedValue keepWidth(dc.tWidth), keepHeight(dc.tHeight), keepMath(dc.tMath);
+  work(dc);
+}
+
+void WithGraphContext(Obj** graph, const std::function<void(DrawContext& dc)>& work) {
+  WithNotebookContext(NotebookOf(graph), work);
+}

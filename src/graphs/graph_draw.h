@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct Obj;
@@ -24,10 +25,8 @@ void DrawGraph(DrawContext& dc, Obj** graph);
 // The graph's plots drawn on the current draw port, for a picture or an export of the graph
 // (limits already set): no progress bar, nothing queued; 0 or the error that stopped the drawing.
 int16_t DoTheGraphics(DrawContext& dc, Obj** graph);
-int16_t DoTheGraphics(Obj** graph);  // on the display globals
 // The height of the animation sentence's block below the frame; 0 without animation.
 int32_t GetAnimBounds(DrawContext& dc, Obj** graph);
-int32_t GetAnimBounds(Obj** graph);  // on the display globals
 // The whole image and the frame on the current draw port, errors shown inside the frame.
 void DrawGraphNFrame(DrawContext& dc, Obj** graph);
 void DrawGraphImage(DrawContext& dc, Obj** graph);
@@ -41,28 +40,29 @@ void ImageOneGraph(DrawContext& dc, Obj** graph);
 bool bggraphs(Notebook* nb);
 // Drops a graph's picture (force: image it at the next draw even with automatic imaging off).
 void DeDrawGraph(DrawContext& dc, Obj** graph, uint8_t force);
-void DeDrawGraph(Obj** graph, uint8_t force);  // on the display globals
 // DeDrawGraph, then empties the contingencies and invalidates every plot cache.
 void DeQualifyGraph(DrawContext& dc, Obj** graph, uint8_t force);
-void DeQualifyGraph(Obj** graph, uint8_t force);  // on the display globals
 void DeQualifyGraphTheory(Obj** theory);
-void DeQualifyAllGraphs(Obj** tree);
+// DeQualifyGraph on every graph of tree, on the context of the views of its notebook nb.
+void DeQualifyAllGraphs(Notebook* nb, Obj** tree);
 void DeDrawAllGraphs(Notebook* nb);
 // Queues every graph of the main theory whose picture is missing (the Redraw All Graphs command).
-void DoReDrawAll();
+void DoReDrawAll(DrawContext& dc);
+// Ends the animation and the rotation, on the context of the views of the animating graph.
 void StopMovingGraphs();
 // Removes a graph from every queue (the graph goes away).
 void ForgetQueuedGraph(Obj** graph);
 // Set while a graph is drawn into its image.
 bool GraphPrecalculating();
 
-// The motion table: what animation and rotation do; empty entries mean nothing moves.
+// The motion table: what animation and rotation do; empty entries mean nothing moves. Each
+// works on the context it is given: that of the views of the moving graph's notebook.
 struct GraphMotion {
-  void (*finish)() = nullptr;         // end the animation
-  bool (*keepAnimating)(Notebook*) = nullptr;
-  bool (*keepRotating)(Notebook*) = nullptr;
-  void (*dropFrames)(Obj** graph) = nullptr;
-  void (*fixParameters)(Obj** graph, Obj** obj) = nullptr;
+  void (*finish)(DrawContext& dc) = nullptr;  // end the animation
+  bool (*keepAnimating)(DrawContext& dc, Notebook*) = nullptr;
+  bool (*keepRotating)(DrawContext& dc, Notebook*) = nullptr;
+  void (*dropFrames)(DrawContext& dc, Obj** graph) = nullptr;
+  void (*fixParameters)(DrawContext& dc, Obj** graph, Obj** obj) = nullptr;
   // Before the static drawing of a graph whose animation is on (not the one animating).
   void (*prepareStatic)(Obj** graph) = nullptr;
 };
@@ -70,3 +70,13 @@ GraphMotion& GraphMotionTable();
 extern Obj** gAnimatingGraph;
 extern Obj** gRotatingGraph;
 extern int32_t gRotatingVelocity[2];
+
+// Work on a graph that comes with no context of its own (a notebook's idle turns, the motion of
+// a graph, the hooks of the layers below, a save of frames) is done on the context of the first
+// view of the graph's notebook: the view every image of a graph is made for. The results of the
+// size pass and the drawing position of that context are put back when the work ends, so the
+// view's own layout is not disturbed. A graph in no notebook with a view (one being read, one
+// held by Undo) shows nowhere: its work gets a context of its own for the call, on the
+// notebook's preferences when it has a notebook.
+void WithGraphContext(Obj** graph, const std::function<void(DrawContext& dc)>& work);
+void WithNotebookContext(Notebook* nb, const std::function<void(DrawContext& dc)>& work);

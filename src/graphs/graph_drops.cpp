@@ -382,11 +382,11 @@ bool Numeric(Obj** m) {
 }
 
 // A vector or matrix equation whose left side is no variable.
-void VectorEquation(Obj** graph, Obj** L, Obj** R) {
+void VectorEquation(DrawContext& dc, Obj** graph, Obj** L, Obj** R) {
   const bool threeD = Is3DGraph(graph);
   if (Numeric(R)) {
     WithGraph(graph);
-    DoNewGraphStuff(kAddScatter, threeD ? 230 : 161);
+    DoNewGraphStuff(dc, kAddScatter, threeD ? 230 : 161);
     return;
   }
   Obj** u = GetAVariable(R, nullptr, nullptr, 2, false);
@@ -395,9 +395,9 @@ void VectorEquation(Obj** graph, Obj** L, Obj** R) {
   if (threeD && IsVector(R, 3)) {
     WithGraph(graph);
     if (u == nullptr) {
-      DoNewGraphStuff(kAddField, 114);
+      DoNewGraphStuff(dc, kAddField, 114);
     } else if (w == nullptr) {
-      DoNewGraphStuff(kAddLine, 242);
+      DoNewGraphStuff(dc, kAddLine, 242);
     } else {
       Obj** plot = NewSurfacePlot(DupObj(L), RangeOf(u, kPredefXHigh, kPredefXLow),
                                   RangeOf(w, kPredefYLow, kPredefYHigh), DupObj(L), res);
@@ -410,7 +410,7 @@ void VectorEquation(Obj** graph, Obj** L, Obj** R) {
   if (u == nullptr) return;
   if (w == nullptr) {
     if (!threeD) {
-      DoNewGraphStuff(kAddLine, 177);
+      DoNewGraphStuff(dc, kAddLine, 177);
       return;
     }
     Obj** plot = NewCurvePlot(nList(Element(L, 1), Element(L, 2), nZero()), RangeOf(u, kPredefXLow, kPredefXHigh), res);
@@ -419,7 +419,7 @@ void VectorEquation(Obj** graph, Obj** L, Obj** R) {
     return;
   }
   if (!threeD) {
-    DoNewGraphStuff(kAddField, 156);
+    DoNewGraphStuff(dc, kAddField, 156);
     return;
   }
   AppendBuilt(graph, NewFieldP(nList(DupObj(u), DupObj(w), nZero()), nList(Element(L, 1), Element(L, 2), nZero()),
@@ -430,7 +430,7 @@ void VectorEquation(Obj** graph, Obj** L, Obj** R) {
 // L = R with L a variable: a curve of L against the variable of R, or a surface or contour plot
 // of two. When L is defined already by another statement beside this one, the dropped
 // equation is about a new name L_n, put in for L, so both stay.
-void VariableEquation(Obj** graph, Obj** d, Obj** L, Obj** R) {
+void VariableEquation(DrawContext& dc, Obj** graph, Obj** d, Obj** L, Obj** R) {
   Obj** statement = GetObjProp(d);
   Obj** name = L;
   knowledge* k = GetVarKnowledge(L);
@@ -467,13 +467,13 @@ void VariableEquation(Obj** graph, Obj** d, Obj** L, Obj** R) {
   WithGraph(graph);
   if (w != nullptr) {
     if (Is3DGraph(graph))
-      DoNewGraphStuff(kAddSurface, 0);
+      DoNewGraphStuff(dc, kAddSurface, 0);
     else
-      DoNewGraphStuff(kAddContour, 22);
+      DoNewGraphStuff(dc, kAddContour, 22);
     return;
   }
   if (!Is3DGraph(graph)) {
-    DoNewGraphStuff(kAddLine, 0);
+    DoNewGraphStuff(dc, kAddLine, 0);
     return;
   }
   Obj** plot = NewCurvePlot(nList(DupObj(u), DupObj(name), nZero()), RangeOf(u, kPredefXLow, kPredefXHigh),
@@ -485,7 +485,7 @@ void VariableEquation(Obj** graph, Obj** d, Obj** L, Obj** R) {
 // Equations whose left side is neither a function call nor a variable: a vector or matrix
 // through VectorEquation, an operator expression asks for an implicit plot, anything else for
 // the plots of the graph's own kind.
-void OtherEquation(Obj** graph, Obj** d) {
+void OtherEquation(DrawContext& dc, Obj** graph, Obj** d) {
   Obj** L = SubObj(d, 0);
   Obj** R = SubObj(d, 1);
   const uint8_t l = (*L)->type;
@@ -494,16 +494,16 @@ void OtherEquation(Obj** graph, Obj** d) {
     ~Reselected() { Reselect(d); }
   } reselected{d};
   if (GetClass(L) >= 3 && IsMatrix(R)) {
-    VectorEquation(graph, L, R);
+    VectorEquation(dc, graph, L, R);
     return;
   }
   WithGraph(graph);
   if (KindIn(l, {oKind::Sum, oKind::Negate, oKind::Product, oKind::Quotient, oKind::SquareRoot, oKind::Root})) {
-    DoNewGraphStuff(kAddImplicit, 180);
+    DoNewGraphStuff(dc, kAddImplicit, 180);
     return;
   }
   int32_t major = 0, minor = 0;
-  if (GetGraphType(graph, &major, &minor)) DoNewGraphStuff(major, minor);
+  if (GetGraphType(graph, &major, &minor)) DoNewGraphStuff(dc, major, minor);
 }
 
 // Whether the dropped object is one this module builds plots from.
@@ -565,9 +565,9 @@ void UniDoIt(DrawContext& dc, Obj** graph, double fx, double fy) {
     if (l == oKind::Call)
       FunctionDefinition(graph, d);
     else if (l == oKind::VarRef || l == oKind::Subscript)
-      VariableEquation(graph, d, SubObj(d, 0), SubObj(d, 1));
+      VariableEquation(dc, graph, d, SubObj(d, 0), SubObj(d, 1));
     else
-      OtherEquation(graph, d);
+      OtherEquation(dc, graph, d);
   }
 }
 
@@ -578,5 +578,7 @@ bool TryAddGraph(DrawContext& dc, oPoint* point, uint8_t doIt) {
 }
 
 void InstallGraphDrops() {
-  DropHandlers()[kDropAddGraph] = [](Notebook&, oPane*, oPoint* p, uint8_t act) { return TryAddGraph(Metrics, p, act); };
+  DropHandlers()[kDropAddGraph] = [](Notebook& nb, oPane* view, oPoint* p, uint8_t act) {
+    return TryAddGraph(ViewContext(nb, view), p, act);
+  };
 }

@@ -107,8 +107,8 @@ void StartAnimatingMaybe(Obj** graph) {
   if (NotebookHooks().StartAnimating) NotebookHooks().StartAnimating(graph);
 }
 
-void DropFrames(Obj** graph) {
-  if (GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(graph);
+void DropFrames(DrawContext& dc, Obj** graph) {
+  if (GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(dc, graph);
 }
 
 // ---- resizing ----
@@ -210,7 +210,7 @@ void scroll2drag(DrawContext& dc, oPoint* p) {
 
 int32_t scroll2release(DrawContext& dc, oPoint* p) {
   if (press.significant) {
-    DropFrames(press.graph);
+    DropFrames(dc, press.graph);
     if (p->h != press.lasthere.h || p->v != press.lasthere.v) ShiftAndImage(dc, p);
     return 1;
   }
@@ -247,7 +247,7 @@ void ghost2drag(oPoint* p) {
 
 int32_t ghost2release(DrawContext& dc, oPoint* p) {
   if (press.significant)
-    DropFrames(press.graph);
+    DropFrames(dc, press.graph);
   else
     CheckReCompile();
   const CurrentGraph& g = GraphNow();
@@ -660,9 +660,9 @@ void InstallGraphMouse() {
   };
   gm.stopMoving = [](DrawContext& dc, oPoint* where) { return ClickStopMovingGraphs(dc, where); };
   auto& nh = NotebookHooks();
-  nh.StartRotating = [](Obj** graph) { StartRotating(Metrics, graph); };
+  nh.StartRotating = [](Obj** graph) { WithGraphContext(graph, [&](DrawContext& dc) { StartRotating(dc, graph); }); };
   nh.StopRotating = [] { gRotatingGraph = nullptr; };
-  GraphMotionTable().keepRotating = [](Notebook* nb) {
-    return gRotatingGraph != nullptr && GetObjNotebook(gRotatingGraph) == nb && KeepRotating(Metrics, gRotatingGraph);
+  GraphMotionTable().keepRotating = [](DrawContext& dc, Notebook* nb) {
+    return gRotatingGraph != nullptr && GetObjNotebook(gRotatingGraph) == nb && KeepRotating(dc, gRotatingGraph);
   };
 }

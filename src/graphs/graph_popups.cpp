@@ -72,10 +72,13 @@ void InstallGraphPopups() {
                       {&D::first, &D::colour1}, {&D::second, &D::colour2}});
 
   auto& gs = GraphPopupServices();
-  gs.DeDrawGraph = [](Obj** graph, uint8_t force) { DeDrawGraph(graph, force); };
+  gs.DeDrawGraph = [](Obj** graph, uint8_t force) {
+    WithGraphContext(graph, [&](DrawContext& dc) { DeDrawGraph(dc, graph, force); });
+  };
   gs.GetGraphResolution = GetGraphResolution;
   gs.ResolveSurfacePlot = ResolveSurfacePlot;
   gs.InvalidateAnimatedGraph = [](Obj** graph) {
-    if (GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(graph);
+    if (GraphMotionTable().dropFrames)
+      WithGraphContext(graph, [&](DrawContext& dc) { GraphMotionTable().dropFrames(dc, graph); });
   };
 }

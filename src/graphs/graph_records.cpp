@@ -63,7 +63,10 @@ Obj** NewGraph(const DrawContext& dc, Obj** xRange, Obj** yRange) {
   return g;
 }
 
-Obj** NewGraph(Obj** xRange, Obj** yRange) { return NewGraph(Metrics, xRange, yRange); }
+Obj** NewGraph(Obj** xRange, Obj** yRange) {
+  const DrawContext none(TheDisplayStyle);
+  return NewGraph(none, xRange, yRange);
+}
 
 Obj** NewG3D(Obj** xRange, Obj** yRange, Obj** zRange) {
   Obj** ranges[3] = {xRange, yRange, zRange};

@@ -78,7 +78,8 @@ extern const float kDefaultViewMatrix[9];
 // A new 2-D graph owning both ranges (its frame in the units of the context's measuring port);
 // a new 3-D graph owning its three.
 Obj** NewGraph(const DrawContext& dc, Obj** xRange, Obj** yRange);
-Obj** NewGraph(Obj** xRange, Obj** yRange);  // on the display globals
+// With no context: the frame at 16 units to 16 points, for a reader that sets it from its file.
+Obj** NewGraph(Obj** xRange, Obj** yRange);
 Obj** NewG3D(Obj** xRange, Obj** yRange, Obj** zRange);
 // Sets a popup to its menu's item (the value comes from the menu's value table).
 void SetPopupItem(popm* p, int32_t menu, int32_t item);

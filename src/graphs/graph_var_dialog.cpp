@@ -18,7 +18,7 @@
 #include "platform/dialog_items.h"
 #include "platform/list_box.h"
 #include "typeset/display.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 
 namespace {
@@ -26,10 +26,12 @@ namespace {
 constexpr int32_t kMsgSpaceRow = 619, kMsgOtherRow = 620, kMsgAmplitudeRow = 621, kMsgReal = 622,
                   kMsgImaginary = 623, kMsgArbitrary = 629;
 
-// What one query works with: the labels of the lists' null entries and the kind asked about.
+// What one query works with: the labels of the lists' null entries, the kind asked about and,
+// while the dialog is open, the context of the command that opened it (its labels draw there).
 struct Query {
   std::string arbitraryLabel, realLabel, imagLabel;
   int32_t minor = 0;
+  DrawContext* dc = nullptr;
 };
 Query& TheQuery() {
   static Query q;
@@ -108,8 +110,9 @@ bool RunQuery(int32_t minor, Obj** statement) {
 
 }  // namespace
 
-bool gnQueryVariable(Obj** statement, int32_t minor) {
+bool gnQueryVariable(DrawContext& dc, Obj** statement, int32_t minor) {
   Query& q = TheQuery();
+  ScopedValue<DrawContext*> opener(q.dc, &dc);
   q.arbitraryLabel = Message(kMsgArbitrary);
   q.realLabel = Message(kMsgReal);
   q.imagLabel = Message(kMsgImaginary);
@@ -173,6 +176,8 @@ void DrawGraphVarLabel(DrawContext& dc, int32_t row, oDlgWidget* widget) {
 void InstallGraphVarDialog() {
   oDialogSeams& ds = DialogSeams();
   ds.InitGraphVarListBox = InitGraphVarListBox;
-  ds.DrawGraphVarLabel = [](int32_t row, oDlgWidget* widget) { DrawGraphVarLabel(Metrics, row, widget); };
+  ds.DrawGraphVarLabel = [](int32_t row, oDlgWidget* widget) {
+    if (DrawContext* dc = TheQuery().dc) DrawGraphVarLabel(*dc, row, widget);
+  };
   ds.gnvUpdateChecks = gnvUpdateChecks;
 }

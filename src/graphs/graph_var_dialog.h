@@ -12,7 +12,8 @@ class oDlgWidget;
 
 // Runs the dialog for the current variable lists; false when it was cancelled or cannot be
 // shown (fewer than 2 or more than 6 rows).
-bool gnQueryVariable(Obj** statement, int32_t minor);
+// The labels draw on dc, the context of the command that asks.
+bool gnQueryVariable(DrawContext& dc, Obj** statement, int32_t minor);
 // Keeps the checks consistent after a click on row's box (row 0 when the dialog opens).
 void gnvUpdateChecks(int32_t row, int32_t rows);
 // The label text of a row: its message with the row's letter in place of the first "%c" (or

@@ -394,7 +394,7 @@ void SetGraphTemplate(int32_t minor, int32_t independents) {
   }
 }
 
-bool PickOutVars(int32_t minor) {
+bool PickOutVars(DrawContext& dc, int32_t minor) {
   GraphVarState& s = GraphVars();
   gnResetVars();
   // One statement selected, holding an expression rather than an equation: a curve of it.
@@ -476,7 +476,7 @@ bool PickOutVars(int32_t minor) {
     // variable (a constant equation under a spherical or cylindrical surface) is declared but
     // not compiled: it cannot be offered for choice. What the selection lacks is said instead.
     bool chosen = true;
-    const int16_t code = oCatchError([&] { chosen = gnQueryVariable(statement, minor); });
+    const int16_t code = oCatchError([&] { chosen = gnQueryVariable(dc, statement, minor); });
     if (code != 0) {
       oDropError();
       if (code != kErrNotCompiled) oError(code);

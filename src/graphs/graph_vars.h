@@ -9,6 +9,7 @@
 #include <vector>
 
 struct Obj;
+struct DrawContext;
 
 inline constexpr int32_t kMaxGraphVars = 7;
 inline constexpr int16_t kErrNoImplicitEquation = 13364;
@@ -69,4 +70,5 @@ void SetGraphTemplate(int32_t minor, int32_t independents);
 // The choice for the current selection, asking in the graph-variable dialog when it is not
 // clear. False when the dialog was cancelled or variables are missing (shown in the error
 // dialog). Raises 13364, 13365 and 13379.
-bool PickOutVars(int32_t minor);
+// The dialog's labels draw on dc, the context of the command that asks.
+bool PickOutVars(DrawContext& dc, int32_t minor);

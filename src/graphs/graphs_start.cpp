@@ -154,17 +154,21 @@ void InstallGraphs() {
   // A graph going away leaves no stale handle in any imaging queue, nor animation frames.
   eh.InvalidateAnimatedGraph = [](Obj** graph) {
     ForgetQueuedGraph(graph);
-    if (GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(graph);
+    if (GraphMotionTable().dropFrames)
+      WithGraphContext(graph, [&](DrawContext& dc) { GraphMotionTable().dropFrames(dc, graph); });
     // A graph going away while it animates leaves no animation behind it.
     if (graph == gAnimatingGraph) gAnimatingGraph = nullptr;
   };
 
   auto& ke = KnowledgeEffects();
-  ke.DeQualifyGraph = [](Obj** graph, int32_t how) { DeQualifyGraph(graph, static_cast<uint8_t>(how)); };
+  ke.DeQualifyGraph = [](Obj** graph, int32_t how) {
+    WithGraphContext(graph, [&](DrawContext& dc) { DeQualifyGraph(dc, graph, static_cast<uint8_t>(how)); });
+  };
   ke.GraphContings = [](Obj** graph) { return GraphContings(graph); };
   ke.GraphAnimated = [](Obj** graph) { return (GraphRec(graph)->flags & kGraphAnimated) != 0; };
   ke.FixAniParms = [](Obj** graph, Obj** obj) {
-    if (GraphMotionTable().fixParameters) GraphMotionTable().fixParameters(graph, obj);
+    if (GraphMotionTable().fixParameters)
+      WithGraphContext(graph, [&](DrawContext& dc) { GraphMotionTable().fixParameters(dc, graph, obj); });
   };
   AlgebraHooks().GraphSettingsEqual = GraphSettingsEqual;
 
@@ -189,7 +193,7 @@ void InstallGraphs() {
   // Redraw Everything: every graph of the active notebook is computed again and every cached
   // picture is dropped.
   nh.DeQualifyAllGraphs = [] {
-    if (WorkingNotebook() != nullptr) DeQualifyAllGraphs(WorkingNotebook()->mainTheory);
+    if (Notebook* nb = WorkingNotebook()) DeQualifyAllGraphs(nb, nb->mainTheory);
   };
   nh.FlushPixCaches = FlushPixCaches;
   auto& fh = FileViewHooks();
@@ -197,7 +201,9 @@ void InstallGraphs() {
   // Tables keep the picture of their strip in the statement pixmap cache.
   fh.DePxCache = DePxCache;
 
-  RegisterPlainCommand("DoReDrawAll", DoReDrawAll);
+  RegisterCommand("DoReDrawAll", [](CommandContext& ctx) {
+    if (ctx.notebook != nullptr) DoReDrawAll(ctx.dc());
+  });
   InstallNewGraphs();
   InstallRelationGraphs();
   InstallGraphVarDialog();

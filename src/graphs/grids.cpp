@@ -88,7 +88,8 @@ Obj** NewGrid(const DrawContext& dc, Obj** locus, Obj** lineRange, Obj** gridRan
 }
 
 Obj** NewGrid(Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing) {
-  return NewGrid(Metrics, locus, lineRange, gridRange, spacing);
+  const DrawContext none(TheDisplayStyle);
+  return NewGrid(none, locus, lineRange, gridRange, spacing);
 }
 
 void AllocGridCache(Obj** gch, int32_t n) {

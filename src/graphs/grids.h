@@ -42,7 +42,8 @@ void SetGridCacheEntry(Obj** gch, int32_t i, Obj** cache);
 // A new grid owning its arguments, with a grid cache of 20 empty entries, the preferences'
 // graph colour and line style item 1.
 Obj** NewGrid(const DrawContext& dc, Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing);
-Obj** NewGrid(Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing);  // on the display globals
+// With no context: black, for a reader that sets the colour from its file.
+Obj** NewGrid(Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing);
 // Grows the cache by n empty entries when it holds no more than n; n above 500 raises 13309.
 void AllocGridCache(Obj** gch, int32_t n);
 // Frees the curve caches from entry k on, up to the first empty entry.

@@ -9,6 +9,7 @@
 #include "expr/error_obj.h"
 #include "expr/obj.h"
 #include "expr/range_loop.h"
+#include "graphs/graph_draw.h"
 #include "graphs/graph_records.h"
 #include "graphs/projection.h"
 #include "numeric/calculate.h"
@@ -142,5 +143,9 @@ void SetLimits(const DrawContext& dc, Obj** graph) {
 }
 
 // For callers with no context at hand (the output of pictures and exports, the table seams).
-void SetBounds(Obj** graph) { SetBounds(Metrics, graph); }
-void SetLimits(Obj** graph) { SetLimits(Metrics, graph); }
+void SetBounds(Obj** graph) {
+  WithGraphContext(graph, [&](DrawContext& dc) { SetBounds(dc, graph); });
+}
+void SetLimits(Obj** graph) {
+  WithGraphContext(graph, [&](DrawContext& dc) { SetLimits(dc, graph); });
+}

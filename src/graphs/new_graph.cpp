@@ -189,21 +189,21 @@ bool IsOneOf(int32_t minor, std::initializer_list<int32_t> set) {
   return false;
 }
 
-void AddAxis(Obj** locus, Obj** range, Obj** label, bool side2 = false) {
-  Obj** axis = NewAxis(locus, range, label, Resolution());
+void AddAxis(const DrawContext& dc, Obj** locus, Obj** range, Obj** label, bool side2 = false) {
+  Obj** axis = NewAxis(dc, locus, range, label, Resolution());
   if (side2) SetPopupItem(&AxisRec(axis)->side, kMenuLabelSide, 2);
   Declaration(axis);
 }
 
-void XaxisBottom(Obj** x, bool log) {
+void XaxisBottom(const DrawContext& dc, Obj** x, bool log) {
   Obj** X = log ? nFcall(kFnLog10, Dup(x)) : Dup(x);
-  AddAxis(nList(DupObj(X), CenterExtreme(kPredefBottom, kPredefTop)),
+  AddAxis(dc, nList(DupObj(X), CenterExtreme(kPredefBottom, kPredefTop)),
           RangeEq(X, Predef(kPredefLeft), Predef(kPredefRight)), Dup(x));
 }
 
-void YaxisLeft(Obj** y, bool log) {
+void YaxisLeft(const DrawContext& dc, Obj** y, bool log) {
   Obj** Y = log ? nFcall(kFnLog10, Dup(y)) : Dup(y);
-  AddAxis(nList(CenterExtreme(kPredefLeft, kPredefRight), DupObj(Y)),
+  AddAxis(dc, nList(CenterExtreme(kPredefLeft, kPredefRight), DupObj(Y)),
           RangeEq(Y, Predef(kPredefBottom), Predef(kPredefTop)), Dup(y), true);
 }
 
@@ -828,17 +828,17 @@ namespace {
 
 // A title over the top centre of the window, pointing at its low corner; its text is the comment
 // right after it, one level deeper.
-void TitleTag(Obj** position, Obj** corner, const char* text) {
-  Obj** tag = NewTagPlot(position, corner, Resolution());
+void TitleTag(const DrawContext& dc, Obj** position, Obj** corner, const char* text) {
+  Obj** tag = NewTagPlot(dc, position, corner, Resolution());
   Append(tag);
   InsertGraphProp(NewComment(text, 0, 'c'), tag);
 }
 
 }  // namespace
 
-void SpecialTag(int32_t minor) {
+void SpecialTag(const DrawContext& dc, int32_t minor) {
   if (W().BlankSlots) {
-    Append(NewTagPlot(NewUnk(), NewUnk(), Resolution()));
+    Append(NewTagPlot(dc, NewUnk(), NewUnk(), Resolution()));
     return;
   }
   // The tag-text dialog's record: its one text field.
@@ -848,11 +848,11 @@ void SpecialTag(int32_t minor) {
   std::snprintf(answers.text, sizeof answers.text, "abcd");
   if (RunNotebookDialog(kTagTextDialog, &answers) != 1) return;
   if (IsOneOf(minor, kBoxKinds)) {
-    TitleTag(nList(nDiv(nPlus(Predef(kPredefXLow), Predef(kPredefXHigh)), NewInt(2)),
+    TitleTag(dc, nList(nDiv(nPlus(Predef(kPredefXLow), Predef(kPredefXHigh)), NewInt(2)),
                    nDiv(nPlus(Predef(kPredefYLow), Predef(kPredefYHigh)), NewInt(2)), Predef(kPredefTop)),
              nList(Predef(kPredefXLow), Predef(kPredefYLow), Predef(kPredefBottom)), answers.text);
   } else if (IsOneOf(minor, kFlatKinds) || minor == kImplicit) {
-    TitleTag(nList(nDiv(nPlus(Predef(kPredefLeft), Predef(kPredefRight)), NewInt(2)), Predef(kPredefTop)),
+    TitleTag(dc, nList(nDiv(nPlus(Predef(kPredefLeft), Predef(kPredefRight)), NewInt(2)), Predef(kPredefTop)),
              nList(Predef(kPredefLeft), Predef(kPredefBottom)), answers.text);
   }
 }
@@ -876,104 +876,104 @@ void SpecialPlots(const DrawContext& dc, int32_t minor, int32_t major) {
     SpecialScatterPlots(dc, minor, major);
 }
 
-void SpecialAxes(int32_t minor) {
+void SpecialAxes(const DrawContext& dc, int32_t minor) {
   if (W().BlankSlots) {
-    Append(NewAxis(NewUnk(), NewUnk(), NewUnk(), Resolution()));
+    Append(NewAxis(dc, NewUnk(), NewUnk(), NewUnk(), Resolution()));
     return;
   }
   if (IsOneOf(minor, {kDensity, kContour, kLinear, kZeroContour, kField, kScatter, kParametric, kImplicit})) {
-    XaxisBottom(S(0), false);
-    YaxisLeft(S(1), false);
+    XaxisBottom(dc, S(0), false);
+    YaxisLeft(dc, S(1), false);
   } else if (IsOneOf(minor, {kSemilogX, kScatSemilogX, kSemilog, kScatSemilog, kLogLog, kScatLogLog})) {
-    YaxisLeft(S(1), (minor & 512) != 0);
-    XaxisBottom(S(0), (minor & 256) != 0);
+    YaxisLeft(dc, S(1), (minor & 512) != 0);
+    XaxisBottom(dc, S(0), (minor & 256) != 0);
   } else if (minor == kPolar || minor == kScatPolar) {
-    AddAxis(nFcall(kFnPolar, nList(Dup(S(0)), nZero())), RangeEq(Dup(S(0)), nZero(), Predef(kPredefRadius)), Dup(S(0)));
-    AddAxis(nFcall(kFnPolar, nList(Predef(kPredefRadius), Dup(S(1)))), RangeEq(Dup(S(1)), nZero(), TwoPi()), Dup(S(1)));
+    AddAxis(dc, nFcall(kFnPolar, nList(Dup(S(0)), nZero())), RangeEq(Dup(S(0)), nZero(), Predef(kPredefRadius)), Dup(S(0)));
+    AddAxis(dc, nFcall(kFnPolar, nList(Predef(kPredefRadius), Dup(S(1)))), RangeEq(Dup(S(1)), nZero(), TwoPi()), Dup(S(1)));
   } else if (minor == kSpherical) {
-    AddAxis(nFcall(kFnSpherical, nList(Predef(kPredefRadius), nDiv(Pi(), NewInt(2)), Dup(S(2)))),
+    AddAxis(dc, nFcall(kFnSpherical, nList(Predef(kPredefRadius), nDiv(Pi(), NewInt(2)), Dup(S(2)))),
             RangeEq(Dup(S(2)), nZero(), TwoPi()), Dup(S(2)));
-    AddAxis(nFcall(kFnSpherical, nList(Predef(kPredefRadius), Dup(S(1)), nZero())), RangeEq(Dup(S(1)), nZero(), Pi()),
+    AddAxis(dc, nFcall(kFnSpherical, nList(Predef(kPredefRadius), Dup(S(1)), nZero())), RangeEq(Dup(S(1)), nZero(), Pi()),
             Dup(S(1)));
-    AddAxis(nFcall(kFnSpherical, nList(Dup(S(0)), nZero(), nZero())),
+    AddAxis(dc, nFcall(kFnSpherical, nList(Dup(S(0)), nZero(), nZero())),
             RangeEq(Dup(S(0)), nZero(), Predef(kPredefRadius)), Dup(S(0)));
   } else if (minor == kCylindrical) {
-    AddAxis(nFcall(kFnCylindrical, nList(Predef(kPredefRadius), nZero(), Dup(S(2)))),
+    AddAxis(dc, nFcall(kFnCylindrical, nList(Predef(kPredefRadius), nZero(), Dup(S(2)))),
             RangeEq(Dup(S(2)), Predef(kPredefBottom), Predef(kPredefTop)), Dup(S(2)));
-    AddAxis(nFcall(kFnCylindrical, nList(Predef(kPredefRadius), Dup(S(1)), Predef(kPredefBottom))),
+    AddAxis(dc, nFcall(kFnCylindrical, nList(Predef(kPredefRadius), Dup(S(1)), Predef(kPredefBottom))),
             RangeEq(Dup(S(1)), nZero(), TwoPi()), Dup(S(1)));
-    AddAxis(nFcall(kFnCylindrical, nList(Dup(S(0)), nZero(), Predef(kPredefBottom))),
+    AddAxis(dc, nFcall(kFnCylindrical, nList(Dup(S(0)), nZero(), Predef(kPredefBottom))),
             RangeEq(Dup(S(0)), nZero(), Predef(kPredefRadius)), Dup(S(0)));
   } else if (IsOneOf(minor, {kFieldThreeD, kComplex, kColor, kIlluminated, kScatThreeD, kParametricThreeD,
                              kParametricSurface})) {
-    AddAxis(nList(Dup(S(0)), CenterExtreme(kPredefYLow, kPredefYHigh), CenterExtreme(kPredefBottom, kPredefTop)),
+    AddAxis(dc, nList(Dup(S(0)), CenterExtreme(kPredefYLow, kPredefYHigh), CenterExtreme(kPredefBottom, kPredefTop)),
             RangeEq(Dup(S(0)), Predef(kPredefXLow), Predef(kPredefXHigh)), Dup(S(0)));
-    AddAxis(nList(CenterExtreme(kPredefXLow, kPredefXHigh), Dup(S(1)), CenterExtreme(kPredefBottom, kPredefTop)),
+    AddAxis(dc, nList(CenterExtreme(kPredefXLow, kPredefXHigh), Dup(S(1)), CenterExtreme(kPredefBottom, kPredefTop)),
             RangeEq(Dup(S(1)), Predef(kPredefYLow), Predef(kPredefYHigh)), Dup(S(1)));
-    AddAxis(nList(CenterExtreme(kPredefXLow, kPredefXHigh), CenterExtreme(kPredefYLow, kPredefYHigh), Dup(S(2))),
+    AddAxis(dc, nList(CenterExtreme(kPredefXLow, kPredefXHigh), CenterExtreme(kPredefYLow, kPredefYHigh), Dup(S(2))),
             RangeEq(Dup(S(2)), Predef(kPredefBottom), Predef(kPredefTop)), Dup(S(2)));
   }
 }
 
 namespace {
-void AddGrid(Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing) {
-  Declaration(NewGrid(locus, lineRange, gridRange, spacing));
+void AddGrid(const DrawContext& dc, Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing) {
+  Declaration(NewGrid(dc, locus, lineRange, gridRange, spacing));
 }
 
 // Lines of constant y across the window.
-void HorizontalGrids(Obj** x, Obj** y, bool log) {
+void HorizontalGrids(const DrawContext& dc, Obj** x, Obj** y, bool log) {
   Obj** Y = log ? nFcall(kFnLog10, Dup(y)) : Dup(y);
-  AddGrid(nList(Dup(x), DupObj(Y)), RangeEq(Dup(x), Predef(kPredefLeft), Predef(kPredefRight)),
+  AddGrid(dc, nList(Dup(x), DupObj(Y)), RangeEq(Dup(x), Predef(kPredefLeft), Predef(kPredefRight)),
           RangeEq(Y, Predef(kPredefBottom), Predef(kPredefTop)), nZero());
 }
 
 // Lines of constant x up the window.
-void VerticalGrids(Obj** x, Obj** y, bool log) {
+void VerticalGrids(const DrawContext& dc, Obj** x, Obj** y, bool log) {
   Obj** X = log ? nFcall(kFnLog10, Dup(x)) : Dup(x);
-  AddGrid(nList(DupObj(X), Dup(y)), RangeEq(Dup(y), Predef(kPredefBottom), Predef(kPredefTop)),
+  AddGrid(dc, nList(DupObj(X), Dup(y)), RangeEq(Dup(y), Predef(kPredefBottom), Predef(kPredefTop)),
           RangeEq(X, Predef(kPredefLeft), Predef(kPredefRight)), nZero());
 }
 }  // namespace
 
-void SpecialGrids(int32_t minor) {
+void SpecialGrids(const DrawContext& dc, int32_t minor) {
   if (W().BlankSlots) {
-    Append(NewGrid(NewUnk(), NewUnk(), NewUnk(), NewUnk()));
+    Append(NewGrid(dc, NewUnk(), NewUnk(), NewUnk(), NewUnk()));
     return;
   }
   if (IsOneOf(minor, {kDensity, kContour, kLinear, kZeroContour, kField, kScatter, kParametric, kImplicit})) {
-    HorizontalGrids(S(0), S(1), false);
-    VerticalGrids(S(0), S(1), false);
+    HorizontalGrids(dc, S(0), S(1), false);
+    VerticalGrids(dc, S(0), S(1), false);
   } else if (IsOneOf(minor, {kSemilogX, kScatSemilogX, kSemilog, kScatSemilog, kLogLog, kScatLogLog})) {
-    HorizontalGrids(S(0), S(1), (minor & 512) != 0);
-    VerticalGrids(S(0), S(1), (minor & 256) != 0);
+    HorizontalGrids(dc, S(0), S(1), (minor & 512) != 0);
+    VerticalGrids(dc, S(0), S(1), (minor & 256) != 0);
   } else if (minor == kPolar || minor == kScatPolar) {
     ObjHolder V(nFcall(kFnPolar, nList(Dup(S(0)), Dup(S(1)))));
     ObjHolder R(RangeEq(Dup(S(0)), nZero(), Predef(kPredefRadius)));
     ObjHolder T(RangeEq(Dup(S(1)), nZero(), TwoPi()));
-    AddGrid(DupObj(V.get()), DupObj(R.get()), DupObj(T.get()), nZero());
-    AddGrid(DupObj(V.get()), DupObj(T.get()), DupObj(R.get()), nZero());
+    AddGrid(dc, DupObj(V.get()), DupObj(R.get()), DupObj(T.get()), nZero());
+    AddGrid(dc, DupObj(V.get()), DupObj(T.get()), DupObj(R.get()), nZero());
   } else if (minor == kSpherical) {
     ObjHolder V(nFcall(kFnSpherical, nList(Predef(kPredefRadius), Dup(S(1)), Dup(S(2)))));
     ObjHolder P(RangeEq(Dup(S(2)), nZero(), TwoPi()));
     ObjHolder T(RangeEq(Dup(S(1)), nZero(), Pi()));
-    AddGrid(DupObj(V.get()), DupObj(P.get()), DupObj(T.get()), nDiv(Pi(), NewInt(12)));
-    AddGrid(DupObj(V.get()), DupObj(T.get()), DupObj(P.get()), nDiv(Pi(), NewInt(12)));
+    AddGrid(dc, DupObj(V.get()), DupObj(P.get()), DupObj(T.get()), nDiv(Pi(), NewInt(12)));
+    AddGrid(dc, DupObj(V.get()), DupObj(T.get()), DupObj(P.get()), nDiv(Pi(), NewInt(12)));
   } else if (minor == kCylindrical) {
     ObjHolder V1(nFcall(kFnCylindrical, nList(Predef(kPredefRadius), Dup(S(1)), Dup(S(2)))));
     ObjHolder V2(nFcall(kFnCylindrical, nList(Dup(S(0)), Dup(S(1)), Predef(kPredefBottom))));
     ObjHolder R(RangeEq(Dup(S(0)), nZero(), Predef(kPredefRadius)));
     ObjHolder Z(RangeEq(Dup(S(2)), Predef(kPredefBottom), Predef(kPredefTop)));
     ObjHolder T(RangeEq(Dup(S(1)), nZero(), TwoPi()));
-    AddGrid(DupObj(V1.get()), DupObj(T.get()), DupObj(Z.get()), nZero());
-    AddGrid(DupObj(V2.get()), DupObj(R.get()), DupObj(T.get()), nDiv(Pi(), NewInt(6)));
-    AddGrid(DupObj(V2.get()), DupObj(T.get()), DupObj(R.get()), nZero());
+    AddGrid(dc, DupObj(V1.get()), DupObj(T.get()), DupObj(Z.get()), nZero());
+    AddGrid(dc, DupObj(V2.get()), DupObj(R.get()), DupObj(T.get()), nDiv(Pi(), NewInt(6)));
+    AddGrid(dc, DupObj(V2.get()), DupObj(T.get()), DupObj(R.get()), nZero());
   } else if (IsOneOf(minor, {kFieldThreeD, kComplex, kColor, kIlluminated, kScatThreeD, kParametricThreeD,
                              kParametricSurface})) {
     ObjHolder V(nList(Dup(S(0)), Dup(S(1)), Predef(kPredefBottom)));
     ObjHolder X(RangeEq(Dup(S(0)), Predef(kPredefXLow), Predef(kPredefXHigh)));
     ObjHolder Y(RangeEq(Dup(S(1)), Predef(kPredefYLow), Predef(kPredefYHigh)));
-    AddGrid(DupObj(V.get()), DupObj(X.get()), DupObj(Y.get()), nZero());
-    AddGrid(DupObj(V.get()), DupObj(Y.get()), DupObj(X.get()), nZero());
+    AddGrid(dc, DupObj(V.get()), DupObj(X.get()), DupObj(Y.get()), nZero());
+    AddGrid(dc, DupObj(V.get()), DupObj(Y.get()), DupObj(X.get()), nZero());
   }
 }
 
@@ -1062,7 +1062,7 @@ bool BuildNewGraphStuff(DrawContext& dc, int32_t major, int32_t minor) {
   WantedSizes(major, minor);
   w.BlankSlots = BlankPref() ? 1 : 0;
   if (w.BlankSlots) DummyOutVars();
-  else if (!PickOutVars(minor)) return false;
+  else if (!PickOutVars(dc, minor)) return false;
   // A selected expression is what the curve draws where it would draw the dependent variable.
   if (!w.BlankSlots && V().expression != nullptr && V().deps.count > 0) heldDefinitions.emplace_back(D(0), V().expression);
 
@@ -1103,8 +1103,8 @@ bool BuildNewGraphStuff(DrawContext& dc, int32_t major, int32_t minor) {
         // A predefined function the plots named may have been asked for (and the notebook
         // compiled); the window values are looked up in the graph again.
         SetTheory(graph);
-        SpecialAxes(minor);
-        if (minor & 128) SpecialGrids(minor);
+        SpecialAxes(dc, minor);
+        if (minor & 128) SpecialGrids(dc, minor);
         for (int32_t i = 0; i < axes; ++i) ReplaceRange(graph, i, NewDefinedRange(S(i)));
         // A coordinate the plot is to compute that has no value draws nothing anywhere: no
         // graph. Another name without a value (a parameter, to be given one or animated later)
@@ -1151,7 +1151,7 @@ bool BuildNewGraphStuff(DrawContext& dc, int32_t major, int32_t minor) {
       DeSizeObj(dc, graph);
       break;
     case kAddTag:
-      SpecialTag(minor);
+      SpecialTag(dc, minor);
       DeSizeObj(dc, graph);
       break;
     case kAddImplicit:
@@ -1160,11 +1160,11 @@ bool BuildNewGraphStuff(DrawContext& dc, int32_t major, int32_t minor) {
       DeSizeObj(dc, graph);
       break;
     case kAddAxes:
-      SpecialAxes(minor);
+      SpecialAxes(dc, minor);
       DeSizeObj(dc, graph);
       break;
     case kAddGrids:
-      SpecialGrids(minor);
+      SpecialGrids(dc, minor);
       DeSizeObj(dc, graph);
       break;
     default: break;
@@ -1188,7 +1188,7 @@ std::string NamedInError() {
 
 }  // namespace
 
-void DoNewGraphStuff(int32_t major, int32_t minor) {
+void DoNewGraphStuff(DrawContext& dc, int32_t major, int32_t minor) {
   Notebook* const nb = WorkingNotebook();
   if (nb == nullptr) return;
   // A pair that names no kind is a wiring fault, refused before anything changes.
@@ -1201,7 +1201,7 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
   UndoAsOneStep oneStep;
   W().TheNewGraph = nullptr;
   bool built = false;
-  const int16_t code = oCatchError([&] { built = BuildNewGraphStuff(Metrics, major, minor); });
+  const int16_t code = oCatchError([&] { built = BuildNewGraphStuff(dc, major, minor); });
   if (code == 0 && built) return;
   // The error is shown once the notebook is back: what it is about is kept until then.
   const std::string name = code == kErrNoValue ? NamedInError() : std::string();
@@ -1220,7 +1220,7 @@ void DoNewGraphStuff(int32_t major, int32_t minor) {
   oError(code);
 }
 
-void DoInsertGraphPrimitive(int32_t code) {
+void DoInsertGraphPrimitive(DrawContext& dc, int32_t code) {
   if (WorkingNotebook() == nullptr || code < GraphPrimitiveCode(1) || code > GraphPrimitiveCode(10)) return;
   HiliteSel(0);
   RestoreHilite restore;
@@ -1235,7 +1235,7 @@ void DoInsertGraphPrimitive(int32_t code) {
     const bool threeD = code == GraphPrimitiveCode(2);
     Obj** graph = threeD ? NewG3D(nRange(NewInt(-3), NewInt(3)), nRange(NewInt(-3), NewInt(3)),
                                   nRange(NewInt(-3), NewInt(3)))
-                         : NewGraph(nRange(NewInt(-3), NewInt(3)), nRange(NewInt(-3), NewInt(3)));
+                         : NewGraph(dc, nRange(NewInt(-3), NewInt(3)), nRange(NewInt(-3), NewInt(3)));
     {
       ObjHolder held(graph);
       InsertGraphProp(graph, target);
@@ -1244,8 +1244,8 @@ void DoInsertGraphPrimitive(int32_t code) {
     if ((*graph)->level > 0) --(*graph)->level;
     w.TheNewGraph = graph;
     ReCompile = ReMiniCompile = 1;
-    DeSizeObj(graph);
-    DeDrawGraph(graph, 0);
+    DeSizeObj(dc, graph);
+    DeDrawGraph(dc, graph, 0);
     ChangeNotebook();
     Compile(graph);
     SetTheory(graph);
@@ -1259,8 +1259,8 @@ void DoInsertGraphPrimitive(int32_t code) {
       ObjHolder sym(NewSym(name));
       gnAddToList(&V().spaces, sym.get());
     }
-    SpecialAxes(minor);
-    SpecialGrids(minor);
+    SpecialAxes(dc, minor);
+    SpecialGrids(dc, minor);
     ResetTheory();
     object = graph;
   } else {
@@ -1272,9 +1272,9 @@ void DoInsertGraphPrimitive(int32_t code) {
       case GraphPrimitiveCode(6): plot = NewContourPlot(NewUnk(), NewUnk(), NewUnk(), NewUnk(), res); break;
       case GraphPrimitiveCode(5): plot = NewScatPlot(NewUnk(), NewUnk(), NewUnk(), res); break;
       case GraphPrimitiveCode(7): plot = NewFieldP(NewUnk(), NewUnk(), NewUnk(), res); break;
-      case GraphPrimitiveCode(8): plot = NewGrid(NewUnk(), NewUnk(), NewUnk(), NewUnk()); break;
-      case GraphPrimitiveCode(9): plot = NewAxis(NewUnk(), NewUnk(), NewUnk(), res); break;
-      case GraphPrimitiveCode(10): plot = NewTagPlot(NewUnk(), NewUnk(), res); break;
+      case GraphPrimitiveCode(8): plot = NewGrid(dc, NewUnk(), NewUnk(), NewUnk(), NewUnk()); break;
+      case GraphPrimitiveCode(9): plot = NewAxis(dc, NewUnk(), NewUnk(), NewUnk(), res); break;
+      case GraphPrimitiveCode(10): plot = NewTagPlot(dc, NewUnk(), NewUnk(), res); break;
       default: return;
     }
     ObjHolder held(plot);
@@ -1299,8 +1299,8 @@ void DoInsertGraphPrimitive(int32_t code) {
   ResetUndo();
   UndoSavePropIns(object);
   ReCompile = ReMiniCompile = 1;
-  DeSizeObj(object);
-  if (isGraph) DeDrawGraph(object, 0);
+  DeSizeObj(dc, object);
+  if (isGraph) DeDrawGraph(dc, object, 0);
   ChangeNotebook();
   Compile(MainTheory);
   if (isGraph) {
@@ -1345,12 +1345,12 @@ void DoGraphTwoEquations() {}
 void InstallNewGraphs() {
   RegisterCommand("DoNewGraphStuff", [](CommandContext& ctx) {
     const CommandCall& c = ctx.call;
-    DoNewGraphStuff(c.a, c.b);
+    if (ctx.notebook != nullptr) DoNewGraphStuff(ctx.dc(), c.a, c.b);
     return 0;
   });
   RegisterCommand("DoInsertGraphPrimitive", [](CommandContext& ctx) {
     const int32_t code = ctx.code();
-    DoInsertGraphPrimitive(code);
+    if (ctx.notebook != nullptr) DoInsertGraphPrimitive(ctx.dc(), code);
     return 0;
   });
 }

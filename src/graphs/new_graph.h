@@ -25,11 +25,11 @@ enum : int32_t {
 // The command: builds a new graph (major 2) of the minor type, or adds plots, axes, grids or a
 // title to the nearest graph (minor 0: derived from the graph's plots). Kinds whose plots are
 // not built yet are refused before anything changes.
-void DoNewGraphStuff(int32_t major, int32_t minor);
+void DoNewGraphStuff(DrawContext& dc, int32_t major, int32_t minor);
 // Whether DoNewGraphStuff builds that major and minor type (else it raises before anything).
 bool NewGraphStuffBuilt(int32_t major, int32_t minor);
 // Inserts an empty graph or plot for the codes 0x7701 to 0x770A; other codes do nothing.
-void DoInsertGraphPrimitive(int32_t code);
+void DoInsertGraphPrimitive(DrawContext& dc, int32_t code);
 
 // For a selected equation f(v) = e over v: the conclusion f(X) = e(X), X the wildcard of letter x,
 // one level below the equation, selected. Anything else does nothing. No menu offers it.
@@ -67,10 +67,10 @@ void SpecialFieldPlots(int32_t minor);
 // either, 13381 (a new graph, major 2, then goes with the rest of the command that raised it).
 void SpecialScatterPlots(const DrawContext& dc, int32_t minor, int32_t major);
 // A title tag whose text the tag-text dialog asks for ("abcd" offered); Cancel adds nothing.
-void SpecialTag(int32_t minor);
-void SpecialAxes(int32_t minor);
+void SpecialTag(const DrawContext& dc, int32_t minor);
+void SpecialAxes(const DrawContext& dc, int32_t minor);
 // The grid lines of a minor type, as declarations of the graph being built.
-void SpecialGrids(int32_t minor);
+void SpecialGrids(const DrawContext& dc, int32_t minor);
 // Registers the commands.
 void InstallNewGraphs();
 // The packed colour of the n-th curve a graph gets (a cycle of ten).

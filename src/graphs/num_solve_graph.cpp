@@ -56,9 +56,11 @@ void UpdateNumSolveGraph(const NumSolveGraph& g) {
     height.release();
     SetPlot(g.marker, nList(DupObj(g.root), value.release()), NewUnk());
   }
-  SetAutoGraphRange(graph);
-  DeSizeObj(graph);
-  DeQualifyGraph(graph, 1);
+  WithGraphContext(graph, [&](DrawContext& dc) {
+    SetAutoGraphRange(dc, graph);
+    DeSizeObj(dc, graph);
+    DeQualifyGraph(dc, graph, 1);
+  });
 }
 
 void InstallNumSolveGraph() { NumSolveSeam().updateGraph = UpdateNumSolveGraph; }

@@ -202,8 +202,8 @@ void SampleFunction(Obj** graph, int32_t n) {
 Obj** SampleX(Obj** k) { return nTimes(Sym("xParse"), k); }
 
 // A new 2-D graph below statement (one level deeper, after its rows), with the window given.
-Obj** InsertNewGraph(Obj** statement, int32_t bottom, int32_t top) {
-  Obj** graph = NewGraph(nRange(NewInt(-7), NewInt(7)), nRange(NewInt(bottom), NewInt(top)));
+Obj** InsertNewGraph(DrawContext& dc, Obj** statement, int32_t bottom, int32_t top) {
+  Obj** graph = NewGraph(dc, nRange(NewInt(-7), NewInt(7)), nRange(NewInt(bottom), NewInt(top)));
   {
     ObjHolder held(graph);
     InsertGraphProp(graph, statement);
@@ -212,8 +212,8 @@ Obj** InsertNewGraph(Obj** statement, int32_t bottom, int32_t top) {
   UndoSavePropIns(graph);
   W().TheNewGraph = graph;
   ReCompile = ReMiniCompile = 1;
-  DeSizeObj(graph);
-  DeDrawGraph(graph, 0);
+  DeSizeObj(dc, graph);
+  DeDrawGraph(dc, graph, 0);
   ChangeNotebook();
   Compile(MainTheory);
   Recompile(graph);
@@ -332,22 +332,22 @@ void DeclarePairNames(Obj** graph, Obj** x, Obj** y) {
 }
 
 // The horizontal axis on x and the vertical one on y, through the origin when it is inside.
-void PlaneAxes(Obj** graph, Obj** x, Obj** y) {
+void PlaneAxes(const DrawContext& dc, Obj** graph, Obj** x, Obj** y) {
   const uint8_t r = Resolution(graph);
-  Put(graph, NewAxis(nList(Sub0(x), AxisHeight()), nEqual(Sub0(x), nRange(L(), R())), Sub0(x), r));
+  Put(graph, NewAxis(dc, nList(Sub0(x), AxisHeight()), nEqual(Sub0(x), nRange(L(), R())), Sub0(x), r));
   Recompile(graph);
-  Put(graph, NewAxis(nList(AxisLeft(), Sub0(y)), nEqual(Sub0(y), nRange(B(), T())), Sub0(y), r));
+  Put(graph, NewAxis(dc, nList(AxisLeft(), Sub0(y)), nEqual(Sub0(y), nRange(B(), T())), Sub0(y), r));
   Clarify(graph);
   Recompile(graph);
 }
 
 // Hatching of the region where g holds: lines along the first range, spaced by spacing.
-void Hatching(Obj** graph, Obj** g, Obj** x, Obj** y, bool horizontal, Obj** spacing, int32_t colour) {
+void Hatching(const DrawContext& dc, Obj** graph, Obj** g, Obj** x, Obj** y, bool horizontal, Obj** spacing, int32_t colour) {
   Obj** q = EvalAt(EvalAt(DupObj(g), x, Sub0(x)), y, Sub0(y));
   Obj** locus = nConditional(nList(Sub0(x), Sub0(y)), q, Blank2(), Always());
   Obj** xr = nEqual(Sub0(x), nRange(L(), R()));
   Obj** yr = nEqual(Sub0(y), nRange(B(), T()));
-  Obj** grid = horizontal ? NewGrid(locus, xr, yr, spacing) : NewGrid(locus, yr, xr, spacing);
+  Obj** grid = horizontal ? NewGrid(dc, locus, xr, yr, spacing) : NewGrid(dc, locus, yr, xr, spacing);
   GridData* d = GridRec(grid);
   SetColour(&d->colour, &d->colourPopup, colour);
   Put(graph, grid);
@@ -363,8 +363,8 @@ Obj** NewMarkers(Obj** locus, Obj** ranges, int32_t size, int32_t marker, uint8_
 
 // A tag at point, its text placed by alignment (an item of the tag alignment menu) and shown
 // without a stem, and the message text one level deeper.
-void Label(Obj** graph, Obj** point, int32_t alignment, int32_t message) {
-  Obj** tag = NewTagPlot(point, DupObj(point), Resolution(graph));
+void Label(const DrawContext& dc, Obj** graph, Obj** point, int32_t alignment, int32_t message) {
+  Obj** tag = NewTagPlot(dc, point, DupObj(point), Resolution(graph));
   SetPopupItem(&TagRec(tag)->alignment, kMenuTagAlignment, alignment);
   Put(graph, tag);
   const char* text = GetOneString(message, kProgramMessages);
@@ -414,7 +414,7 @@ Obj** GrabRHS(Obj** part) { return Grab(part, "y", 1, 1); }
 Obj** GrabExpression(Obj** part) { return Grab(part, "GrabExp", 0, -1); }
 Obj** GrabExpression2(Obj** part) { return Grab(part, "GrabExp", 1, -1); }
 
-void DoGraph2DIntersection() {
+void DoGraph2DIntersection(DrawContext& dc) {
   Notebook* const nb = WorkingNotebook();
   if (nb == nullptr) return;
   Obj** source = SelectedRelation(0);
@@ -448,7 +448,7 @@ void DoGraph2DIntersection() {
     // A cancelled variable choice builds no graph, and the command leaves the notebook as it was:
     // the graph command takes back the whole step, the copied sides with it.
     w.TheNewGraph = nullptr;
-    DoNewGraphStuff(kMajorNewGraph, kLinear);
+    DoNewGraphStuff(dc, kMajorNewGraph, kLinear);
     Obj** graph = w.TheNewGraph;
     if (graph == nullptr) return;
     RestoreHilite restore;
@@ -527,8 +527,8 @@ void DoGraph2DIntersection() {
       return nFcall(kFnMax, nList(nPlus(B(), eighth()), nFcall(kFnMin, nList(y, nMinus(T(), eighth())))));
     };
     constexpr int32_t kBottomLeft = 9, kTopRight = 3;  // items of the tag alignment menu
-    Label(graph, nList(at(1, 4), inside(E(yp.get(), at(1, 4)))), kBottomLeft, kLeftSideLabel);
-    Label(graph, nList(at(3, 4), inside(E(yq.get(), at(3, 4)))), kTopRight, kRightSideLabel);
+    Label(dc, graph, nList(at(1, 4), inside(E(yp.get(), at(1, 4)))), kBottomLeft, kLeftSideLabel);
+    Label(dc, graph, nList(at(3, 4), inside(E(yq.get(), at(3, 4)))), kTopRight, kRightSideLabel);
     Recompile(graph);
     // The two definitions the curves are drawn from go under the graph, which is collapsed: the
     // notebook shows the equation and its graph.
@@ -537,13 +537,13 @@ void DoGraph2DIntersection() {
     MoveUnderGraph(e2.statement, graph);
     Collapse(graph);
     DeSizeObj(graph);
-    DeDrawGraph(graph, 0);
+    DeDrawGraph(dc, graph, 0);
     ChangeNotebook();
     RunCommand("DoClarify", 0);
   });
 }
 
-void DoGraph1DInequality() {
+void DoGraph1DInequality(DrawContext& dc) {
   Notebook* const nb = WorkingNotebook();
   if (nb == nullptr) return;
   Obj** source = SelectedRelation(0);
@@ -568,11 +568,11 @@ void DoGraph1DInequality() {
     const Grabbed g = GrabSelected(GrabExpression, kStepGrabExpression);
     RestoreHilite restore;
     HiliteSel(0);
-    Obj** graph = InsertNewGraph(sourceStatement, -1, 1);
+    Obj** graph = InsertNewGraph(dc, sourceStatement, -1, 1);
     HeaderComment(graph);
     DeclareWindow(graph, {kPredefBottom, kPredefRight, kPredefLeft, kPredefTop, kFnMax, kFnMin});
     const uint8_t r = Resolution(graph);
-    Put(graph, NewAxis(nList(Sub0(x.get()), nZero()), nEqual(Sub0(x.get()), nRange(L(), R())), Sub0(x.get()), r));
+    Put(graph, NewAxis(dc, nList(Sub0(x.get()), nZero()), nEqual(Sub0(x.get()), nRange(L(), R())), Sub0(x.get()), r));
     // Samples every width/200 from the left edge; those past the right edge fall outside.
     SampleFunction(graph, 200);
     DeclareIfNeeded(graph, "xN", 2);
@@ -586,7 +586,7 @@ void DoGraph1DInequality() {
   });
 }
 
-void DoGraph2DInequality() {
+void DoGraph2DInequality(DrawContext& dc) {
   Notebook* const nb = WorkingNotebook();
   if (nb == nullptr) return;
   Obj** source = SelectedRelation(0);
@@ -604,21 +604,21 @@ void DoGraph2DInequality() {
     RestoreHilite restore;
     HiliteSel(0);
     oTakeABreath();
-    Obj** graph = InsertNewGraph(sourceStatement, -7, 7);
+    Obj** graph = InsertNewGraph(dc, sourceStatement, -7, 7);
     HeaderComment(graph);
     DeclareWindow(graph, {kPredefLeft, kPredefRight, kPredefBottom, kPredefTop, kFnMax, kFnMin});
     CompletePair(&x, &y);
     DeclarePairNames(graph, x.get(), y.get());
     Clarify(graph);
-    PlaneAxes(graph, x.get(), y.get());
-    Hatching(graph, g.name, x.get(), y.get(), true, nDiv(Width(), NewInt(10 * Resolution(graph))), kRed);
+    PlaneAxes(dc, graph, x.get(), y.get());
+    Hatching(dc, graph, g.name, x.get(), y.get(), true, nDiv(Width(), NewInt(10 * Resolution(graph))), kRed);
     MoveUnderGraph(g.statement, graph);
     Collapse(graph);
     Recompile(graph);
   });
 }
 
-void DoGraphDouble2DInequality() {
+void DoGraphDouble2DInequality(DrawContext& dc) {
   Notebook* const nb = WorkingNotebook();
   if (nb == nullptr) return;
   Obj** first = SelectedRelation(0);
@@ -646,7 +646,7 @@ void DoGraphDouble2DInequality() {
     const Grabbed g2 = GrabSelected(GrabExpression2, kStepGrabExpression2);
     RestoreHilite restore;
     HiliteSel(0);
-    Obj** graph = InsertNewGraph(g2.statement, -7, 7);
+    Obj** graph = InsertNewGraph(dc, g2.statement, -7, 7);
     if ((*graph)->level > 0) --(*graph)->level;
     HeaderComment(graph);
     DeclareWindow(graph, {kPredefBottom, kPredefRight, kPredefLeft, kPredefTop, kFnMax, kFnMin});
@@ -655,9 +655,9 @@ void DoGraphDouble2DInequality() {
     CompletePair(&x2, &y2);
     DeclarePairNames(graph, x1.get(), y1.get());
     DeclarePairNames(graph, x2.get(), y2.get());
-    PlaneAxes(graph, x1.get(), y1.get());
-    Hatching(graph, g1.name, x1.get(), y1.get(), true, nDiv(Width(), NewInt(40)), kRed);
-    Hatching(graph, g2.name, x2.get(), y2.get(), false, nDiv(Width(), NewInt(40)), kBlue);
+    PlaneAxes(dc, graph, x1.get(), y1.get());
+    Hatching(dc, graph, g1.name, x1.get(), y1.get(), true, nDiv(Width(), NewInt(40)), kRed);
+    Hatching(dc, graph, g2.name, x2.get(), y2.get(), false, nDiv(Width(), NewInt(40)), kBlue);
     MoveUnderGraph(g1.statement, graph);
     MoveUnderGraph(g2.statement, graph);
     Collapse(graph);
@@ -666,24 +666,32 @@ void DoGraphDouble2DInequality() {
   });
 }
 
-void DoGraphSolutionPoints() {
+void DoGraphSolutionPoints(DrawContext& dc) {
   if (WorkingNotebook() == nullptr) return;
   tUserCommand(kCmdSplitIntoComponents);
   tUserCommand(kCmdSelectIn);
   oTakeABreath();
-  DoNewGraphStuff(kMajorNewGraph, kLinear);
+  DoNewGraphStuff(dc, kMajorNewGraph, kLinear);
   tUserCommand(kCmdSelectStatement);
   const Sel* sel = WorkingSel();
   if (sel == nullptr || sel[0].obj == nullptr) return;
   if (Obj** st = GetObjProp(sel[0].obj)) Unselect(st);
-  DoNewGraphStuff(kAddLine, 0);
+  DoNewGraphStuff(dc, kAddLine, 0);
 }
 
 void InstallRelationGraphs() {
-  RegisterPlainCommand("DoGraph2DIntersection", DoGraph2DIntersection);
-  RegisterPlainCommand("DoGraph1DInequality", DoGraph1DInequality);
-  RegisterPlainCommand("DoGraph2DInequality", DoGraph2DInequality);
-  RegisterPlainCommand("DoGraphDouble2DInequality", DoGraphDouble2DInequality);
+  RegisterCommand("DoGraph2DIntersection", [](CommandContext& ctx) {
+    if (ctx.notebook != nullptr) DoGraph2DIntersection(ctx.dc());
+  });
+  RegisterCommand("DoGraph1DInequality", [](CommandContext& ctx) {
+    if (ctx.notebook != nullptr) DoGraph1DInequality(ctx.dc());
+  });
+  RegisterCommand("DoGraph2DInequality", [](CommandContext& ctx) {
+    if (ctx.notebook != nullptr) DoGraph2DInequality(ctx.dc());
+  });
+  RegisterCommand("DoGraphDouble2DInequality", [](CommandContext& ctx) {
+    if (ctx.notebook != nullptr) DoGraphDouble2DInequality(ctx.dc());
+  });
   oReplayTable& t = ReplayTable();
   t.step[kStepGrabLHS] = GrabLHS;
   t.step[kStepGrabRHS] = GrabRHS;

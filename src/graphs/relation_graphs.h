@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct Obj;
+struct DrawContext;
 
 inline constexpr int16_t kErrIntersectionNeedsEquation = 13375;
 inline constexpr int16_t kErrNotAnInequality = 13376;
@@ -25,13 +26,14 @@ Obj** GrabRHS(Obj** part);
 Obj** GrabExpression(Obj** part);
 Obj** GrabExpression2(Obj** part);
 
-void DoGraph2DIntersection();
-void DoGraph1DInequality();
-void DoGraph2DInequality();
-void DoGraphDouble2DInequality();
+// The commands; each lays out and draws on dc, the context of its view.
+void DoGraph2DIntersection(DrawContext& dc);
+void DoGraph1DInequality(DrawContext& dc);
+void DoGraph2DInequality(DrawContext& dc);
+void DoGraphDouble2DInequality(DrawContext& dc);
 // A new Linear graph of the selection, then curves of what stays selected after the first
 // selected statement is unselected. No menu offers it.
-void DoGraphSolutionPoints();
+void DoGraphSolutionPoints(DrawContext& dc);
 
 // Registers the commands and the grab steps' replay.
 void InstallRelationGraphs();

@@ -101,14 +101,14 @@ void StartAnimatingMaybe(Obj** graph) {
   if (NotebookHooks().StartAnimating) NotebookHooks().StartAnimating(graph);
 }
 
-void DropFrames(Obj** graph) {
-  if (GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(graph);
+void DropFrames(DrawContext& dc, Obj** graph) {
+  if (GraphMotionTable().dropFrames) GraphMotionTable().dropFrames(dc, graph);
 }
 
 int32_t hand3releaseGhost(DrawContext& dc, oPoint*) {
   DrawGhost();
   if (turn.significant)
-    DropFrames(turn.graph);
+    DropFrames(dc, turn.graph);
   else
     CheckReCompile();
   StoreMatrix();
@@ -145,7 +145,7 @@ int32_t hand3releaseRedraw(DrawContext& dc, oPoint* p) {
   Obj** graph = turn.graph;
   if (turn.significant) {
     ChangeNotebook();
-    DropFrames(graph);
+    DropFrames(dc, graph);
     hand3Redraw(dc, oPoint{turn.lasthere.h + gRotatingVelocity[0], turn.lasthere.v + gRotatingVelocity[1]});
   } else {
     CheckReCompile();

@@ -115,7 +115,8 @@ Obj** NewTagPlot(const DrawContext& dc, Obj** position, Obj** second, uint8_t re
 }
 
 Obj** NewTagPlot(Obj** position, Obj** second, uint8_t resolution) {
-  return NewTagPlot(Metrics, position, second, resolution);
+  const DrawContext none(TheDisplayStyle);
+  return NewTagPlot(none, position, second, resolution);
 }
 
 void ResolveTagPlot(Obj** tag, int32_t) {

@@ -29,7 +29,8 @@ inline TagData* TagRec(Obj** p) { return KindRecord<TagData>(p); }
 
 // A new tag owning both points: alignment 22, no pointer, the preferences' graph colour.
 Obj** NewTagPlot(const DrawContext& dc, Obj** position, Obj** second, uint8_t resolution);
-Obj** NewTagPlot(Obj** position, Obj** second, uint8_t resolution);  // on the display globals
+// With no context: black, for a reader that sets the colour from its file.
+Obj** NewTagPlot(Obj** position, Obj** second, uint8_t resolution);
 // 2^(graph resolution) records with the pointer, else 1.
 void ResolveTagPlot(Obj** tag, int32_t direction);
 void PrepTagPlot(DrawContext& dc, Obj** tag);

@@ -84,7 +84,7 @@ TEST_F(Animation, FramesStepTheParameterThroughTheRange) {
   Obj** g = Load();
   for (const auto& c : cases) {
     SetPopupItem(&GraphRec(g)->end, kMenuEnd, c.endItem);
-    DoStartAnimation();
+    DoStartAnimation(Here().dc());
     ASSERT_EQ(gAnimatingGraph, g) << loggedInfo();
     EXPECT_TRUE(GraphRec(g)->flags & kGraphAnimated);
     EXPECT_EQ(AnimationFrameSlots(), c.frames);
@@ -98,7 +98,7 @@ TEST_F(Animation, FramesStepTheParameterThroughTheRange) {
     for (int32_t k = 0; k < c.frames; ++k) EXPECT_NEAR(seen[k], k * kPi / 5, 1e-12) << "frame " << k;
     // After the last frame the animation starts over.
     EXPECT_EQ(AnimationLoop().i, 0);
-    DoStopAnimation();
+    DoStopAnimation(Here().dc());
     EXPECT_EQ(ParameterDefinitionRow(g), nullptr);
   }
 }
@@ -117,7 +117,7 @@ TEST_F(Animation, ABadRangeRaisesAtItsPartAndNothingAnimates) {
   for (const auto& c : cases) {
     Put(g, 0, c.parameter);
     Put(g, 1, c.step);
-    EXPECT_EQ(oCatchError([] { DoStartAnimation(); }), c.code) << c.parameter << " step " << c.step;
+    EXPECT_EQ(oCatchError([] { DoStartAnimation(Here().dc()); }), c.code) << c.parameter << " step " << c.step;
     oDropError();
     EXPECT_EQ(gAnimatingGraph, nullptr);
   }
@@ -128,7 +128,7 @@ TEST_F(Animation, ABadRangeRaisesAtItsPartAndNothingAnimates) {
   InsertObj(g, FirstProp(g), row);
   Compile(g);
   Select(SubObj(SubObj(row, 0), 1), kWhole);
-  EXPECT_EQ(oCatchError([] { DoStartAnimation(); }), kErrRangeBounds);
+  EXPECT_EQ(oCatchError([] { DoStartAnimation(Here().dc()); }), kErrRangeBounds);
   oDropError();
   EXPECT_EQ(gAnimatingGraph, nullptr);
 }
@@ -138,7 +138,7 @@ TEST_F(Animation, FramesArePacedByTheSpeedAndComputedOnce) {
   for (int32_t speed : {10, 120}) {
     ResetAnimation(Metrics);
     oInitPopupValue(&GraphRec(g)->speed, kMenuSpeed, speed);
-    DoStartAnimation();
+    DoStartAnimation(Here().dc());
     // While frames are being computed every frame is shown in turn.
     for (int32_t k = 1; k < 10; ++k) {
       Advance(static_cast<uint32_t>(speed) * 3);
@@ -163,7 +163,7 @@ TEST_F(Animation, FramesArePacedByTheSpeedAndComputedOnce) {
       KeepAnimating(Metrics, nb);
     }
     EXPECT_EQ(AnimationFramesComputed(), computed);
-    DoStopAnimation();
+    DoStopAnimation(Here().dc());
   }
 }
 
@@ -195,7 +195,7 @@ TEST_F(Animation, EditingOneChildKeepsTheOthersConsistent) {
   Put(g, 1, "\\xB9/5");
   Put(g, 2, "10");
   oInitPopupValue(&GraphRec(g)->end, kMenuEnd, 1);
-  DoStartAnimation();
+  DoStartAnimation(Here().dc());
   stopanimation(Metrics, nullptr);
   ASSERT_NE(ParameterDefinitionRow(g), nullptr);
   SetObj(g, Child(g, 0), ReadExpr("3", {true, MainTheory}));
@@ -209,12 +209,12 @@ TEST_F(Animation, StoppingRemovesTheRowItMadeAndNoOther) {
   Obj** other = NewAssum(ReadExpr("y = 2", {true, MainTheory}));
   InsertObj(g, FirstProp(g), other);
   Compile(g);
-  DoStartAnimation();
+  DoStartAnimation(Here().dc());
   ASSERT_EQ(gAnimatingGraph, g);
   Obj** row = ParameterDefinitionRow(g);
   ASSERT_NE(row, nullptr);
   EXPECT_EQ(ShowExpr(SubObj(row, 0)).substr(0, 4), "t = ");
-  DoStopAnimation();
+  DoStopAnimation(Here().dc());
   EXPECT_EQ(gAnimatingGraph, nullptr);
   EXPECT_FALSE(GraphRec(g)->flags & kGraphAnimated);
   EXPECT_EQ(ParameterDefinitionRow(g), nullptr);
@@ -226,12 +226,12 @@ TEST_F(Animation, StoppingRemovesTheRowItMadeAndNoOther) {
 
 TEST_F(Animation, APressInsideTheFrameStopsItAndIsUsedUp) {
   Obj** g = Load();
-  DoStartAnimation();
+  DoStartAnimation(Here().dc());
   // The notebook laid out again with the animation sentence below the graph.
   const oZone all{0, 0, 600, 600, 0, 0};
   nb->paint(&all, views_.back());
   SettWhere(Metrics, g);
-  SetBounds(g);
+  SetBounds(Metrics, g);
   const oZone vb = GraphNow().vbounds;
   oPoint inside{(vb.left + vb.right) / 2, (vb.top + vb.bottom) / 2};
   EXPECT_EQ(GraphMouse().stopMoving(Metrics, &inside), 1);
@@ -252,7 +252,7 @@ TEST_F(Animation, APressInsideTheFrameStopsItAndIsUsedUp) {
 TEST_F(Animation, AFrameIsTheGraphDrawnAtTheFramesValue) {
   nb->prefs.overlays[0] = nb->prefs.overlays[1] = nb->prefs.overlays[2] = 0;
   Obj** g = Load();
-  DoStartAnimation();
+  DoStartAnimation(Here().dc());
   for (int32_t k = 1; k <= 3; ++k) {
     Advance(10);
     KeepAnimating(Metrics, nb);
@@ -275,7 +275,7 @@ TEST_F(Animation, AFrameIsTheGraphDrawnAtTheFramesValue) {
   int32_t differ = 0, curve = 0;
   // The plot area proper: the frame's icons sit in its corners outside it.
   SettWhere(Metrics, g);
-  SetLimits(g);
+  SetLimits(Metrics, g);
   const oZone area = GraphNow().gbounds, vb = GraphNow().vbounds;
   for (int32_t y = area.top - vb.top; y < area.bottom - vb.top; ++y)
     for (int32_t x = area.left - vb.left; x < area.right - vb.left; ++x) {
@@ -287,7 +287,7 @@ TEST_F(Animation, AFrameIsTheGraphDrawnAtTheFramesValue) {
   EXPECT_GT(curve, 100);
   // The curve is sin(x + 3π/5): at x = 0 its height is sin(3π/5).
   SettWhere(Metrics, g);
-  SetLimits(g);
+  SetLimits(Metrics, g);
   const CurrentGraph& c = GraphNow();
   const double y0 = std::sin(3 * kPi / 5);
   const int32_t v = c.gbounds.top + static_cast<int32_t>((2 - y0) / 4 * (c.gbounds.bottom - c.gbounds.top)) - c.vbounds.top;

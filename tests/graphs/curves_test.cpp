@@ -29,7 +29,7 @@ class Curves : public GraphTest {
   Obj** Prepared(const std::string& x, const std::string& y, const std::string& curve, const std::string& range) {
     graph = ReadGraph(GraphText(x, y, "~L1 0 ? (" + curve + "):(" + range + ")~p0\n0 "));
     if (graph == nullptr) return nullptr;
-    SetLimits(graph);
+    SetLimits(Metrics, graph);
     SetTheory(graph);
     Obj** plot = Plot(graph, 0);
     Obj** cache = PlotCacheHandle(plot);
@@ -109,7 +109,7 @@ TEST_F(Curves, APoleJoinsNoBranches) {
 TEST_F(Curves, RangeWithoutAVariableRaises13177) {
   graph = ReadGraph(GraphText("0...1", "0...1", "~L1 0 ? (x,x):(3=0...1)~p0\n0 "));
   ASSERT_NE(graph, nullptr);
-  SetLimits(graph);
+  SetLimits(Metrics, graph);
   SetTheory(graph);
   Obj** plot = Plot(graph, 0);
   Obj** cache = PlotCacheHandle(plot);
@@ -145,7 +145,7 @@ TEST_F(Curves, FamilyOfCurvesOverTheSecondRange) {
   graph = ReadGraph("~V?v0 (a)~p0\n0 " +
                     GraphText("0...1", "0...2", "~L1 0 ? (x,a*x^2):((x=0...1)*(a=0...2))~p0\n0 ", "1 1 160 352", "0 1 1 4 10"));
   ASSERT_NE(graph, nullptr);
-  SetLimits(graph);
+  SetLimits(Metrics, graph);
   SetTheory(graph);
   Obj** plot = Plot(graph, 0);
   ASSERT_TRUE(IsCurveFamily(SubObj(plot, 2)));
@@ -182,7 +182,7 @@ TEST_F(Curves, FamilyOfCurvesOverTheSecondRange) {
 TEST_F(Curves, FamilyWhoseSecondRangeHasNoVariableRaises13177) {
   graph = ReadGraph(GraphText("0...1", "0...1", "~L1 0 ? (x,x):((x=0...1)*(3=0...1))~p0\n0 "));
   ASSERT_NE(graph, nullptr);
-  SetLimits(graph);
+  SetLimits(Metrics, graph);
   SetTheory(graph);
   Obj** plot = Plot(graph, 0);
   Obj** cache = PlotCacheHandle(plot);

@@ -97,7 +97,7 @@ void InstallGraphVerbs() {
     if (Is3DGraph(g)) out += " perspective " + std::to_string(Graph3DRec(g)->perspective.value);
     out += "\n";
     SettWhere(Metrics, g);
-    SetLimits(g);
+    SetLimits(Metrics, g);
     const CurrentGraph& now = GraphNow();
     if (!now.threeD)
       out += "limits " + Num(now.hmin) + " " + Num(now.hmax) + " " + Num(now.vmin) + " " + Num(now.vmax) + "\n";

@@ -118,7 +118,7 @@ TEST_F(GraphFiles, ThreeDimensionalWindowNamesOfEveryAge) {
     ASSERT_NE(g, nullptr);
     Obj** plot = Plot(g, 6);
     ASSERT_EQ((*plot)->type, 'D') << text;
-    SetLimits(g);
+    SetLimits(Metrics, g);
     SetTheory(g);
     for (int k = 0; k < 6; ++k) {
       Obj** range = SubObj(SubObj(plot, 2 + k / 2), 1);
@@ -151,7 +151,7 @@ TEST_F(GraphFiles, CachesComeBackAsWritten) {
   ASSERT_EQ(Read(kDeclarations + kSineGraph), 0) << loggedInfo();
   Compile(MainTheory);
   Obj** g = GetAnyGraph(MainTheory);
-  SetLimits(g);
+  SetLimits(Metrics, g);
   Obj** plot = Plot(g, 0);
   Obj** cache = PlotCacheHandle(plot);
   PrepCurve(&cache, SubObj(plot, 1), SubObj(plot, 2), 1);
@@ -173,7 +173,7 @@ TEST_F(GraphFiles, FamilyCachesComeBackWholeAndLongCachesEmpty) {
       << loggedInfo();
   Compile(MainTheory);
   Obj** g = GetAnyGraph(MainTheory);
-  SetLimits(g);
+  SetLimits(Metrics, g);
   SetTheory(g);
   PlotCurvePlot(Metrics, Plot(g, 0));
   ResetTheory();

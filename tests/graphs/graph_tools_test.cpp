@@ -87,7 +87,7 @@ class GraphTools : public GraphTest {
   // The graph's frame and plot area where the notebook shows them now.
   void Place() {
     SettWhere(Metrics, graph);
-    SetLimits(graph);
+    SetLimits(Metrics, graph);
     vb = GraphNow().vbounds;
     fb = GraphNow().fbounds;
     gb = GraphNow().gbounds;
@@ -410,7 +410,7 @@ TEST_F(GraphTools, AFlickSpinsUntilThePressAndARestDoesNot) {
   float before[9];
   std::memcpy(before, Graph3DRec(graph)->matrix, sizeof before);
   const double angle = 100.0 / (fb.right - fb.left) * before[5];
-  ASSERT_TRUE(GraphMotionTable().keepRotating(nb));
+  ASSERT_TRUE(GraphMotionTable().keepRotating(ViewContext(*nb, nullptr), nb));
   double want[9];
   SpinRows(before, angle, want);
   ExpectMatrix(want, 1e-4);
@@ -434,7 +434,7 @@ TEST_F(GraphTools, AnAltDragTurnsFreelyAndThenDragsStayFree) {
   mOptionModifier = 0;
   const float* m = Graph3DRec(graph)->matrix;
   EXPECT_GE(std::fabs(m[2]), 0.01);
-  SetLimits(graph);
+  SetLimits(Metrics, graph);
   GhostCube cube{};
   CalcGhostCube(&cube);
   EXPECT_EQ(cube.width, 1);
@@ -722,7 +722,7 @@ class EquationDrops : public GraphDrops {
   }
   // The curve's cache as the drawer prepares it over the graph's window.
   std::vector<CurvePoint> CurvePoints(Obj** plot) {
-    SetLimits(graph);
+    SetLimits(Metrics, graph);
     SetTheory(graph);
     Obj** cache = PlotCacheHandle(plot);
     PrepCurve(&cache, SubObj(plot, 1), SubObj(plot, 2), 1);

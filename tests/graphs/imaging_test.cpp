@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "algebra/conclusions.h"
 #include "algebra/knowledge.h"
+#include "algebra/knowledge_effects.h"
 #include "expr/theories.h"
 #include "expr_text.h"
 #include "expr/kinds.h"
@@ -17,6 +21,7 @@
 #include "graphs/pixmap_cache.h"
 #include "graphs/projection.h"
 #include "commands/pref_commands.h"
+#include "notebook/click.h"
 #include "notebook/notebook.h"
 #include "platform/pixmap.h"
 #include "typeset/display.h"
@@ -72,7 +77,7 @@ TEST_F(Imaging, ANewGraphIsQueuedThenImagedOnceAndBlitted) {
   EXPECT_TRUE(GraphFlagByte(g) & kGraphImageComplete);
   // The curve is red where sin puts it: at x = pi/2 the plot area's top quarter.
   SettWhere(Metrics, g);
-  SetLimits(g);
+  SetLimits(Metrics, g);
   const CurrentGraph& c = GraphNow();
   const int32_t h = c.gbounds.left + (c.gbounds.right - c.gbounds.left) / 4;
   const int32_t v = c.gbounds.top + (c.gbounds.bottom - c.gbounds.top) / 4;
@@ -109,7 +114,7 @@ TEST_F(Imaging, AnErrorIsShownInsideACrimsonFrame) {
   nb->background();
   ASSERT_NE(GetPxMap(g), nullptr);
   SettWhere(Metrics, g);
-  SetBounds(g);
+  SetBounds(Metrics, g);
   const oZone f = GraphNow().vbounds;
   // The error frame, four units wide, inset by 24 and 8 from the graph's frame.
   EXPECT_EQ(ImagePixel(g, f.left + 24 + 1, (f.top + f.bottom) / 2), 0xCF0020u);
@@ -126,7 +131,7 @@ TEST_F(Imaging, WithoutAutomaticImagingAnEditedGraphWaitsForRedrawAll) {
   Paint();
   EXPECT_FALSE(Queued(g));
   EXPECT_FALSE(nb->background());
-  DoReDrawAll();
+  DoReDrawAll(Here().dc());
   EXPECT_TRUE(GraphFlagByte(g) & kGraphMustImage);
   Paint();
   EXPECT_TRUE(Queued(g));
@@ -287,6 +292,38 @@ TEST_F(Imaging, PixmapCacheEntries) {
   EndCacheDrawn(Metrics);
   DePxCache(key);
   EXPECT_EQ(PixCacheEntries(), 0);
+}
+
+// Work on a graph that comes with no context of its own (the engine's hooks after an edit, a
+// popup's choice) places the graph as its own notebook's view shows it: another notebook's view
+// at twice the scale, drawn in between, does not move the zone its view is told to redraw.
+TEST_F(Imaging, AGraphWithoutAContextIsPlacedOnItsOwnView) {
+  Load(sine);
+  Obj** g = Graph(0);
+  Paint();
+  DrawContext& own = ViewContext(*nb, nullptr);
+  SettWhere(own, g);
+  SetBounds(own, g);
+  const std::vector<std::string> shown{"invalidate " + ZoneText(GraphNow().vbounds)};
+  TestView* wide = nullptr;
+  Notebook* other = NewActive(&wide);
+  wide->sixteenPoints = 32;
+  wide->onePoint = 2;
+  other->activate(wide);
+  const oZone all{0, 0, 600, 600, 0, 0};
+  other->paint(&all, wide);
+  const struct {
+    const char* entry;
+    std::function<void()> drop;
+  } entries[] = {
+      {"the engine's invalidation", [&] { KnowledgeEffects().DeQualifyGraph(g, 0); }},
+      {"a popup's redraw", [&] { GraphPopupServices().DeDrawGraph(g, 0); }},
+  };
+  for (const auto& e : entries) {
+    rec.Clear();
+    e.drop();
+    EXPECT_EQ(rec.Of("invalidate"), shown) << e.entry;
+  }
 }
 
 }  // namespace

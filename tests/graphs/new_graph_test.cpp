@@ -121,7 +121,7 @@ class NewGraphs : public GraphTest {
     return s;
   }
   int16_t Run(int32_t major, int32_t minor) {
-    return oCatchError([&] { DoNewGraphStuff(major, minor); });
+    return oCatchError([&] { DoNewGraphStuff(Here().dc(), major, minor); });
   }
   Obj** Graph() { return GetAnyGraph(MainTheory); }
   // The statements of the graph: "kind level" each.
@@ -169,7 +169,7 @@ TEST_F(NewGraphs, VariablesComeFromTheSelectionAndTheTemplate) {
     GraphVars().indeps.wanted = GraphVars().deps.wanted = 1;
     SetGraphTemplate(c.minor, 1);
     bool ok = false;
-    ASSERT_EQ(oCatchError([&] { ok = PickOutVars(c.minor); }), 0) << (c.selected ? c.selected : "nothing");
+    ASSERT_EQ(oCatchError([&] { ok = PickOutVars(Here().dc(), c.minor); }), 0) << (c.selected ? c.selected : "nothing");
     EXPECT_TRUE(ok);
     EXPECT_EQ(Names(GraphVars().spaces), c.spaces) << (c.selected ? c.selected : "nothing");
     EXPECT_EQ(Names(GraphVars().indeps), c.indeps);
@@ -184,7 +184,7 @@ TEST_F(NewGraphs, RefusedSelectionsRaiseTheirErrors) {
   SetObj(t, kTableHead, ReadExpr("2", ExprReadOptions{true, MainTheory}));
   AppendProp(t, MainTheory);
   Select(t, kWhole);
-  EXPECT_EQ(oCatchError([] { PickOutVars(kLinear); }), kErrTableNotPlottable);
+  EXPECT_EQ(oCatchError([] { PickOutVars(Here().dc(), kLinear); }), kErrTableNotPlottable);
 }
 
 TEST_F(NewGraphs, MoreThanSevenVariablesAreRefusedBeforeAnythingIsBuilt) {
@@ -379,7 +379,7 @@ TEST_F(NewGraphs, LinearGraphOfAnEquationPlotsTheEquation) {
   EXPECT_NE(text.find("(-3...3):(-1...1)"), std::string::npos) << text;
   EXPECT_TRUE(alerts.empty()) << (alerts.empty() ? 0 : alerts[0]);
   // Points of the curve lie on the equation at random parameters.
-  SetLimits(g);
+  SetLimits(Metrics, g);
   SetTheory(g);
   Obj** x = SubObj(SubObj(curve, 2), 0);
   std::mt19937 gen(3);
@@ -458,7 +458,7 @@ TEST_F(NewGraphs, SurfacesContoursAndFieldsOfTheKinds) {
     Obj** eq = CompiledStatement(c.equation);
     MakeDefinition(eq, 1, 1);
     ZeroTheSel();
-    ASSERT_EQ(oCatchError([&] { DoInsertGraphPrimitive(c.code); }), 0) << loggedInfo();
+    ASSERT_EQ(oCatchError([&] { DoInsertGraphPrimitive(Here().dc(), c.code); }), 0) << loggedInfo();
     Obj** g = Graph();
     ASSERT_NE(g, nullptr);
     // The primitive chose x, y (and z) as the axes; the plots run over x and y.
@@ -496,7 +496,7 @@ TEST_F(NewGraphs, SurfacesContoursAndFieldsOfTheKinds) {
         EXPECT_EQ(oPackColor2(&d->colour), 0u);
       }
     }
-    SetLimits(g);
+    SetLimits(Metrics, g);
     SetTheory(g);
     // A field's ranges are one product.
     Obj** x = SubObj(c.kind == 'F' ? SubObj(SubObj(plot, 3), 0) : SubObj(plot, 2), 0);
@@ -577,7 +577,7 @@ TEST_F(NewGraphs, ScatterPointsSitWhereTheDataSay) {
       source = CompiledStatement(c.data);
       MakeDefinition(source, 1, 1);
     }
-    ASSERT_EQ(oCatchError([&] { DoInsertGraphPrimitive(Is3DMinor(c.minor) ? 0x7702 : 0x7701); }), 0) << loggedInfo();
+    ASSERT_EQ(oCatchError([&] { DoInsertGraphPrimitive(Here().dc(), Is3DMinor(c.minor) ? 0x7702 : 0x7701); }), 0) << loggedInfo();
     Obj** g = Graph();
     ASSERT_NE(g, nullptr);
     GraphVarState& v = GraphVars();
@@ -599,7 +599,7 @@ TEST_F(NewGraphs, ScatterPointsSitWhereTheDataSay) {
     }
     ASSERT_EQ((*plot)->type, 'S') << c.data;
     Obj** range = SubObj(plot, 2);
-    SetLimits(g);
+    SetLimits(Metrics, g);
     SetTheory(theory);
     double first = 0, last = 0;
     ASSERT_EQ(oCatchError([&] {
@@ -649,7 +649,7 @@ TEST_F(NewGraphs, ScatterWithoutDataIsRefusedAndLeavesNothing) {
   EXPECT_EQ(Graph(), nullptr);
   EXPECT_EQ((*MainTheory)->count, before);
   ZeroTheSel();
-  ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7701); }), 0);
+  ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(Here().dc(), 0x7701); }), 0);
   Obj** g = Graph();
   const int32_t statements = (*g)->count;
   EXPECT_EQ(Run(kAddScatter, 0), kErrNoScatterPoints);
@@ -685,7 +685,7 @@ TEST_F(NewGraphs, ImplicitGraphDrawsTheZeroLevelOfItsFunction) {
   ASSERT_NE(fk, nullptr);
   EXPECT_TRUE(EqFlags(fk) & kEquationDefinition);
   EXPECT_TRUE(DependsOn(fk, eq));
-  SetLimits(g);
+  SetLimits(Metrics, g);
   SetTheory(g);
   Obj** x = SubObj(SubObj(plot, 2), 0);
   Obj** y = SubObj(SubObj(plot, 3), 0);
@@ -753,7 +753,7 @@ TEST_F(NewGraphs, ComplexSurfaceIsTheModulusOverThePlane) {
   Obj** plot = Last(g, 'D');
   ASSERT_NE(plot, nullptr);
   EXPECT_EQ(SurfaceRec(plot)->colouring.itemCode & 0xFF, 5);
-  SetLimits(g);
+  SetLimits(Metrics, g);
   SetTheory(g);
   Obj** re = SubObj(SubObj(plot, 2), 0);
   Obj** im = SubObj(SubObj(plot, 3), 0);
@@ -787,7 +787,7 @@ TEST_F(NewGraphs, SolutionPointsGraphBothComponentsOfAPair) {
   gLaterAnswers = {{{"x", 0}, {"y_2", 1}}};
   Obj** statement = CompiledStatement("r=[sin(x), cos(x)]");
   Select(PartAt(statement, {1}), kWhole);
-  ASSERT_EQ(oCatchError([] { DoGraphSolutionPoints(); }), 0) << loggedInfo();
+  ASSERT_EQ(oCatchError([] { DoGraphSolutionPoints(Here().dc()); }), 0) << loggedInfo();
   DialogSeams().RunDialogShowing = nullptr;
   gLaterAnswers.clear();
   Obj** g = Graph();
@@ -846,7 +846,7 @@ TEST_F(NewGraphs, SimpleFunctionBecomesARuleOverAWildcard) {
 
 TEST_F(NewGraphs, PrimitivesInsertEmptyGraphsAndPlots) {
   // A 2-D graph with nothing selected ends the main theory at level 0, with axes and no curve.
-  ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7701); }), 0) << loggedInfo();
+  ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(Here().dc(), 0x7701); }), 0) << loggedInfo();
   Obj** g = Graph();
   ASSERT_NE(g, nullptr);
   EXPECT_EQ((*g)->index, (*MainTheory)->count - 1);
@@ -855,14 +855,14 @@ TEST_F(NewGraphs, PrimitivesInsertEmptyGraphsAndPlots) {
   EXPECT_NE(WriteTheory().find("(-3...3):(-3...3)"), std::string::npos);
   // A curve with a statement of the graph selected goes at the graph's end.
   Select(SubObj(g, FirstProp(g) + 1), kWhole);
-  ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7703); }), 0);
+  ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(Here().dc(), 0x7703); }), 0);
   EXPECT_EQ(Kinds(g), "Q0 R1 R1 X1 X1 V1 V1 V1 V1 L0");
   EXPECT_EQ(ShowExpr(SubObj(Last(g, 'L'), 1)), "?");
   // Outside a graph an axis goes after the selected statement at its level.
   ZeroTheSel();
   Obj** a = SelectStatement("y=2");
   (*a)->level = 2;
-  ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(0x7709); }), 0);
+  ASSERT_EQ(oCatchError([] { DoInsertGraphPrimitive(Here().dc(), 0x7709); }), 0);
   Obj** axis = SubObj(MainTheory, (*a)->index + 1);
   EXPECT_EQ((*axis)->type, 'X');
   EXPECT_EQ((*axis)->level, 2);
@@ -871,12 +871,12 @@ TEST_F(NewGraphs, PrimitivesInsertEmptyGraphsAndPlots) {
   // Codes without a row change nothing.
   const int32_t before = (*MainTheory)->count;
   for (int32_t code : {0x7700, 0x770B})
-    EXPECT_EQ(oCatchError([&] { DoInsertGraphPrimitive(code); }), 0);
+    EXPECT_EQ(oCatchError([&] { DoInsertGraphPrimitive(Here().dc(), code); }), 0);
   EXPECT_EQ((*MainTheory)->count, before);
   // An empty surface and an empty contour plot inside the graph: four placeholders each.
   Select(SubObj(g, FirstProp(g) + 1), kWhole);
   for (int32_t code : {0x7704, 0x7706}) {
-    ASSERT_EQ(oCatchError([&] { DoInsertGraphPrimitive(code); }), 0);
+    ASSERT_EQ(oCatchError([&] { DoInsertGraphPrimitive(Here().dc(), code); }), 0);
     Obj** plot = SubObj(g, (*g)->count - 1);
     EXPECT_EQ((*plot)->type, code == 0x7704 ? 'D' : 'O');
     for (int32_t i = 1; i <= 4; ++i) EXPECT_EQ(ShowExpr(SubObj(plot, i)), "?");

@@ -123,7 +123,7 @@ class Plots : public GraphTest {
     Clear();
     graph = ReadGraph(kMoreDeclarations + more + GraphText(x, y, plots));
     if (graph == nullptr) return nullptr;
-    SetLimits(graph);
+    SetLimits(Metrics, graph);
     SetTheory(graph);
     port.ops.clear();
     return graph;
@@ -466,7 +466,7 @@ TEST_F(Plots, DiscsInThreeDimensionsShine) {
                     "1 4 4 5 10 0 0 ? ?\n(0...10):(0...10):(0...10):(?=0...2*'p):('p/5):(10)" +
                     "~S17 ? 255 ? ? (5,5,5):(?):(8)~p0\n0 ~S17 ? 255 ? ? (5,5,5):(?):(3)~p0\n0 ~t~p0\n0 ");
   ASSERT_NE(graph, nullptr);
-  SetLimits(graph);
+  SetLimits(Metrics, graph);
   SetTheory(graph);
   port.ops.clear();
   PlotScatPlot(Metrics, Plot(graph, 0));
@@ -717,7 +717,7 @@ class Tags : public Plots {
     Obj** comment = NewComment("Peak of the curve", 0, 'c');
     (*comment)->level = static_cast<uint8_t>(commentLevel);
     InsertObj(graph, (*graph)->count, comment);
-    SetLimits(graph);
+    SetLimits(Metrics, graph);
     SetTheory(graph);
     port.ops.clear();
     return graph;
@@ -820,7 +820,7 @@ TEST_F(Plots, RecordsComeBackAsWritten) {
     EXPECT_NE(first.find(record), std::string::npos) << record << "\n" << first;
   // With caches: every grid line has its record, read back into the grid's entries in order.
   Obj** g = GetAnyGraph(MainTheory);
-  SetLimits(g);
+  SetLimits(Metrics, g);
   SetTheory(g);
   PlotGrid(Metrics, Plot(g, 0));
   PlotScatPlot(Metrics, Plot(g, 1));

@@ -87,7 +87,7 @@ TEST_F(GraphSentences, DetailsAndAnimationAddTheirBlocksBelowTheFrame) {
     heights[k] = Height(g);
     EXPECT_EQ((*GraphRange(g, 0))->flags & kFlagHidden ? 0 : 1, c.details ? 1 : 0) << c.settings;
     EXPECT_EQ((*Plot(g, 0))->flags & kFlagHidden ? 0 : 1, c.details ? 1 : 0) << c.settings;
-    const int32_t anim = GetAnimBounds(g);
+    const int32_t anim = GetAnimBounds(Metrics, g);
     if (c.animation) {
       EXPECT_GT(anim, 0) << c.settings;
     } else {

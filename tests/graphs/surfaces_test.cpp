@@ -117,7 +117,7 @@ class Surfaces : public GraphTest {
     Clear();
     graph = ReadGraph(kMore + GraphText(x, y, plots, "1 1 160 352", "0 1 " + std::to_string(resolution) + " 4 10"));
     if (graph == nullptr) return nullptr;
-    SetLimits(graph);
+    SetLimits(Metrics, graph);
     SetTheory(graph);
     port.Clear();
     return graph;
@@ -128,7 +128,7 @@ class Surfaces : public GraphTest {
     graph = ReadGraph(kMore + "~Z1 1 320 320 0\n" + kMatrix + "1 7 4 " + std::to_string(resolution) +
                       " 10 0 0 ? ?\n(-1...1):(-1...1):(-1...1):(?=0...2*'p):('p/5):(10)" + plots + "~t~p0\n0 ");
     if (graph == nullptr) return nullptr;
-    SetLimits(graph);
+    SetLimits(Metrics, graph);
     SetTheory(graph);
     port.Clear();
     return graph;
@@ -437,7 +437,7 @@ TEST_F(Surfaces, AxisLabelsOfFloorsAndPolarAxesNeverOverlap) {
     } else {
       Clear();
       g = ReadGraph(kMore + declarations + GraphText("-1.9...3", "-2.6...2.7", polar, "1 1 208 208"));
-      if (g != nullptr) SetLimits(g), SetTheory(g);
+      if (g != nullptr) SetLimits(Metrics, g), SetTheory(g);
     }
     ASSERT_NE(g, nullptr) << kind;
     port.Clear();
@@ -734,7 +734,7 @@ TEST_F(Surfaces, CurvesAxesGridsAndCasesBecomeElements) {
   InsertObj(theCase, FirstProp(theCase), NewSurfacePlot(DupObj(SubObj(Plot(h, 0), 1)), DupObj(SubObj(Plot(h, 0), 2)),
                                                         DupObj(SubObj(Plot(h, 0), 3)), DupObj(SubObj(Plot(h, 0), 4)), 3));
   Compile(MainTheory);
-  SetLimits(h);
+  SetLimits(Metrics, h);
   SortNDrawGraph(Metrics, h);
   const std::vector<SortElement>& f = LastDrawnElements();
   ExpectFarToNear(f);
@@ -791,7 +791,7 @@ TEST_F(Surfaces, RecordsComeBackAsWritten) {
   // first record to be computed afresh).
   auto drawAll = [&] {
     Obj** graph = GetAnyGraph(MainTheory);
-    SetLimits(graph);
+    SetLimits(Metrics, graph);
     SetTheory(graph);
     for (int32_t k = 0; k < 5; ++k) PlotSurface(Metrics, Plot(graph, k));
     PlotContour(Metrics, Plot(graph, 5));
