@@ -181,7 +181,7 @@ class CommentMarkup {
     const tsts saved = LocalTypeStyle;
     SetLocalTypeStyle(styles_, w);
     tsts style{};
-    w->effectiveStyle(&style);
+    w->effectiveStyle(styles_, &style);
     LocalTypeStyle = saved;
     std::string css;
     const std::string family(style.family, strnlen(style.family, sizeof style.family));

@@ -20,7 +20,7 @@ class eAsian : public eWord {
   void keystroke() override;
   void backspace(int32_t dir) override;
   void asianKeystroke(uint16_t ch) override;
-  bool alphabetic() override { return true; }
+  bool alphabetic(DrawContext&) override { return true; }
   bool isPunctuation() const override { return false; }
   int32_t whereChar(DrawContext& dc, uint8_t c) override;
   int32_t getCaret(DrawContext& dc, int32_t i) override;

@@ -112,21 +112,21 @@ eSimpString* eNewQuest(uint8_t color, uint8_t selectionFont) {
 
 // ---- the common character ----------------------------------------------------------------------
 
-void eChar::effectiveStyle(tsts* b) {
+void eChar::effectiveStyle(DrawContext& dc, tsts* b) {
   tsts a;
-  UnpackTypeStyle(&a, &style);
+  UnpackTypeStyle(dc, &a, &style);
   *b = LocalTypeStyle;
-  ImposeTypeStyle(b, &a);
+  ImposeTypeStyle(dc, b, &a);
   if (MagnifyMode) b->size = b->size < oMaximumSize / 2 ? 2 * b->size : oMaximumSize;
   // Math italic: 3 sets only letters slanted, 4 only declared one-letter variables.
   uint8_t rule = SlantOf(b->attributes);
-  if (rule == 3 && !alphabetic()) b->italic = 0;
-  if (rule == 4 && (!alphabetic() || funcname())) b->italic = 0;
+  if (rule == 3 && !alphabetic(dc)) b->italic = 0;
+  if (rule == 4 && (!alphabetic(dc) || funcname())) b->italic = 0;
 }
 
 void eChar::size(DrawContext& dc) {
   tsts b;
-  effectiveStyle(&b);
+  effectiveStyle(dc, &b);
   em = (b.size * dc.SizePort->sixteenPoints + 8) / 16;
   fontIndex = eStyleFont(dc, &b);
   inkMode = FurtherOf(b.attributes);
@@ -223,7 +223,7 @@ void ePseudo::size(DrawContext& dc) {
     }
     case 'h': {
       tsts b;
-      effectiveStyle(&b);
+      effectiveStyle(dc, &b);
       // The bar is drawn over an ordinary h: a symbol family has none, so Times lends its own.
       if (IsSymbolFamily(eFamilyOf(dc, &b))) {
         SetTypeStyleFamily(&b, "Times");

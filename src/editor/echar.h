@@ -47,13 +47,14 @@ class eChar : public eExpr {
   void newField(int32_t) override;
   int32_t whereChar(DrawContext& dc, uint8_t c) override;
   void asianKeystroke(uint16_t ch) override;
-  virtual bool alphabetic() { return false; }
+  // Whether the character is a letter, in the families of dc's style state.
+  virtual bool alphabetic(DrawContext&) { return false; }
   virtual bool funcname() { return false; }
   virtual void imposeTypeStyle(const tsts* s);
 
   // The effective style of the last size pass (own style imposed on the style in force, with
   // magnification and the italic rule applied).
-  void effectiveStyle(tsts* out);
+  void effectiveStyle(DrawContext& dc, tsts* out);
 };
 
 class ePseudo : public eChar {
@@ -68,7 +69,7 @@ class ePseudo : public eChar {
   bool isTab() const override { return code == 'T'; }
   bool isSpace() const override { return code == 's' || code == 't'; }
   bool isPunctuation() const override { return false; }
-  bool alphabetic() override { return code == 'h' || code == 'l'; }
+  bool alphabetic(DrawContext&) override { return code == 'h' || code == 'l'; }
   bool equal(eExpr* other, int32_t flag) override;
 };
 

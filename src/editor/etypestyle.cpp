@@ -7,7 +7,6 @@
 #include "editor/esize.h"
 #include "editor/editing.h"
 #include "editor/estring.h"
-#include "typeset/display_metrics.h"
 
 static tsts styletocheck;
 static uint8_t firsttime = 0;
@@ -33,8 +32,8 @@ static void RemoveAbstract(DrawContext& dc) {
 }
 
 static void sectfontproc(eChar* c) {
-  DrawContext& dc = Metrics;
   if (emptysel) return;
+  eWidgetContext dc;  // the edit's own context: the style state every context shares
   tsts own;
   UnpackTypeStyle(dc, &own, &c->style);
   Collect(own);
@@ -88,8 +87,8 @@ static void CollectPlace(eExpr* node, int32_t pos) {
 }
 
 static void sectemptyproc(esel* place) {
-  DrawContext& dc = Metrics;
   if (!place || !place->node) return;
+  eWidgetContext dc;  // the edit's own context: the style state every context shares
   CollectPlace(place->node, place->from);
   RemoveAbstract(dc);
   if (TheExprContext) ImposeTypeStyle(dc, &styletocheck, &TheExprContext->defaultStyle);

@@ -288,8 +288,7 @@ bool eWord::isPunctuation() const {
   return length > 0 && strchr(".,;:?'\")!", text()[0]) != nullptr;
 }
 
-bool eWord::alphabetic() {
-  DrawContext& dc = Metrics;
+bool eWord::alphabetic(DrawContext& dc) {
   tsts own;
   UnpackTypeStyle(dc, &own, &style);
   return length > 0 && CharClass(dc, static_cast<uint8_t>(text()[0]), &own) == 0;

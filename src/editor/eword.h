@@ -50,7 +50,7 @@ class eWord : public eChar {
   // Same text and the same kind (two-byte or not); style, colour and nudges do not count.
   bool equal(eExpr* other, int32_t flag) override;
   int32_t whereChar(DrawContext& dc, uint8_t c) override;
-  bool alphabetic() override;
+  bool alphabetic(DrawContext& dc) override;
   bool funcname() override;
   // Left edge of character i, absolute, from eWhere.
   virtual int32_t getCaret(DrawContext& dc, int32_t i);

@@ -454,10 +454,6 @@ eSimpString* VornToExpr(DrawContext& dc, Obj** expression, const VornOptions& op
   return Collect([&] { Convert(StripParens(expression)); });
 }
 
-eSimpString* VornToExpr(Obj** expression, const VornOptions& options) {
-  return VornToExpr(Metrics, expression, options);
-}
-
 void InstallExprConversion() {
   static const struct {
     uint8_t kind;

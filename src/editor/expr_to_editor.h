@@ -24,8 +24,6 @@ struct VornOptions {
 // A new string holding the conversion of expression (not null, left as it was). A statement
 // anywhere in the tree raises 13156; nothing built is kept and no shared style is changed.
 eSimpString* VornToExpr(DrawContext& dc, Obj** expression, const VornOptions& options = {});
-// The same with the display globals' styles, for callers outside the editor.
-eSimpString* VornToExpr(Obj** expression, const VornOptions& options = {});
 
 // Fills ExprMsg with the conversion handlers (idempotent).
 void InstallExprConversion();

@@ -57,7 +57,7 @@ void CheckBalance(const char* t, int32_t n) {
 
 class CellReader {
  public:
-  CellReader(DisplayMetrics& display, const char* text, int32_t length) : dc(display), t_(text), n_(length) {
+  CellReader(const char* text, int32_t length) : t_(text), n_(length) {
     regular_ = dc.style.TheTypeStyles[0];
     smaller_ = regular_;
     smaller_.size = eGetSmallerSize(dc, regular_.size);
@@ -88,7 +88,9 @@ class CellReader {
  private:
   enum class Want { None, Parens, Braces, Differential, Operand };
 
-  DisplayMetrics& dc;  // the styles and screen resolution the cell is read with
+  // The styles and screen resolution the cell is read with: the process's, which every context
+  // shares; the reader measures and draws nothing.
+  mutable DrawContext dc{TheDisplayStyle};
   const char* t_;
   int32_t n_;
   std::vector<std::unique_ptr<eSimpString>> rows_;
@@ -711,6 +713,6 @@ bool LooksLikeCell(const char* text, int32_t length) {
 
 eDxMatrix* MmaCellToTree(const char* text, int32_t length) {
   if (!text || length < 0) oError(kErrBadCellText);
-  CellReader reader(Metrics, text, length);
+  CellReader reader(text, length);
   return reader.run();
 }

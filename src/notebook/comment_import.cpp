@@ -15,6 +15,7 @@
 #include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "platform/host/host.h"
+#include "typeset/display_metrics.h"
 #include "typeset/prefs.h"
 
 namespace {
@@ -29,8 +30,15 @@ VornOptions Options(bool parens) {
 
 void InstallCommentImport() {
   InstallExprConversion();
-  eHooks().vornToExpr = [](Obj** e) -> eExpr* { return VornToExpr(e, Options(false)); };
-  ClipboardSeams().vornToExpr = [](Obj** e) -> eExpr* { return VornToExpr(e, Options(true)); };
+  // The conversion reads only the type styles every context shares: it lays out nothing.
+  eHooks().vornToExpr = [](Obj** e) -> eExpr* {
+    DrawContext styles(TheDisplayStyle);
+    return VornToExpr(styles, e, Options(false));
+  };
+  ClipboardSeams().vornToExpr = [](Obj** e) -> eExpr* {
+    DrawContext styles(TheDisplayStyle);
+    return VornToExpr(styles, e, Options(true));
+  };
 }
 
 bool PasteCellIntoComment(const char* text, int32_t length) {

@@ -326,7 +326,7 @@ void FileView::resize(oPoint delta) {
 }
 
 void FileView::repaintFrameGhost(uint8_t after) {
-  if (FileViewHooks().HilitePageMarkers) FileViewHooks().HilitePageMarkers(this, after);
+  if (FileViewHooks().HilitePageMarkers) FileViewHooks().HilitePageMarkers(ViewContext(*notebook, this), this, after);
 }
 
 void FileView::activate() {

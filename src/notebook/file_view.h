@@ -117,7 +117,7 @@ struct oFileViewHooks {
       cursor;
   std::function<void(Notebook* nb, uint16_t value)> asianKeystroke;
   std::function<void(uint8_t enable)> NBMenuEnable;  // the notebook menus, this view checked
-  std::function<void(FileView* view, uint8_t show)> HilitePageMarkers;
+  std::function<void(DrawContext& dc, FileView* view, uint8_t show)> HilitePageMarkers;
   std::function<bool()> InhibitNBDrawing;  // true while printing draws the notebook
   // The collapsed leading comment of a new notebook (message 602); absent: none.
   std::function<Obj**()> NewNotebookComment;

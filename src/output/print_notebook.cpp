@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "algebra/knowledge.h"
+#include "core/assertion_log.h"
 #include "core/charset.h"
 #include "core/effects.h"
 #include "core/errors.h"
@@ -155,7 +156,14 @@ int32_t RowOfPage(int32_t page, int32_t* across) {
 
 }  // namespace
 
-uint8_t PrecalcPrinting() { return PrecalcPrinting(Metrics); }
+uint8_t PrecalcPrinting() {
+  // Measured on a context of its own and handed to the program's, which every window's context
+  // takes its page width from when the window readies it.
+  DrawContext printer(TheDisplayStyle);
+  const uint8_t isPostScript = PrecalcPrinting(printer);
+  ShareWithProgramContext(printer, kGivePageWidth);
+  return isPostScript;
+}
 
 uint8_t PrecalcPrinting(DrawContext& display) {
   oPoint size{0, 0};
@@ -287,8 +295,6 @@ void PaginateWide(DrawContext& dc, Obj** main) {
   p.totalpages = totalpageno;
 }
 
-void DrawOnePage(oGraphPort* port, int32_t page) { DrawOnePage(Metrics, port, page); }
-
 void DrawOnePage(DrawContext& dc, oGraphPort* port, int32_t page) {
   Notebook* nb = WorkingNotebook();
   if (!nb) return;
@@ -344,11 +350,11 @@ void DrawOnePageHack(oGraphPort* port, int32_t page, oPoint shift) {
     oPoint before;
     ~Back() { kept = before; }
   } back{kept, before};
-  // During a print, on the print job's own context, through its page procedure.
+  // On the print job's own context, through its page procedure: only a print lays pages out.
   if (const oPageProc& job = PrintSession().currentprintproc)
     job(port, page);
   else
-    DrawOnePage(port, page);
+    _oAssertionFailure(__FILE__, __LINE__, "DrawOnePageHack outside a print");
 }
 
 void tossintheory(Obj** theory) {
@@ -424,8 +430,6 @@ void PrintNotebook() {
   }
 }
 
-void HilitePageMarkers(FileView* view, uint8_t on) { HilitePageMarkers(Metrics, view, on); }
-
 void HilitePageMarkers(DrawContext& display, FileView* view, uint8_t on) {
   if (!view || view->pageMarkersShown == on) return;
   view->pageMarkersShown = on;
@@ -435,6 +439,8 @@ void HilitePageMarkers(DrawContext& display, FileView* view, uint8_t on) {
       display.PageWidthScreenUnits = 600;
       Pagination().PageWidth = 600;
     }
+    // The other windows wrap at the width found here too.
+    ShareWithProgramContext(display, kGivePageWidth);
   }
   const int32_t step = display.PageWidthScreenUnits;
   Obj** main = view->notebook ? MainOf(view->notebook) : nullptr;
@@ -460,7 +466,7 @@ void HilitePageMarkers(DrawContext& display, FileView* view, uint8_t on) {
 void InstallOutput() {
   RegisterPlainCommand("PrintNotebook", PrintNotebook);
   RegisterPlainCommand("DoPageSetup", DoPageSetup);
-  FileViewHooks().HilitePageMarkers = [](FileView* view, uint8_t on) { HilitePageMarkers(view, on); };
+  FileViewHooks().HilitePageMarkers = [](DrawContext& dc, FileView* view, uint8_t on) { HilitePageMarkers(dc, view, on); };
   FileViewHooks().InhibitNBDrawing = [] { return PrintMetrics().InhibitNBDrawing != 0; };
   NotebookHooks().PageBreaksOff = [] { PrintMetrics().drawPageBreaks = 0; };
   TypesetHooks().doingPrinting = [] { return PrintSession().oDoingPrinting != 0; };

@@ -34,16 +34,17 @@ oPrintMetrics& PrintMetrics();
 
 // Sets the page metrics; answers whether the printer takes PostScript.
 uint8_t PrecalcPrinting(DrawContext& display);
-uint8_t PrecalcPrinting();  // on the program's own display (Metrics)
+// The same for the page width every window wraps at (start-up, Page Setup, after a print).
+uint8_t PrecalcPrinting();
 void DoPageSetup();
 // The Print command on the active notebook view.
 void PrintNotebook();
 // The page procedure: page counts from 1.
 void DrawOnePage(DrawContext& dc, oGraphPort* port, int32_t page);
-void DrawOnePage(oGraphPort* port, int32_t page);  // on the program's own context (Metrics)
 // The page procedure with everything the page draws moved by shift (device units): for a
 // page whose port origin is not the page rectangle's corner. Printing itself needs no shift.
-// While a print is under way the page is drawn on the print job's context.
+// The page is drawn on the print job's context: outside a print nothing is drawn (an assertion
+// is logged).
 void DrawOnePageHack(oGraphPort* port, int32_t page, oPoint shift);
 // Fills dialog 847: item 3's text is a format that gets maxpagesacross.
 void InitPrintWide();
@@ -55,7 +56,6 @@ std::string ExpandHeader(const char* pattern, int32_t pageIndex, int32_t across,
                          const std::string& fileName);
 // Shows or hides the page-width marks of a notebook window (ghost ticks: drawn twice they go).
 void HilitePageMarkers(DrawContext& display, FileView* view, uint8_t on);
-void HilitePageMarkers(FileView* view, uint8_t on);  // on the program's own display (Metrics)
 // The document-font list of the active notebook for PostScript: the main and italic fonts, the
 // symbol font when the program's own is in use, and the fonts of every sized comment.
 void CollectNotebookFonts(DrawContext& display);

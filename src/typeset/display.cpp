@@ -397,6 +397,7 @@ void ShareWithProgramContext(DrawContext& dc, uint8_t what) {
   DrawContext& program = Metrics;
   if (&program == &dc) return;
   if (what & kTakePageWidth) dc.PageWidthScreenUnits = program.PageWidthScreenUnits;
+  if (what & kGivePageWidth) program.PageWidthScreenUnits = dc.PageWidthScreenUnits;
   if (what & kShareSource) {
     program.UpdatePrefs = dc.UpdatePrefs;
     program.UpdateSize = dc.UpdateSize;

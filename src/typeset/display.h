@@ -47,6 +47,7 @@ void ResetDisplay(DrawContext& dc);
 // its context (activation, painting, the pointer): the program's takes what of the window's
 // context `what` names, and the window's takes the page width printing set on the program's.
 inline constexpr uint8_t kTakePageWidth = 1;  // the window's context takes the page width
+inline constexpr uint8_t kGivePageWidth = 16;  // the program's takes the printer's page width
 inline constexpr uint8_t kShareSource = 2;    // the program's takes the display source
 inline constexpr uint8_t kShareSizePort = 4;  // the program's measures on the window's port
 inline constexpr uint8_t kShareDrawPort = 8;  // the program's draws and measures on it

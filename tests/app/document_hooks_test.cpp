@@ -1,5 +1,6 @@
 // The application's hooks on the notebook side: quitting with and without questions, the
-// emergency quit's recovery copies, printing from the launch, and a launch without documents.
+// emergency quit's recovery copies, printing from the launch, a launch without documents, and
+// the printer's page width reaching the windows.
 #include "app/document_hooks.h"
 
 #include <string>
@@ -10,8 +11,12 @@
 #include "notebook/notebook.h"
 #include "notebook/recovery.h"
 #include "notebook/session.h"
+#include "output/print_notebook.h"
+#include "output/print_session.h"
 #include "platform/app_hooks.h"
 #include "platform/event_loop.h"
+#include "platform/host/headless/headless_host.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -100,6 +105,39 @@ TEST_F(DocumentHooks, PrintingClosesOnlyTheWindowsItOpened) {
   EXPECT_EQ(printed.size(), 2u);
   EXPECT_EQ(views(), 1);
   EXPECT_TRUE(shown.empty());
+}
+
+// The page width is measured on a context of the printer's own and reaches every window's
+// context, the one in front and one readied later, each time the printer changes; a print job's
+// context measuring another printer in between leaves the windows as they were.
+TEST_F(DocumentHooks, ThePrintersPageWidthReachesEveryWindow) {
+  ScopedValue<int32_t> screen(TheDisplayStyle.oScreenSixteenPoints, 16);
+  auto& host = static_cast<oHeadlessHost&>(oHost());
+  FileView* a = DoNewNotebook();
+  FileView* b = DoNewNotebook();
+  ASSERT_NE(a, b);
+  auto width = [](FileView* v) { return ViewContext(*v->notebook, v).PageWidthScreenUnits; };
+  const struct {
+    bool service;
+    int32_t expected;  // 468 points at 72 dpi without a service; 1950 dots at 300 dpi with it
+  } cases[] = {{false, 468}, {true, 465}, {false, 468}};
+  for (const auto& c : cases) {
+    host.printAvailable = c.service;
+    ResetPrintSession();  // no printer remembered from the case before
+    PrecalcPrinting();
+    EXPECT_EQ(width(b), c.expected) << "the window in front, service " << c.service;
+    EXPECT_EQ(width(a), c.expected) << "the window behind, service " << c.service;
+  }
+  host.printAvailable = true;
+  ResetPrintSession();
+  {
+    DrawContext job(TheDisplayStyle);
+    PrecalcPrinting(job);
+    EXPECT_EQ(job.PageWidthScreenUnits, 465);
+  }
+  EXPECT_EQ(width(a), 468);
+  EXPECT_EQ(width(b), 468);
+  ResetPrintSession();
 }
 
 TEST_F(DocumentHooks, ALaunchWithoutDocumentsShowsTheOpenDialog) {

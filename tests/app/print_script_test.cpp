@@ -138,11 +138,11 @@ class PrintScript : public LoopTest {
     FileView* view = Session.NBViewList;
     ASSERT_TRUE(w != nullptr && view != nullptr);
     ASSERT_TRUE(host.dumpWindow(w, dir_ + "/marks-shown.png"));
-    // As the window's own repaints do it: on its port.
+    // As the window's own repaints do it: on its port, through the window's hook.
     mSetThePort(view);
-    HilitePageMarkers(view, 0);
+    view->repaintFrameGhost(0);
     ASSERT_TRUE(host.dumpWindow(w, dir_ + "/marks-hidden.png"));
-    HilitePageMarkers(view, 1);
+    view->repaintFrameGhost(1);
     mResetThePort();
     ASSERT_TRUE(host.dumpWindow(w, dir_ + "/marks-again.png"));
   }
