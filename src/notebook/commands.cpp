@@ -62,8 +62,9 @@ bool CodeCommand(int32_t code, bool application) {
 }
 
 void ToggleSetting(uint8_t Prefs::*field) {
-  if (WorkingPrefs() == nullptr) return;
-  WorkingPrefs()->*field = WorkingPrefs()->*field ? 0 : 1;
+  Prefs* prefs = WorkingPrefs();
+  if (prefs == nullptr) return;
+  prefs->*field = prefs->*field ? 0 : 1;
   PrefsChanged();
 }
 

@@ -35,6 +35,7 @@
 #include "algebra/knowledge_effects.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
 #include "platform/dialog_engine.h"
@@ -218,7 +219,7 @@ void DeleteMarked() {
   }
 }
 
-void do1manip(Notebook& nb, ManipFunction fn, Sel* entry, int32_t code) {
+void do1manip(Notebook& nb, oPane* view, ManipFunction fn, Sel* entry, int32_t code) {
   Obj** o = entry->obj;
   uint32_t w = entry->where;
   Obj** statement = GetObjProp(o);
@@ -245,7 +246,7 @@ void do1manip(Notebook& nb, ManipFunction fn, Sel* entry, int32_t code) {
     // macros' "select the whole equation", a typed key) then works on the equation instead of
     // starting a new statement below it.
     Select(nb, SubObj(o, 0), kWhole);
-    DeSizeNDraw(o);
+    DeSizeNDraw(nb, view, o);
     return;
   }
   Obj** result = nullptr;
@@ -270,9 +271,9 @@ void do1manip(Notebook& nb, ManipFunction fn, Sel* entry, int32_t code) {
     Select(nb, n, w);
   else
     Select(nb, n, kWhole);
-  DeSizeObj(n);
+  DeSizeObj(nb, view, n);
   ChangeNotebook(nb);
-  DeSizeNDraw(GetObjProp(n));
+  DeSizeNDraw(nb, view, GetObjProp(n));
 }
 
 }  // namespace
@@ -390,7 +391,7 @@ void SingleManipulate(Notebook& nb, oPane* view, ManipFunction fn, int32_t code)
   sLastUnchanged = false;
   int16_t err = oCatchError([&] {
     MakeConclusions(nb, saved.data(), nullptr, 0, 0);
-    for (int32_t i = 0; saved[static_cast<size_t>(i)].obj; i++) do1manip(nb, fn, &saved[static_cast<size_t>(i)], code);
+    for (int32_t i = 0; saved[static_cast<size_t>(i)].obj; i++) do1manip(nb, view, fn, &saved[static_cast<size_t>(i)], code);
     ElimConclusions(nb.sel);
     bool allRemoved = Session.sNProps > 0;
     for (int32_t j = 0; j < Session.sNProps; j++) allRemoved = allRemoved && sEliminate[j];
@@ -404,7 +405,7 @@ void SingleManipulate(Notebook& nb, oPane* view, ManipFunction fn, int32_t code)
     oError(err);
   }
   ResumeApplying(nb);
-  if (Session.sNProps > 1) DeDrawNotebook(&nb);
+  if (Session.sNProps > 1) RepaintViews(nb);
   HiliteSel(nb, view, 1);
   ScrollToCurrentSel(nb, view);
 }

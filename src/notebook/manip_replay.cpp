@@ -431,9 +431,9 @@ bool ReManipulateInstant(Obj** con) {
   }
   if (MainTheory) CheckReMiniCompile();
   HiliteSel(0);
-  if (WorkingSel())
-    for (int32_t i = 0; WorkingSel()[i].obj; i++)
-      if (GetObjProp(WorkingSel()[i].obj) == con) WorkingSel()[i] = Sel{con, kWhole};
+  if (Sel* sel = WorkingSel())
+    for (int32_t i = 0; sel[i].obj; i++)
+      if (GetObjProp(sel[i].obj) == con) sel[i] = Sel{con, kWhole};
   std::vector<Sel> saved(kSelPairs);
   SaveSel(saved.data());
   ZeroTheSel();

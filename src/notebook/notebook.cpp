@@ -34,6 +34,7 @@
 #include "notebook/notebook_hooks.h"
 #include "notebook/owed_layout.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "platform/popup_menu.h"
 #include "platform/scroll_pane.h"
@@ -714,6 +715,57 @@ int32_t ResizeToPort(DrawContext& dc, oMeasurePort* port, Notebook* nb) {
   return m;
 }
 
+ShownTheory ShownTheoryOf(Notebook& nb, oPane* view) {
+  ShownTheory shown;
+  shown.mainTheory = nb.mainTheory;
+  shown.view = view;
+  shown.prefs = &nb.prefs;
+  if (nb.viewCount > 0) {
+    int32_t i = 0;
+    while (i < nb.viewCount && nb.views[i] != view) ++i;
+    shown.dc = &ViewContext(nb, i < nb.viewCount ? view : nullptr);
+  }
+  return shown;
+}
+
+void RepaintShown(Notebook& nb, const ShownTheory& shown) {
+  for (const ShownTheory::Repaint& r : shown.repaints)
+    for (int32_t i = 0; i < nb.viewCount; ++i) InvalidateView(nb.views[i], r.whole ? nullptr : &r.area);
+}
+
+void DeSizeObj(Notebook& nb, oPane* view, Obj** node) {
+  ShownTheory shown = ShownTheoryOf(nb, view);
+  DeSizeShown(shown, node);
+  RepaintShown(nb, shown);
+}
+
+void DeDrawObj(Notebook& nb, oPane* view, Obj** node) {
+  ShownTheory shown = ShownTheoryOf(nb, view);
+  DeDrawShown(shown, node);
+  RepaintShown(nb, shown);
+}
+
+void DeSizeNDraw(Notebook& nb, oPane* view, Obj** node) {
+  ShownTheory shown = ShownTheoryOf(nb, view);
+  DeSizeNDrawShown(shown, node);
+  RepaintShown(nb, shown);
+}
+
+void RepaintViews(Notebook& nb) { InvalidateViews(&nb); }
+
+namespace {
+// The engine changed a statement of the notebook its event works on: the notebook hands the
+// typesetter its main theory, the event's view with the view's own context and its
+// preferences. Outside every event only the cached boxes and pictures are dropped.
+void ResizeForEngine(void (*step)(ShownTheory& shown, Obj** node), Obj** node) {
+  Notebook* nb = WorkingNotebook();
+  ShownTheory shown = nb ? ShownTheoryOf(*nb, WorkingView()) : ShownTheory{};
+  if (node) step(shown, node);
+  else DeSizeTheory(shown);
+  if (nb) RepaintShown(*nb, shown);
+}
+}  // namespace
+
 // ---- start state and hooks ----------------------------------------------------------------
 
 void InstallNotebookHooks() {
@@ -721,6 +773,9 @@ void InstallNotebookHooks() {
   oTheoryHooks& t = TheoryHooks();
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
   t.DeclarationInserted = [](Obj** decl) { UndoSaveDeclarationIns(decl); };
+  t.DeSizeObj = [](Obj** o) { ResizeForEngine(DeSizeShown, o); };
+  t.DeDrawObj = [](Obj** o) { ResizeForEngine(DeDrawShown, o); };
+  t.DeSizeNotebook = [] { ResizeForEngine(nullptr, nullptr); };
   t.ConstantName = [](int32_t kind) -> std::string {
     if (!WorkingPrefs()) return kind == oKind::Real ? "c" : (kind == oKind::Integer ? "n" : "k");
     return kind == oKind::Real ? WorkingPrefs()->realConstName

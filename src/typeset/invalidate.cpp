@@ -12,6 +12,7 @@
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
+#include "typeset/shown_theory.h"
 #include "typeset/size_draw.h"
 #include "typeset/typeset_hooks.h"
 #include "typeset/zone.h"
@@ -39,6 +40,21 @@ void InvalidateViews(Notebook* nb, const oZone* area) {
   for (int32_t i = 0; i < n; ++i) h.invalidateView(nb, i, area);
 }
 
+// The active notebook as the hooks tell it, for callers that hand no notebook yet: sizing runs
+// on dc.
+ShownTheory ShownThroughHooks(DrawContext& dc, Notebook* nb) {
+  ShownTheory shown;
+  shown.mainTheory = MainTheoryOf(nb);
+  shown.dc = &dc;
+  shown.view = ActiveViewPort();
+  if (nb && TypesetHooks().notebookPrefs) shown.prefs = TypesetHooks().notebookPrefs(nb);
+  return shown;
+}
+
+void RepaintThroughHooks(Notebook* nb, const ShownTheory& shown) {
+  for (const ShownTheory::Repaint& r : shown.repaints) InvalidateViews(nb, r.whole ? nullptr : &r.area);
+}
+
 void DropPixCache(Obj** node) {
   if (ExprHooks().DePxCache) ExprHooks().DePxCache(node);
 }
@@ -46,6 +62,8 @@ void DropPixCache(Obj** node) {
 bool ZoneEmpty(const oZone& z) { return z.bottom <= z.top || z.right <= z.left; }
 
 void ClearBits(Obj** n, uint8_t bits) { (*n)->flags &= static_cast<uint8_t>(~bits); }
+
+void ChangeTree(Obj** node);
 
 struct ChainEntry {
   Obj** node;
@@ -117,9 +135,8 @@ bool SizeStatementInPlace(DrawContext& dc, Obj** main, const ChainEntry& entry, 
 // The strip of the views to repaint after statement index of theory (lying at theoryAt) changed:
 // across its row when it only widened, from its row down when rows below may have moved. The
 // statements from index on are marked as not drawn.
-oZone TheoryStrip(Obj** theory, const oZone& theoryAt, int32_t index, uint8_t acrossRow) {
+oZone TheoryStrip(oGraphPort* view, Obj** theory, const oZone& theoryAt, int32_t index, uint8_t acrossRow) {
   ClearBits(theory, kFlagDrawn);
-  oGraphPort* view = ActiveViewPort();
   const oZone V = view ? view->portZone : oZone{};
   oZone Z = theoryAt;
   Obj** S = index < (*theory)->count ? SubObj(theory, index) : nullptr;
@@ -146,20 +163,19 @@ oZone TheoryStrip(Obj** theory, const oZone& theoryAt, int32_t index, uint8_t ac
 
 }  // namespace
 
-void DeDrawObj(DrawContext& dc, Obj** node) {
+void DeDrawShown(ShownTheory& shown, Obj** node) {
   if (node == nullptr) {
     _oAssertionFailure(__FILE__, __LINE__, "obj");
     return;
   }
   ClearBits(node, kFlagDrawn);
-  Notebook* nb = ActiveNb();
-  if (nb) {
-    if (node == MainTheoryOf(nb)) {
-      InvalidateViews(nb, nullptr);
+  if (shown.mainTheory && shown.dc) {
+    if (node == shown.mainTheory) {
+      shown.repaintAll();
     } else {
-      SettWhere(dc, node);
-      const oZone z = dc.tWhere;
-      if (!ZoneEmpty(z)) InvalidateViews(nb, &z);
+      SettWhere(*shown.dc, node);
+      const oZone z = shown.dc->tWhere;
+      if (!ZoneEmpty(z)) shown.repaint(z);
     }
   }
   bool declaration = false;
@@ -168,21 +184,34 @@ void DeDrawObj(DrawContext& dc, Obj** node) {
     if (IsCached(n)) DropPixCache(n);
   }
   if (declaration) {
-    DeSizeNotebook(nb);
+    DeSizeTheory(shown);
     if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
   }
 }
 
+void DeDrawObj(DrawContext& dc, Obj** node) {
+  Notebook* nb = ActiveNb();
+  ShownTheory shown = ShownThroughHooks(dc, nb);
+  DeDrawShown(shown, node);
+  RepaintThroughHooks(nb, shown);
+}
+
 void DeSizeObj(DrawContext& dc, Obj** node) {
+  Notebook* nb = ActiveNb();
+  ShownTheory shown = ShownThroughHooks(dc, nb);
+  DeSizeShown(shown, node);
+  RepaintThroughHooks(nb, shown);
+}
+
+void DeSizeShown(ShownTheory& shown, Obj** node) {
   if (node == nullptr) {
     _oAssertionFailure(__FILE__, __LINE__, "start");
     return;
   }
-  DeDrawObj(dc, node);
+  DeDrawShown(shown, node);
   Obj** parent = (*node)->parent;
   if (parent && (*parent)->type == oKind::Table && (*node)->index == 1) return;
-  Notebook* active = ActiveNb();
-  Obj** activeMain = MainTheoryOf(active);
+  Obj** activeMain = shown.mainTheory;
   const bool mainWasSized = activeMain && ((*activeMain)->flags & kFlagSizeValid);
   // Every node from this one up to the root, however deep: only they are sized again, so an
   // edit deep in a statement costs its depth, never the length of the notebook.
@@ -192,13 +221,12 @@ void DeSizeObj(DrawContext& dc, Obj** node) {
     chain.push_back(ChainEntry{p, ObjZone(p)});
   }
   const auto n = static_cast<int32_t>(chain.size());
-  Notebook* nb = ActiveNb();
-  oGraphPort* view = ActiveViewPort();
-  if (!view || !nb) return;
-  Obj** main = MainTheoryOf(nb);
-  if (!main) return;
+  oGraphPort* view = shown.view;
+  Obj** main = shown.mainTheory;
+  if (!view || !main || !shown.dc) return;
+  DrawContext& dc = *shown.dc;
   const int32_t left = ObjZone(main).left, top = ObjZone(main).top;
-  if (TypesetHooks().notebookPrefs) SetUpdatePrefs(dc, TypesetHooks().notebookPrefs(nb));
+  if (shown.prefs) SetUpdatePrefs(dc, shown.prefs);
   SetSizePort(dc, view);
   // A statement that keeps its height is sized alone: re-sizing the whole theory for it would
   // make every edit, and every replay, cost the length of the notebook.
@@ -267,7 +295,7 @@ void DeSizeObj(DrawContext& dc, Obj** node) {
     if (DrawsLeftToRight(P)) {
       if (bottomChanged) {
         if (linked) redrawAncestor(k + 1);
-        else DeDrawObj(dc, P);
+        else DeDrawShown(shown, P);
         break;
       }
       if (rightChanged) {
@@ -280,22 +308,29 @@ void DeSizeObj(DrawContext& dc, Obj** node) {
       }
     } else if (IsProp(e)) {
       const oZone theoryAt = linked ? whereOf(k + 1) : WhereOf(dc, P);
-      if (rightChanged) repaint(TheoryStrip(P, theoryAt, (*e)->index, 1));
-      if (bottomChanged) repaint(TheoryStrip(P, theoryAt, (*e)->index, 0));
+      if (rightChanged) repaint(TheoryStrip(view, P, theoryAt, (*e)->index, 1));
+      if (bottomChanged) repaint(TheoryStrip(view, P, theoryAt, (*e)->index, 0));
     } else if (rightChanged || bottomChanged) {
       if (linked) redrawAncestor(k + 1);
-      else DeDrawObj(dc, P);
+      else DeDrawShown(shown, P);
     }
   }
-  if (dirtyAll) InvalidateViews(nb, nullptr);
-  else if (!ZoneEmpty(dirty)) InvalidateViews(nb, &dirty);
+  if (dirtyAll) shown.repaintAll();
+  else if (!ZoneEmpty(dirty)) shown.repaint(dirty);
+}
+
+void DeDrawShownTheory(ShownTheory& shown, Obj** theory, int32_t index, uint8_t acrossRow) {
+  if (!shown.dc) return;
+  SettWhere(*shown.dc, theory);
+  // Every view of the notebook shows the theory, so every view gets the strip.
+  shown.repaint(TheoryStrip(shown.view, theory, shown.dc->tWhere, index, acrossRow));
 }
 
 void DeDrawTheory(DrawContext& dc, Obj** theory, int32_t index, uint8_t acrossRow) {
-  SettWhere(dc, theory);
-  // Every view of the notebook shows the theory, so every view gets the strip.
-  const oZone Z = TheoryStrip(theory, dc.tWhere, index, acrossRow);
-  InvalidateViews(ActiveNb(), &Z);
+  Notebook* nb = ActiveNb();
+  ShownTheory shown = ShownThroughHooks(dc, nb);
+  DeDrawShownTheory(shown, theory, index, acrossRow);
+  RepaintThroughHooks(nb, shown);
 }
 
 namespace {
@@ -376,15 +411,33 @@ void LiteDeSizeBelowRoot(Obj** node, Obj*** top, oZone* topWhere) {
   *top = reached;
 }
 
+void DeSizeShownStatementAt(ShownTheory& shown, Obj** statement, const oZone& drawnAt) {
+  if (ZoneEmpty(drawnAt)) shown.repaintAll();
+  else shown.repaint(drawnAt);
+  DeSizeShown(shown, statement);
+}
+
 void DeSizeStatementAt(DrawContext& dc, Obj** statement, const oZone& drawnAt) {
   Notebook* nb = ActiveNb();
-  if (ZoneEmpty(drawnAt)) InvalidateViews(nb, nullptr);
-  else InvalidateViews(nb, &drawnAt);
-  DeSizeObj(dc, statement);
+  ShownTheory shown = ShownThroughHooks(dc, nb);
+  DeSizeShownStatementAt(shown, statement, drawnAt);
+  RepaintThroughHooks(nb, shown);
 }
 
 void DeSizeNDraw(DrawContext& dc, Obj** node) {
-  oGraphPort* view = ActiveViewPort();
+  Notebook* nb = ActiveNb();
+  ShownTheory shown = ShownThroughHooks(dc, nb);
+  DeSizeNDrawShown(shown, node);
+  RepaintThroughHooks(nb, shown);
+}
+
+void DeSizeNDrawShown(ShownTheory& shown, Obj** node) {
+  oGraphPort* view = shown.view;
+  if (!shown.dc) {
+    DeSizeShown(shown, node);
+    return;
+  }
+  DrawContext& dc = *shown.dc;
   ScopedValue<oZone> area(dc.VisDrawArea);
   ScopedValue<int32_t> style(dc.tParenStyle);
   Obj** A = node;
@@ -403,7 +456,7 @@ void DeSizeNDraw(DrawContext& dc, Obj** node) {
     SettWhere(dc, A);
     old = dc.tWhere;
   }
-  DeSizeObj(dc, node);
+  DeSizeShown(shown, node);
   if (!view) return;
   SettWhere(dc, A);
   const oZone N = dc.tWhere;
@@ -465,6 +518,23 @@ void ChangeAll(Notebook* nb) {
   if (Obj** main = MainTheoryOf(nb)) ChangeTree(main);
 }
 }  // namespace
+
+void DeSizeUnshown(Obj** node) {
+  ShownTheory none;
+  DeSizeShown(none, node);
+}
+
+void DeDrawUnshown(Obj** node) {
+  ShownTheory none;
+  DeDrawShown(none, node);
+}
+
+void DeSizeTheory(ShownTheory& shown) {
+  if (!shown.mainTheory) return;
+  if (shown.dc) shown.repaintAll();
+  dpn(shown.mainTheory);
+  ChangeTree(shown.mainTheory);
+}
 
 void DeSizeNotebook(Notebook* nb) {
   if (nb == nullptr) return;

@@ -22,6 +22,7 @@
 #include "typeset/invalidate.h"
 #include "typeset/prefs.h"
 #include "typeset/sentence.h"
+#include "typeset/shown_theory.h"
 #include "typeset/size_draw.h"
 #include "typeset/statement_hooks.h"
 #include "typeset/theory_layout.h"
@@ -450,13 +451,11 @@ void ConnectTheoryDisplay() {
   auto fill = [](auto& hook, auto fn) {
     if (!hook) hook = fn;
   };
-  // The expression layer asks with no context at hand: these answer on the display globals.
-  fill(h.DeSizeObj, [](Obj** o) { DeSizeObj(Metrics, o); });
-  fill(h.DeDrawObj, [](Obj** o) { DeDrawObj(Metrics, o); });
-  fill(h.DeSizeNotebook, [] {
-    auto& th = TypesetHooks();
-    if (Notebook* nb = th.activeNotebook ? th.activeNotebook() : nullptr) DeSizeNotebook(nb);
-  });
+  // Until the notebook layer hands over its notebook (InstallNotebookHooks sets these), a
+  // changed statement has no view to be sized for: its cached boxes and pictures are dropped.
+  fill(h.DeSizeObj, DeSizeUnshown);
+  fill(h.DeDrawObj, DeDrawUnshown);
+  fill(h.DeSizeNotebook, [] {});
   fill(h.MeasureName, [](Obj** name, int32_t level, oGraphPort* port, oZone* zone) {
     MeasureNameAt(Metrics, name, level, port, zone);
   });

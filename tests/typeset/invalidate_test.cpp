@@ -6,6 +6,7 @@
 
 #include "typeset/invalidate.h"
 #include "typeset/display_metrics.h"
+#include "typeset/shown_theory.h"
 #include "typeset_fixture.h"
 
 namespace {
@@ -135,6 +136,63 @@ TEST_F(InvalidateTest, TallerRepaintsToTheBottom) {
   DeSizeObj(SubObj(eq, 0));
   EXPECT_TRUE(Has("0:0,58,500,400"));
   EXPECT_TRUE(Has("1:0,58,500,400"));
+}
+
+// A notebook that hands the typesetter its main theory, view, context and preferences is asked
+// nothing through the hooks, and gets back, in order, the areas the hooks' path repaints in
+// each view: for a leaf that keeps its size, one that widens its row, a subtree that grows
+// taller, and a declaration (the whole notebook, its statements to be sized again).
+TEST_F(InvalidateTest, HandedNotebookGathersWhatTheHooksRepaint) {
+  struct Case {
+    const char* name;
+    uint8_t kind;
+    void (*edit)(Obj** statement);
+  };
+  const Case cases[] = {
+      {"same size", 'A', [](Obj** s) { std::strcpy(LeafText(SubObj(SubObj(s, 0), 0)), "b"); }},
+      {"wider", 'A', [](Obj** s) { std::strcpy(LeafText(SubObj(SubObj(s, 0), 0)), "abc"); }},
+      {"taller", 'A', [](Obj** s) { SetObj(SubObj(s, 0), 0, E("a/b")); }},
+      {"declaration", 'V', [](Obj** s) { std::strcpy(LeafText(SubObj(SubObj(s, 0), 0)), "b"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> gathered[2];
+    for (int pass = 0; pass < 2; ++pass) {
+      while ((*main)->count > 2) DeleteObj(main, 2, 3);
+      Obj** s = AddStatement(c.kind, E("a=c"));
+      AddStatement('A', E("z"));
+      DeSizeDown(main);
+      Lay();
+      c.edit(s);
+      Obj** changed = SubObj(SubObj(s, 0), 0);
+      if (pass == 0) {
+        DeSizeObj(changed);
+        for (const std::string& a : areas)
+          if (a.compare(0, 2, "0:") == 0) gathered[0].push_back(a.substr(2));
+      } else {
+        auto& h = TypesetHooks();
+        const oTypesetHooks saved = h;
+        h.activeNotebook = nullptr;
+        h.activeView = nullptr;
+        h.notebookMainTheory = nullptr;
+        h.notebookPrefs = nullptr;
+        ShownTheory shown{main, &Metrics, &port, &prefs, {}};
+        DeSizeShown(shown, changed);
+        h = saved;
+        EXPECT_TRUE(areas.empty());
+        for (const ShownTheory::Repaint& r : shown.repaints) {
+          char buf[64];
+          if (r.whole) std::snprintf(buf, sizeof buf, "all");
+          else std::snprintf(buf, sizeof buf, "%d,%d,%d,%d", r.area.left, r.area.top, r.area.right, r.area.bottom);
+          gathered[1].push_back(buf);
+        }
+      }
+      EXPECT_TRUE((*changed)->flags & kFlagSizeValid);
+      EXPECT_TRUE((*main)->flags & kFlagSizeValid);
+    }
+    EXPECT_FALSE(gathered[0].empty());
+    EXPECT_EQ(gathered[1], gathered[0]);
+  }
 }
 
 TEST_F(InvalidateTest, TableSlotOneResizesNothing) {
