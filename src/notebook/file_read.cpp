@@ -616,19 +616,12 @@ void ReadInObj(NotebookReader& in) {
 }
 
 void SettleReadNotebook() {
-  // PrefsChanged throws away every size, then sizes the notebook for its view to scroll to the
-  // selection. Nothing that a size depends on changes after that, so with one view those sizes
-  // are kept and the view is only marked for drawing again. Without preferences PrefsChanged
-  // does nothing, and with several views each was sized for its own pane: then the sizes are
-  // thrown away here, as before.
-  const bool sized = WorkingPrefs() != nullptr;
-  PrefsChanged();
-  if (WorkingNotebook() != nullptr) {
-    if (sized && WorkingNotebook()->viewCount <= 1)
-      DeDrawNotebook(WorkingNotebook());
-    else
-      DeSizeNotebook(WorkingNotebook());
-  }
+  // The preferences read with the statements take effect and every size goes: the statements
+  // read have none yet, and the window that shows the notebook sizes what it shows (a long
+  // notebook only in part, deferred_layout.h). Nothing is sized here for a view that is
+  // working during the reading either: it would only scroll to the last statement read, a
+  // selection dropped right after.
+  if (Notebook* nb = WorkingNotebook()) PrefsRead(*nb);
   ZeroTheSel();
 }
 
