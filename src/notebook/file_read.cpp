@@ -54,6 +54,9 @@ NotebookReader* typingReader = nullptr;
 struct TypedText {
   // The last record made new statements ('A', 'H', 'I'), which the text typed next goes into.
   bool fresh = false;
+  // The last record made a declaration ('V'): its text may be built at once, and is typed as
+  // before when it cannot be.
+  bool declaration = false;
   std::vector<Obj**> statements;  // those statements, found when the first character is typed
   std::string text;               // what was typed since, as it stood (continuations included)
   // A statement's text read to be built at once: as read, and without line continuations.
@@ -535,14 +538,19 @@ void InterpText(NotebookReader& in) {
           Interp1Escape(in, &saved[k]);
         }
       }
-      if (record) typed.fresh = selector == 'A' || selector == 'H' || selector == 'I';
+      if (record) {
+        typed.fresh = selector == 'A' || selector == 'H' || selector == 'I';
+        typed.declaration = selector == 'V';
+      }
     } else if (c == kEnd) {
       KeepUnbuiltStatements(typed);
       break;
-    } else if (typed.fresh && typed.capture == nullptr && BuildAtOnce(stream, typed, c, lines)) {
+    } else if ((typed.fresh || typed.declaration) && typed.capture == nullptr && BuildAtOnce(stream, typed, c, lines)) {
       // The statement's whole text is read and built.
       typed.fresh = false;
+      typed.declaration = false;
     } else {
+      typed.declaration = false;
       if (typed.fresh && typed.capture == nullptr) {
         // The first character typed into the statements the last record made.
         Sel* const sel = WorkingSel();
