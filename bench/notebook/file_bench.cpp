@@ -1,9 +1,9 @@
 // Reading, writing and disposing notebooks of 2,000, 16,000 and 64,000 statements (assumptions
 // with a short equation, a rule and a declaration in every ten). Each should grow linearly, and
 // reading should run at least half as fast as writing the same file. Reading is measured twice:
-// with the notebook's view active (the reading then also sizes the notebook), and as opening a
-// file reads (no view active while the text is typed in), and once more beside writing it in
-// the same iterations.
+// with the notebook's view active, and as opening a file reads (no view active while the text
+// is typed in); neither sizes the notebook, which is the window's business when it shows it.
+// And once more beside writing it in the same iterations.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -82,7 +82,7 @@ struct FileBench {
   }
   // Reads as opening a file does: the file view clears the active views while the text is
   // typed in and sizes the notebook once, when it shows the window. Read above keeps the view
-  // active, so the reading also sizes the whole notebook to scroll to the selection.
+  // active, as a reading into a shown notebook would.
   int16_t ReadAsOpened(const std::string& text) {
     oPane* active = Session.ActiveView;
     oPane* front = Session.ActiveNBView;

@@ -54,6 +54,9 @@ NotebookReader* typingReader = nullptr;
 struct TypedText {
   // The last record made new statements ('A', 'H', 'I'), which the text typed next goes into.
   bool fresh = false;
+  // The last record made a declaration ('V'): its text may be built at once, and is typed as
+  // before when it cannot be.
+  bool declaration = false;
   std::vector<Obj**> statements;  // those statements, found when the first character is typed
   std::string text;               // what was typed since, as it stood (continuations included)
   // A statement's text read to be built at once: as read, and without line continuations.
@@ -543,14 +546,19 @@ void InterpText(NotebookReader& in) {
           Interp1Escape(in, &saved[k]);
         }
       }
-      if (record) typed.fresh = selector == 'A' || selector == 'H' || selector == 'I';
+      if (record) {
+        typed.fresh = selector == 'A' || selector == 'H' || selector == 'I';
+        typed.declaration = selector == 'V';
+      }
     } else if (c == kEnd) {
       KeepUnbuiltStatements(typed);
       break;
-    } else if (typed.fresh && typed.capture == nullptr && BuildAtOnce(stream, typed, c, lines)) {
+    } else if ((typed.fresh || typed.declaration) && typed.capture == nullptr && BuildAtOnce(stream, typed, c, lines)) {
       // The statement's whole text is read and built.
       typed.fresh = false;
+      typed.declaration = false;
     } else {
+      typed.declaration = false;
       if (typed.fresh && typed.capture == nullptr) {
         // The first character typed into the statements the last record made.
         Sel* const sel = WorkingSel();
@@ -624,19 +632,12 @@ void ReadInObj(NotebookReader& in) {
 }
 
 void SettleReadNotebook() {
-  // PrefsChanged throws away every size, then sizes the notebook for its view to scroll to the
-  // selection. Nothing that a size depends on changes after that, so with one view those sizes
-  // are kept and the view is only marked for drawing again. Without preferences PrefsChanged
-  // does nothing, and with several views each was sized for its own pane: then the sizes are
-  // thrown away here, as before.
-  const bool sized = WorkingPrefs() != nullptr;
-  PrefsChanged();
-  if (WorkingNotebook() != nullptr) {
-    if (sized && WorkingNotebook()->viewCount <= 1)
-      DeDrawNotebook(WorkingNotebook());
-    else
-      DeSizeNotebook(WorkingNotebook());
-  }
+  // The preferences read with the statements take effect and every size goes: the statements
+  // read have none yet, and the window that shows the notebook sizes what it shows (a long
+  // notebook only in part, deferred_layout.h). Nothing is sized here for a view that is
+  // working during the reading either: it would only scroll to the last statement read, a
+  // selection dropped right after.
+  if (Notebook* nb = WorkingNotebook()) PrefsRead(*nb);
   ZeroTheSel();
 }
 

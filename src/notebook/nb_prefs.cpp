@@ -209,7 +209,11 @@ void TakeNotebookPrefs(Notebook& nb) {
   }
 }
 
-void PrefsChanged(Notebook& nb, oPane* view) {
+namespace {
+
+// scroll: the views are sized again at once and the event's view scrolls to the selection;
+// otherwise the sizes are only thrown away, for whoever shows the notebook next.
+void ApplyPrefs(Notebook& nb, oPane* view, bool scroll) {
   Prefs* p = &nb.prefs;
   AutoSimplifyMode = p->autoSimplify;
   Session.AutoCasingMode = p->autoCasing;
@@ -219,12 +223,18 @@ void PrefsChanged(Notebook& nb, oPane* view) {
   TakeNotebookPrefs(nb);
   DeSizeNotebook(&nb);
   NBMAYBE(InvalidatePalette);
-  ScrollToCurrentSel(nb, view);
+  if (scroll) ScrollToCurrentSel(nb, view);
   NBMAYBE(DeDrawAllGraphs);
   ChangeNotebook(nb);
   ActualizePrefs(nb);
   NBMAYBE(DrawToggleModeButtons);
 }
+
+}  // namespace
+
+void PrefsChanged(Notebook& nb, oPane* view) { ApplyPrefs(nb, view, true); }
+
+void PrefsRead(Notebook& nb) { ApplyPrefs(nb, nullptr, false); }
 
 void PrefsChanged() {
   if (Notebook* nb = WorkingNotebook()) PrefsChanged(*nb, WorkingView());

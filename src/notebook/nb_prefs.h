@@ -27,6 +27,11 @@ void ActualizePrefs();
 // follow them, the notebook is laid out again and marked changed.
 void PrefsChanged(Notebook& nb, oPane* view);
 void PrefsChanged();
+// nb's preferences were just read with its statements: the same, except that nothing is sized
+// or scrolled. The selection a reading ends at is the last statement read, which opening does
+// not show; sizing the notebook to scroll there cost a whole sizing of it, and the window that
+// shows it sizes what it shows anyway.
+void PrefsRead(Notebook& nb);
 // nb's preferences, just changed, become the display source of the context of each of its views
 // (and of the program's context, display.h).
 void TakeNotebookPrefs(Notebook& nb);

@@ -2,7 +2,9 @@
 //
 // The text is read as typing reads it: every step below is what the key handlers do for the
 // character (new_leaves.cpp: DoNewOp, DoPrecedentOp, InsertOp, EncloseInOp, DoCloseParen, the
-// leaves of DoSomethingElse), done on a small tree of indexes instead of records, with no
+// leaves of DoSomethingElse and AttachLeaf's implicit product; key_handlers.cpp: a bracket after
+// a name, which calls a function the declarations read so far declare, or opens a square root
+// or an absolute value), done on a small tree of indexes instead of records, with no
 // selection, journal or session to keep up at every character. The tree is made into records
 // once, at the end, with the constructors typing uses. Where typing would do something this
 // builder does not follow, it gives up before touching the statement.
@@ -19,8 +21,10 @@
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
+#include "expr/variables.h"
 #include "notebook/key_edit.h"
 #include "notebook/key_handlers.h"
+#include "notebook/keystrokes.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
 
@@ -53,8 +57,8 @@ class Builder {
  public:
   // The vectors are the caller's, kept from one statement to the next for their room: a file
   // has thousands of statements.
-  Builder(const std::string& text, std::vector<Node>& nodes, std::vector<Obj**>& made)
-      : text_(text), nodes_(nodes), made_(made) {
+  Builder(Obj** statement, const std::string& text, std::vector<Node>& nodes, std::vector<Obj**>& made)
+      : statement_(statement), text_(text), nodes_(nodes), made_(made) {
     nodes_.clear();
     nodes_.push_back(Node{});
   }
@@ -126,7 +130,8 @@ class Builder {
     const uint8_t c = nodes_[child].kind;
     const uint8_t p = nodes_[parent].kind;
     if (c == oKind::Parens) return true;
-    if (p == oKind::Quotient) return false;
+    if (p == oKind::Quotient || p == oKind::SquareRoot || p == oKind::Abs) return false;
+    if (p == oKind::Call && nodes_[child].prev != kNoNode) return true;
     if ((p == oKind::Power || p == oKind::Subscript) && nodes_[child].prev != kNoNode) return false;
     return GetPreced(c) <= GetPreced(p);
   }
@@ -135,12 +140,20 @@ class Builder {
   // The operator of kind typed with the caret after x: a new placeholder as its operand, found
   // where the precedences put it (DoPrecedentOp). Returns the placeholder; kNoNode when typing
   // would go up to the statement itself.
-  int32_t PrecedentOp(int32_t x, bool afterMark, uint8_t kind, bool subtract);
+  // Kept inline in Build's loop, where it runs for every operator of every statement read.
+  [[gnu::always_inline]] int32_t PrecedentOp(int32_t x, bool afterMark, uint8_t kind, bool subtract);
   // ')' with the caret after x (DoCloseParen): the node the caret goes after.
   int32_t CloseParen(int32_t x, bool afterMark);
   // A name or number typed into the placeholder unk, read from *at on: the leaf, or kNoNode.
-  int32_t ReadLeaf(size_t* at, int32_t unk);
+  [[gnu::always_inline]] int32_t ReadLeaf(size_t* at, int32_t unk);
+  // '(' typed right after the name leaf (NameBeforeBracket): the placeholder inside the
+  // brackets of the call or template made in its place, or kNoNode for what is not followed.
+  int32_t NameBeforeBracket(int32_t leaf);
+  // A node of kind in the name leaf's place, holding parentheses with a placeholder in them
+  // (after the name, with keepName): the placeholder.
+  int32_t Bracketed(int32_t leaf, uint8_t kind, bool keepName);
 
+  Obj** statement_;
   const std::string& text_;
   std::vector<Node>& nodes_;  // nodes_[kRoot] stands for the statement
   uint8_t lastOperator_ = 0;
@@ -166,7 +179,7 @@ bool Builder::Operator(int c, uint8_t* kind, bool* subtract) const {
   }
 }
 
-int32_t Builder::PrecedentOp(int32_t x, bool afterMark, uint8_t kind, bool subtract) {
+inline int32_t Builder::PrecedentOp(int32_t x, bool afterMark, uint8_t kind, bool subtract) {
   const uint8_t q = GetPreced(kind);
   const bool nary = kind == oKind::Sum || kind == oKind::Product;
   int32_t m = x;
@@ -195,17 +208,48 @@ int32_t Builder::PrecedentOp(int32_t x, bool afterMark, uint8_t kind, bool subtr
   }
 }
 
+int32_t Builder::Bracketed(int32_t leaf, uint8_t kind, bool keepName) {
+  const int32_t node = New(kind, false);
+  Replace(leaf, node);
+  if (keepName) Append(node, leaf);
+  const int32_t parens = New(KindCode(oKind::Parens), false);
+  Append(node, parens);
+  const int32_t unk = New(KindCode(oKind::Unknown), false);
+  Append(parens, unk);
+  return unk;
+}
+
+int32_t Builder::NameBeforeBracket(int32_t leaf) {
+  // A declaration's own name is among the names looked up as it is typed: left to typing.
+  if ((*statement_)->type == oKind::Declaration) return kNoNode;
+  char name[kLeafTextSize];
+  const Node& n = nodes_[leaf];
+  text_.copy(name, static_cast<size_t>(n.textLength), static_cast<size_t>(n.textAt));
+  name[n.textLength] = 0;
+  // The declarations in scope are those read before this statement: the ones typing finds.
+  Obj** decl = NameLookup((*statement_)->parent, name);
+  if (decl != nullptr && (*decl)->type == oKind::Declaration && KindRecord<VarDefData>(decl)->classPopup.value == 5)
+    return Bracketed(leaf, KindCode(oKind::Call), true);
+  const OpFunctionRow* row = FindOpFunction(name);
+  if (row != nullptr && row->slots == 1 && (row->kind == oKind::SquareRoot || row->kind == oKind::Abs))
+    return Bracketed(leaf, row->kind, false);
+  // Other templates, and a bracket after a name nothing declares: typing's business.
+  return kNoNode;
+}
+
 int32_t Builder::CloseParen(int32_t x, bool afterMark) {
   int32_t parent = nodes_[x].parent;
   if (parent == kRoot) return kNoNode;
   if (afterMark && NeedsParens(parent, x)) x = parent;
   while (nodes_[x].parent != kRoot && !NeedsParens(nodes_[x].parent, x)) x = nodes_[x].parent;
+  // The bracket that closes a call's operand leaves the caret after the call.
+  if (nodes_[x].parent != kRoot && nodes_[nodes_[x].parent].kind == oKind::Call) x = nodes_[x].parent;
   return x;
 }
 
 // As DoSomethingElse makes the leaf and the leaf's own key handler takes the rest of it; kNoNode
 // for one typing treats otherwise.
-int32_t Builder::ReadLeaf(size_t* at, int32_t unk) {
+inline int32_t Builder::ReadLeaf(size_t* at, int32_t unk) {
   const size_t start = *at;
   const int32_t cls = CharClass(static_cast<uint8_t>(text_[start]));
   size_t end = start;
@@ -294,6 +338,30 @@ bool Builder::Build(int32_t slots) {
       return false;
     }
     // The caret after an operand.
+    const int32_t cls = CharClass(c);
+    if (cls == 1 || cls == 2) {
+      // A name or number right after an operand is multiplied by it (AttachLeaf). A letter E
+      // in a number starts its exponent; the key handler of a sum or product (the caret after
+      // one that stands in parentheses of its own) is not followed.
+      const uint8_t before = nodes_[caret].kind;
+      if (!afterMark && before == oKind::NumberText && (c == 'e' || c == 'E')) return false;
+      if (afterMark && (before == oKind::Sum || before == oKind::Product)) return false;
+      const int32_t operand = PrecedentOp(caret, afterMark, KindCode(oKind::Product), false);
+      if (operand == kNoNode) return false;
+      lastOperator_ = KindCode(oKind::Product);
+      alternateForm_ = 0;
+      caret = ReadLeaf(&at, operand);
+      if (caret == kNoNode) return false;
+      afterMark = false;
+      continue;
+    }
+    if (c == '(' && !afterMark && nodes_[caret].kind == oKind::Symbol) {
+      caret = NameBeforeBracket(caret);
+      if (caret == kNoNode) return false;
+      expectOperand = true;
+      ++at;
+      continue;
+    }
     uint8_t kind = 0;
     bool subtract = false;
     if (Operator(c, &kind, &subtract)) {
@@ -377,7 +445,8 @@ bool Builder::Emit(Obj** statement) {
 // The statements whose slots this builder fills, and the key handlers it stands in for.
 bool Followable(Obj** statement) {
   const uint8_t kind = (*statement)->type;
-  if (kind != oKind::Assumption && kind != oKind::Rule && kind != oKind::Independent) return false;
+  if (kind != oKind::Assumption && kind != oKind::Rule && kind != oKind::Independent && kind != oKind::Declaration)
+    return false;
   for (int32_t i = FirstSubObj(statement); i < (*statement)->count; ++i) {
     Obj** slot = SubObj(statement, i);
     if (slot == nullptr || (*slot)->type != oKind::Unknown || ((*slot)->flags & kFlagHidden)) return false;
@@ -389,7 +458,8 @@ bool Followable(Obj** statement) {
       keys[KindCode(oKind::Sum)] != kNary || keys[KindCode(oKind::Product)] != kNary)
     return false;
   for (oKind k : {oKind::Parens, oKind::Negate, oKind::Quotient, oKind::Power, oKind::Subscript, oKind::Equal,
-                 oKind::Less, oKind::Greater, oKind::LessEqual, oKind::GreaterEqual, oKind::NotEqual})
+                 oKind::Less, oKind::Greater, oKind::LessEqual, oKind::GreaterEqual, oKind::NotEqual, oKind::Call,
+                 oKind::SquareRoot, oKind::Abs})
     if (keys[KindCode(k)] != kOther) return false;
   // Typing as a file types it: the file syntax, nothing journalled or announced.
   return Session.FromFile && Session.Fortranish && !Session.FromKeyboard;
@@ -407,7 +477,7 @@ bool BuildStatementFromText(Obj** statement, const std::string& text) {
   // nothing), so one pair serves every reading.
   static std::vector<Node> nodes;
   static std::vector<Obj**> made;
-  Builder builder(text, nodes, made);
+  Builder builder(statement, text, nodes, made);
   if (!builder.Build((*statement)->count - FirstSubObj(statement))) return false;
   if (!builder.Emit(statement)) return false;
   // The selection typing leaves: after the last slot's parentheses, or the part ')' stopped at.

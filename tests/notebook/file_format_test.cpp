@@ -130,6 +130,23 @@ TEST_F(FileTest, RecordTextAtTwoPlaces) {
   EXPECT_EQ(Tree(), "A0 (a); A0 (x + #1); A1 (y); A0 (b); A0 (x + #1); A1 (y); A2 (z)");
 }
 
+// A reading sizes nothing, even into a notebook whose view is working: it ends at the last
+// statement read, and scrolling there would size every statement above it, a whole sizing of a
+// long notebook that the window showing it makes again for what it shows.
+TEST_F(FileTest, ReadingSizesNothing) {
+  std::string text;
+  for (int32_t i = 0; i < 40; ++i) text += "~A(a_" + std::to_string(i) + "+2*b^2=c/(d+1))~p0\n0 ";
+  ASSERT_EQ(Read(text), 0);
+  ASSERT_EQ((*MainTheory)->count - FirstProp(MainTheory), 40);
+  int32_t sized = 0;
+  for (int32_t i = FirstProp(MainTheory); i < (*MainTheory)->count; ++i) {
+    Obj** s = SubObj(MainTheory, i);
+    if (HasObjZone(s) || ((*s)->flags & kFlagSizeValid)) ++sized;
+  }
+  EXPECT_EQ(sized, 0);
+  EXPECT_EQ(WorkingSel()[0].obj, nullptr);
+}
+
 TEST_F(FileTest, AnErrorResetsTheVersionStateAndKeepsWhatWasRead) {
   ASSERT_NE(Read("~v150 163\n~A(a)~p0\n0 ~k"), 0);
   EXPECT_EQ(Tree(), "A0 (a)");

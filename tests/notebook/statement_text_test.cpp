@@ -122,73 +122,93 @@ class StatementTextTest : public FileTest {
 TEST_F(StatementTextTest, BuildsWhatTypingBuilds) {
   struct Case {
     const char* text;
-    bool atOnce;
+    int32_t atOnce;  // statements built at once
   };
   const Case cases[] = {
-      {"~A(x)~p0\n0 ", true},
-      {"~A(a_1+2*b^2=c/(d+1))~p0\n0 ", true},
-      {"~Hs(?x*0):(0)~p0\n0 ", true},
-      {"~Ie(x+?y)~p0\n0 ", true},
-      {"~A(-x)~p0\n0 ", true},
-      {"~A(-(a+b)*c)~p0\n0 ", true},
-      {"~A(a-b-c+d)~p0\n0 ", true},
-      {"~A(a-b*c)~p0\n0 ", true},
-      {"~A(a-b^2)~p0\n0 ", true},
-      {"~A(-a^2+b)~p0\n0 ", true},
-      {"~A(a*-b)~p0\n0 ", true},
-      {"~A(a*-b+c)~p0\n0 ", true},
-      {"~A(a^-(b+c))~p0\n0 ", true},
-      {"~A(a^-b)~p0\n0 ", true},
-      {"~A(a^b^c)~p0\n0 ", true},
-      {"~A((a^b)^c)~p0\n0 ", true},
-      {"~A(a/b/c)~p0\n0 ", true},
-      {"~A(a/(b/c))~p0\n0 ", true},
-      {"~A(a=b=c)~p0\n0 ", true},
-      {"~A(x_1_2)~p0\n0 ", true},
-      {"~A(((a)))~p0\n0 ", true},
-      {"~A((a+b)*(c-d)/(e+f)^2-g)~p0\n0 ", true},
-      {"~A(2.5*x=10.)~p0\n0 ", true},
-      {"~A(\xB9*r\xB4^2)~p0\n0 ", true},
-      {"~A(-?x-(-y))~p0\n0 ", true},
-      {"~A(a+b)~p0\n0 ~A(c*d)~p0\n1 ~A(e)~p3\n0 ", true},
-      {"~A(x=1)~p0\n0 ~d", true},
-      {"~V?f0 (f)~p0\n0 ~A(f(y))~p0\n0 ", false},
-      {"~A(sqrt(x+1))~p0\n0 ", false},
-      {"~A(2x)~p0\n0 ", false},
-      {"~A(a b)~p0\n0 ", false},
-      {"~A('p*r^2)~p0\n0 ", false},
-      {"~A(1e5)~p0\n0 ", false},
-      {"~A(a--b)~p0\n0 ", false},
-      {"~A(--a)~p0\n0 ", false},
-      {"~A(a**b)~p0\n0 ", false},
-      {"~A(x<=y)~p0\n0 ", true},
-      {"~A(a<b+1)~p0\n0 ", true},
-      {"~A(-a>=b^2)~p0\n0 ", true},
-      {"~A(a<>b)~p0\n0 ", true},
-      {"~A(a<b>c)~p0\n0 ", true},
-      {"~A(a=>b)~p0\n0 ", false},
-      {"~A(a<=-b)~p0\n0 ", true},
-      {"~A(1.2.3)~p0\n0 ", false},
-      {"~A(a+)~p0\n0 ", false},
-      {"~A(a))~p0\n0 ", false},
-      {"~A((a)~p0\n0 ", true},
-      {"~A(x=123456789012345678901234567890123456789)~p0\n0 ", false},
-      {"~A(abcdefghijklmnopqrstuvwxyzabcdefghij)~p0\n0 ", false},
-      {"~A(a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q+r+s+t+u+v+w+x+y+z+a+b+c+d+e+f+g+~\n   h+i)~p0\n0 ", true},
-      {"~A(a+b~\nc)~p0\n0 ", false},
+      {"~A(x)~p0\n0 ", 1},
+      {"~A(a_1+2*b^2=c/(d+1))~p0\n0 ", 1},
+      {"~Hs(?x*0):(0)~p0\n0 ", 1},
+      {"~Ie(x+?y)~p0\n0 ", 1},
+      {"~A(-x)~p0\n0 ", 1},
+      {"~A(-(a+b)*c)~p0\n0 ", 1},
+      {"~A(a-b-c+d)~p0\n0 ", 1},
+      {"~A(a-b*c)~p0\n0 ", 1},
+      {"~A(a-b^2)~p0\n0 ", 1},
+      {"~A(-a^2+b)~p0\n0 ", 1},
+      {"~A(a*-b)~p0\n0 ", 1},
+      {"~A(a*-b+c)~p0\n0 ", 1},
+      {"~A(a^-(b+c))~p0\n0 ", 1},
+      {"~A(a^-b)~p0\n0 ", 1},
+      {"~A(a^b^c)~p0\n0 ", 1},
+      {"~A((a^b)^c)~p0\n0 ", 1},
+      {"~A(a/b/c)~p0\n0 ", 1},
+      {"~A(a/(b/c))~p0\n0 ", 1},
+      {"~A(a=b=c)~p0\n0 ", 1},
+      {"~A(x_1_2)~p0\n0 ", 1},
+      {"~A(((a)))~p0\n0 ", 1},
+      {"~A((a+b)*(c-d)/(e+f)^2-g)~p0\n0 ", 1},
+      {"~A(2.5*x=10.)~p0\n0 ", 1},
+      {"~A(\xB9*r\xB4^2)~p0\n0 ", 1},
+      {"~A(-?x-(-y))~p0\n0 ", 1},
+      {"~A(a+b)~p0\n0 ~A(c*d)~p0\n1 ~A(e)~p3\n0 ", 3},
+      {"~A(x=1)~p0\n0 ~d", 1},
+      // Declarations, and calls of what the declarations read before declare a function.
+      {"~V?v0 (f)~p0\n0 ", 1},
+      {"~V?f0 (f)~p0\n0 ~A(f(y))~p0\n0 ", 2},
+      {"~V?f0 (f)~p0\n0 ~A(f(x+1)^2-f(f(2))/3)~p0\n0 ", 2},
+      {"~V?f0 (f)~p0\n0 ~A(f(y)x+f(-y)2)~p0\n0 ", 2},
+      {"~V?f0 (f)~p0\n0 ~V?v0 (g)~p0\n0 ~A(g(y)+f(y))~p0\n0 ", 2},
+      {"~V?v0 (f)~p0\n0 ~A(f(y))~p0\n0 ", 1},
+      {"~A(f(y))~p0\n0 ~V?f0 (f)~p0\n0 ", 1},
+      {"~V?f0 (f(x))~p0\n0 ", 0},
+      {"~V?f0 (sqrt)~p0\n0 ~A(sqrt(y))~p0\n0 ", 2},
+      // Square roots and absolute values written as calls; other templates are typed.
+      {"~A(sqrt(x+1))~p0\n0 ", 1},
+      {"~A(abs(x)-sqrt(2)^2=sqrt(abs(y)))~p0\n0 ", 1},
+      {"~A(root(x))~p0\n0 ", 0},
+      {"~A(Integral(x))~p0\n0 ", 0},
+      // Implicit products: a name or number right after an operand.
+      {"~A(2x)~p0\n0 ", 1},
+      {"~A(2x^2+3ab-x2y)~p0\n0 ", 1},
+      {"~A((a+b)c=(a)2)~p0\n0 ", 1},
+      {"~A(a*-2x+?xy)~p0\n0 ", 1},
+      {"~A((a*-b)x)~p0\n0 ", 1},
+      {"~A(2.5x/3.y)~p0\n0 ", 1},
+      {"~A(2e)~p0\n0 ", 0},
+      {"~A(2.5E)~p0\n0 ", 0},
+      {"~A(a b)~p0\n0 ", 0},
+      {"~A('p*r^2)~p0\n0 ", 0},
+      {"~A(1e5)~p0\n0 ", 0},
+      {"~A(a--b)~p0\n0 ", 0},
+      {"~A(--a)~p0\n0 ", 0},
+      {"~A(a**b)~p0\n0 ", 0},
+      {"~A(x<=y)~p0\n0 ", 1},
+      {"~A(a<b+1)~p0\n0 ", 1},
+      {"~A(-a>=b^2)~p0\n0 ", 1},
+      {"~A(a<>b)~p0\n0 ", 1},
+      {"~A(a<b>c)~p0\n0 ", 1},
+      {"~A(a=>b)~p0\n0 ", 0},
+      {"~A(a<=-b)~p0\n0 ", 1},
+      {"~A(1.2.3)~p0\n0 ", 0},
+      {"~A(a+)~p0\n0 ", 0},
+      {"~A(a))~p0\n0 ", 0},
+      {"~A((a)~p0\n0 ", 1},
+      {"~A(x=123456789012345678901234567890123456789)~p0\n0 ", 0},
+      {"~A(abcdefghijklmnopqrstuvwxyzabcdefghij)~p0\n0 ", 0},
+      {"~A(a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q+r+s+t+u+v+w+x+y+z+a+b+c+d+e+f+g+~\n   h+i)~p0\n0 ", 1},
+      {"~A(a+b~\nc)~p0\n0 ", 0},
       // Kept as its text (a number longer than a leaf holds): the alert names the line the
       // statement starts on, though its text was read ahead past a line end.
       {"~V?v0 (x)~p0\n0 ~A(a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q+r+s+t+u+v+w+x+y+z+a+b+c+d+e+f+g+~\n   "
        "h+123456789012345678901234567890123456789)~p0\n0 ",
-       false},
-      {"~A(a+b~ c)~p0\n0 ", false},
-      {"~Hs(?x):(?x+1):(2)~p0\n0 ", false},
+       1},
+      {"~A(a+b~ c)~p0\n0 ", 0},
+      {"~Hs(?x):(?x+1):(2)~p0\n0 ", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const int32_t built = ExpectSameBothWays(c.text);
-    if (c.atOnce) EXPECT_GT(built, 0);
-    else EXPECT_EQ(built, 0);
+    EXPECT_EQ(built, c.atOnce);
   }
 }
 
@@ -240,13 +260,19 @@ class RandomStatements {
     return leaves[Between(0, 11)];
   }
 
+  // Calls of f (declared a function when the notebook starts with its declaration), of g
+  // (declared a variable) and of sqrt and abs; implicit products (no operator).
   std::string Expression(int32_t depth) {
-    const int32_t pick = depth <= 0 ? 0 : Between(0, 9);
+    const int32_t pick = depth <= 0 ? 0 : Between(0, 11);
     if (pick <= 2) return Leaf();
     if (pick == 3) return "-" + Expression(depth - 1);
     if (pick == 4) return "(" + Expression(depth - 1) + ")";
-    static const char* const ops[] = {"+", "-", "*", "/", "^", "_", "=", "<", ">", "<=", ">=", "<>"};
-    return Expression(depth - 1) + ops[Between(0, 11)] + Expression(depth - 1);
+    if (pick == 5) {
+      static const char* const calls[] = {"f(", "g(", "sqrt(", "abs("};
+      return calls[Between(0, 3)] + Expression(depth - 1) + ")";
+    }
+    static const char* const ops[] = {"+", "-", "*", "/", "^", "_", "=", "<", ">", "<=", ">=", "<>", ""};
+    return Expression(depth - 1) + ops[Between(0, 12)] + Expression(depth - 1);
   }
 
   // Now and then a character out of the builder's way: a blank, a bracket, an apostrophe, a
@@ -260,6 +286,7 @@ class RandomStatements {
 
   std::string Notebook() {
     std::string text;
+    if (Between(0, 1) == 0) text += "~V?f0 (f)~p0\n0 ~V?v0 (g)~p0\n0 ";
     const int32_t statements = Between(1, 8);
     for (int32_t i = 0; i < statements; ++i) {
       const std::string e = Spoiled(Expression(Between(0, 5)));
