@@ -252,6 +252,42 @@ Obj** AbsorbIntoRange(Obj** sum) {
 
 namespace {
 
+// Entries left and right (the next one) of a sum's list hold equal terms with integer
+// coefficients, and every entry before them has one too. The sum of the two coefficients, when
+// it fits 32 bits, becomes right's, left's term is freed and right's entry moves into left's
+// place (the caller drops the last entry). The sorts are stable and keep equal terms together
+// in their order, and TermCombine adds each into the next and keeps the last term's record.
+// Integers add exactly whatever the grouping, and fewer than 2^31 of them never leave the
+// 128-bit bound, so the sum comes out the same, record for record. After a real (whose
+// additions round in their order), a wider integer or a fraction, nothing is joined.
+bool JoinAdjacentLike(TermEntry& left, TermEntry& right) {
+  if (left.den != 1 || right.den != 1) return false;
+  rt sum;
+  if (!raAdd(rt{left.num, 1}, rt{right.num, 1}, &sum)) return false;
+  Obj** merged = left.term;
+  right.num = sum.num;
+  right.den = sum.den;
+  left = right;
+  right.term = nullptr;
+  DisposeObjQuiet(merged);
+  return true;
+}
+
+// Keeps the codes of the terms kept (ascending), in their order.
+void KeepCodesOf(const std::vector<int32_t>& kept, MonomialCodes* codes) {
+  MonomialCodes out;
+  out.keys.reserve(kept.size());
+  out.starts.reserve(kept.size() + 1);
+  for (int32_t t : kept) {
+    const auto k = static_cast<size_t>(t);
+    out.keys.push_back(codes->keys[k]);
+    out.starts.push_back(static_cast<int32_t>(out.codes.size()));
+    out.codes.insert(out.codes.end(), codes->codes.begin() + codes->starts[k], codes->codes.begin() + codes->starts[k + 1]);
+  }
+  out.starts.push_back(static_cast<int32_t>(out.codes.size()));
+  *codes = std::move(out);
+}
+
 // A sum the list may give back as it stands: two or more terms, each a variable, a power or a
 // product, except the last, which may be an integer (the constant).
 bool CanonicalSumCandidate(Obj** sum) {
@@ -329,9 +365,40 @@ Obj** CanonicalSum(Obj** node, TermList** list, MonomialCodes* codes) {
   }
   ListGuard guard{NewEmptyTermList('+', capacity)};
   guard.list->estimated = 1;
+  TermList* l = guard.list;
+  // While each coded term makes one entry, entryTerm[k] is the term entry k came from. A term
+  // alike to the one before it (equal codes) joins that entry at once, while both records are
+  // fresh in the cache, rather than after the sort; see JoinAdjacentLike.
+  bool oneEach = static_cast<int32_t>(codes->keys.size()) == terms && terms > 0;
+  std::vector<int32_t> entryTerm;
+  bool joined = false;
+  bool integers = true;  // every entry so far has an integer coefficient
   for (int32_t i = 0; i < n; ++i) {
-    if (Obj** t = TakeObj(node, i)) AppSimplifiedTerm(guard.list, t, '+', '-', '*', 1);
+    Obj** t = TakeObj(node, i);
+    if (t == nullptr) {
+      oneEach = false;
+      continue;
+    }
+    const int32_t before = l->count;
+    AppSimplifiedTerm(l, t, '+', '-', '*', 1);
+    if (!oneEach || i >= terms) continue;
+    if (l->count != before + 1) {
+      oneEach = false;
+      continue;
+    }
+    const TermEntry& made = l->entries[before];
+    integers = integers && !made.isReal && !made.isWide && made.den == 1;
+    if (integers && before > 0 && entryTerm.back() == i - 1 && codes->Compare(i - 1, i) == 0 &&
+        JoinAdjacentLike(l->entries[before - 1], l->entries[before])) {
+      --l->count;
+      entryTerm.back() = i;
+      joined = true;
+      continue;
+    }
+    entryTerm.push_back(i);
   }
+  if (!oneEach || static_cast<int32_t>(entryTerm.size()) != l->count) *codes = MonomialCodes{};
+  else if (joined) KeepCodesOf(entryTerm, codes);
   *list = guard.release();
   return nullptr;
 }

@@ -502,6 +502,48 @@ TEST_F(ArithTest, AMonomialInOrderGivesTheRecordsOfTheGeneralProduct) {
   }
 }
 
+TEST_F(ArithTest, LikeTermsSideBySideGiveTheRecordsOfLikeTermsApart) {
+  // A run of like terms is joined as the sum's list takes it, before the sort; the same terms
+  // interleaved with another monomial's meet only after the sort, in the same order. Both must
+  // give the same records, errors included: integers that overflow 32 bits, runs that cancel,
+  // and runs after a real, whose additions round in their order (1e16 + 1 + 1 is 1e16 in
+  // doubles, 1e16 + 2 is not).
+  const std::vector<const char*> runs[] = {
+      {"1", "2", "3", "4"},
+      {"2", "3", "-5", "7"},
+      {"2147483647", "1", "1", "-2"},
+      {"2000000000", "2000000000", "-2000000000"},
+      {"10000000000000000.0", "1", "1"},
+      {"1", "1", "10000000000000000.0", "1", "1"},
+      {"3000000000.0", "2", "2"},
+      {"2.5", "3", "4"},
+      {"1/2", "1/3", "2", "3"},
+      {"(-2)", "5", "(-3)"},
+  };
+  const char* monomials[][2] = {{"x", "y"}, {"x^2", "x*y"}, {"x*y^3", "y"}};
+  auto term = [](const char* c, const char* m) { return std::string(c) + "*" + m; };
+  for (const auto& first : runs) {
+    for (const auto& second : runs) {
+      for (const auto& m : monomials) {
+        std::string together, apart;
+        for (const char* c : first) together += (together.empty() ? "" : " + ") + term(c, m[0]);
+        for (const char* c : second) together += " + " + term(c, m[1]);
+        for (size_t k = 0; k < std::max(first.size(), second.size()); ++k) {
+          if (k < first.size()) apart += (apart.empty() ? "" : " + ") + term(first[k], m[0]);
+          if (k < second.size()) apart += (apart.empty() ? "" : " + ") + term(second[k], m[1]);
+        }
+        ObjHolder a, b;
+        int16_t errorA = oCatchError([&] { a.reset(Simplify(X(together))); });
+        int16_t errorB = oCatchError([&] { b.reset(Simplify(X(apart))); });
+        EXPECT_EQ(errorA, errorB) << together << " / " << apart;
+        std::string where;
+        EXPECT_TRUE(SameRecords(a.get(), b.get(), &where))
+            << together << " = " << ShowExpr(a.get()) << " / " << apart << " = " << ShowExpr(b.get()) << ": " << where;
+      }
+    }
+  }
+}
+
 // Value of a simplified polynomial in x and y at a point, by plain arithmetic; NaN for a node
 // the polynomial cannot hold.
 double ValueAt(Obj** e, double x, double y) {
