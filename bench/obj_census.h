@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
+#include "expr/leaf_text.h"
 #include "expr/obj.h"
 #include "core/object_heap.h"
 #include "core/object_slabs.h"
@@ -32,7 +34,6 @@ struct ObjCensus {
       case oKind::Integer: case oKind::Real: case oKind::VarRef: case oKind::Wildcard:
       case oKind::Matrix:
         return 8;
-      case oKind::Symbol: case oKind::NumberText: return kLeafTextSize;
       case oKind::Assumption: case oKind::Conclusion: return round8(sizeof(EquationData));
       case oKind::Rule: return round8(sizeof(RuleData));
       case oKind::Declaration: return round8(sizeof(VarDefData));
@@ -55,7 +56,11 @@ struct ObjCensus {
       const int32_t count = (*h)->count;
       const int64_t block = oGetObjBlockSize(*h);
       const int64_t after = block - KindDataOffset(count);
-      const int64_t need = std::min(after, KindDataNeed((*h)->type, count, after));
+      const uint8_t kind = (*h)->type;
+      // A text leaf needs the bytes of its own text.
+      const int64_t need = std::min(after, kind == oKind::Symbol || kind == oKind::NumberText
+                                               ? LeafTextBytes(strnlen(LeafText(h), kLeafTextSize - 1))
+                                               : KindDataNeed(kind, count, after));
       const int64_t blockHeader = oInSlabArea(*h) ? 0 : 8;
       Part& k = byKind[(*h)->type];
       for (Part* p : {&k, &all}) {

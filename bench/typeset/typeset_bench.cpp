@@ -13,6 +13,7 @@
 
 #include "expr/constructors.h"
 #include "expr/handlers.h"
+#include "expr/leaf_text.h"
 #include "expr/tree_ops.h"
 #include "numeric/tables.h"
 #include "platform/fonts.h"
@@ -178,7 +179,7 @@ void ResizeNotebookAfterOneLeaf(benchmark::State& state) {
   TypesetHooks().notebookMainTheory = [m](Notebook*) { return m; };
   Obj** leaf = SubObj(SubObj(SubObj(SubObj(m, 500), 0), 0), 0);
   for (auto _ : state) {
-    std::strcpy(LeafText(leaf), (*leaf)->flags & kFlagDrawn ? "xx" : "x");
+    SetLeafText(leaf, (*leaf)->flags & kFlagDrawn ? "xx" : "x");
     DeSizeObj(leaf);
   }
   TypesetHooks().activeNotebook = nullptr;

@@ -12,6 +12,7 @@
 #include "core/memory.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
+#include "expr/leaf_text.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
@@ -373,8 +374,8 @@ bool SameThingRecord::Compare(Obj** node, std::vector<std::pair<Obj**, int32_t>>
   if (kb == kRecordedNull) return node == nullptr;
   if (IsTextLeaf(kb)) {
     const uint8_t n = bytes_[at_++];
-    ObjHolder leaf(NewObj(kb, kLeafTextSize));
-    memcpy(LeafText(leaf.get()), bytes_.data() + at_, n);
+    ObjHolder leaf(NewObj(kb, LeafTextBytes(n)));
+    SetLeafText(leaf.get(), reinterpret_cast<const char*>(bytes_.data() + at_), n);
     at_ += n;
     return Equiv(node, leaf.get());
   }

@@ -24,6 +24,7 @@
 #include "core/real_to_int.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
+#include "expr/leaf_text.h"
 #include "expr/leaves.h"
 #include "expr/range_loop.h"
 #include "expr/theories.h"
@@ -435,8 +436,7 @@ void SetEditorText(Obj** t, const char* text) {
   }
   // Cut to the leaf's size: the editor holds one number's text.
   const size_t n = std::min(std::strlen(text), static_cast<size_t>(kLeafTextSize - 1));
-  std::memcpy(LeafText(editor), text, n);
-  LeafText(editor)[n] = '\0';
+  SetLeafText(editor, text, n);
 }
 
 double FieldValue(Obj** t, int32_t field) {
@@ -641,7 +641,7 @@ void TableBS(DrawContext& dc, Notebook& nb) {
   Obj** t = EditorTable(editor);
   if (LeafText(editor)[0] != 0) {
     ForeModify(t);
-    LeafText(editor)[0] = 0;
+    SetLeafText(editor, "");
     SelectEditor(nb, t, 0, 0);
     KChangeObj(editor);
     return;

@@ -5,6 +5,7 @@
 
 #include "core/assertion_log.h"
 #include "core/errors.h"
+#include "expr/leaf_text.h"
 #include "expr/tree_ops.h"
 
 namespace {
@@ -86,10 +87,8 @@ Obj** nTwo() { return NewIntLeaf(2); }
 Obj** nThree() { return NewIntLeaf(3); }
 
 Obj** NewSym(const char* name) {
-  Obj** h = NewObj('\'', kLeafTextSize);
-  size_t n = name ? strnlen(name, kLeafTextSize - 1) : 0;
-  if (n) memcpy(LeafText(h), name, n);
-  LeafText(h)[n] = 0;
+  Obj** h = NewObj('\'', LeafTextBytes(name ? strnlen(name, kLeafTextSize - 1) : 0));
+  SetLeafText(h, name);
   return h;
 }
 

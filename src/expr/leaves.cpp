@@ -15,6 +15,7 @@
 #include "core/real_to_int.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
+#include "expr/leaf_text.h"
 #include "expr/predef.h"
 #include "expr/tree_ops.h"
 #include "expr/wide_rational.h"
@@ -36,10 +37,8 @@ Obj** NewRealNode(double magnitude) {
 }
 
 Obj** NewTextLeaf(uint8_t kind, const char* text) {
-  Obj** h = NewObj(kind, kLeafTextSize);
-  size_t n = text ? strnlen(text, kLeafTextSize - 1) : 0;
-  if (n) memcpy(LeafText(h), text, n);
-  LeafText(h)[n] = 0;
+  Obj** h = NewObj(kind, LeafTextBytes(text ? strnlen(text, kLeafTextSize - 1) : 0));
+  SetLeafText(h, text);
   return h;
 }
 
@@ -407,10 +406,8 @@ uint8_t EncodeNum(Obj** n) {
 uint8_t DecodeInt(Obj** i) {
   char text[12];
   FormatInt(IntValue(i), text);
-  _ResizeObjHandle(i, KindDataOffset((*i)->count) + kLeafTextSize, 0);
+  SetLeafText(i, text);
   (*i)->type = 'n';
-  memset(LeafText(i), 0, kLeafTextSize);
-  strcpy(LeafText(i), text);
   return 'n';
 }
 
@@ -441,10 +438,7 @@ uint8_t DecodeReal(Obj** r, int32_t* sel) {
     int32_t end = move(*sel & 0xFFFF);
     *sel = start << 16 | end;
   }
-  a[kLeafTextSize - 1] = 0;
-  _ResizeObjHandle(r, KindDataOffset((*r)->count) + kLeafTextSize, 0);
+  SetLeafText(r, a);
   (*r)->type = 'n';
-  memset(LeafText(r), 0, kLeafTextSize);
-  strcpy(LeafText(r), a);
   return 'n';
 }

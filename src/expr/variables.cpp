@@ -16,6 +16,7 @@
 #include "expr/handlers.h"
 #include "expr/kinds.h"
 #include "expr/knowledge_hooks.h"
+#include "expr/leaf_text.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
 #include "expr/rows.h"
@@ -44,13 +45,8 @@ Obj** RootOf(Obj** obj) {
 
 // Turns a leaf in place into a symbol holding text.
 void MakeSymbolInPlace(Obj** node, const char* text) {
-  if (_GetObjHandleSize(node) < KindDataOffset((*node)->count) + kLeafTextSize) {
-    _ResizeObjHandle(node, KindDataOffset((*node)->count) + kLeafTextSize, 0);
-  }
+  SetLeafText(node, text);
   (*node)->type = '\'';
-  char* t = LeafText(node);
-  memset(t, 0, kLeafTextSize);
-  memcpy(t, text, std::min(strlen(text), static_cast<size_t>(kLeafTextSize - 1)));
 }
 
 }  // namespace
@@ -107,7 +103,7 @@ Obj** VarLookup(Obj** theory, Obj** sym) {
     return nullptr;
   }
   char name[kLeafTextSize];
-  memcpy(name, LeafText(sym), kLeafTextSize);
+  CopyLeafText(sym, name);
   return NameLookup(theory, name);
 }
 
@@ -147,7 +143,7 @@ int32_t ProposedClass(Obj** sym) {
 oNameQuestion NameQuestion(Obj** sym) {
   oNameQuestion q{};
   char name[kLeafTextSize];
-  memcpy(name, LeafText(sym), kLeafTextSize);
+  CopyLeafText(sym, name);
   LookupShortname(name, &q.ids[0], &q.ids[1], &q.ids[2]);
   for (int32_t id : q.ids) q.meanings += id >= 0 ? 1 : 0;
   q.proposedClass = ProposedClass(sym);
@@ -195,7 +191,7 @@ void DecodeVar(Obj** v) {
   Obj** n = decl ? DeclName(decl) : nullptr;
   if (n && (*n)->type == oKind::Symbol) {
     char name[kLeafTextSize];
-    memcpy(name, LeafText(n), kLeafTextSize);
+    CopyLeafText(n, name);
     MakeSymbolInPlace(v, name);
   } else {
     (*v)->type = '?';
@@ -352,8 +348,7 @@ bool MarkVarRef(Obj** v, int32_t mark) {
   Obj** n = (*v)->type == oKind::Symbol ? v : decl ? DeclName(decl) : nullptr;
   if (n == nullptr || (*n)->type != oKind::Symbol) return false;
   char name[kLeafTextSize + 4];
-  memcpy(name, LeafText(n), kLeafTextSize);
-  name[kLeafTextSize - 1] = 0;
+  CopyLeafText(n, name);
   CutOffSuffix(name);
   if (mark > 0) {
     // A symbol holds at most 31 characters; a longer name would overflow it.

@@ -13,6 +13,7 @@
 #include "expr/handlers.h"
 #include "expr/kind_sets.h"
 #include "expr/kinds.h"
+#include "expr/leaf_text.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/rows.h"
@@ -374,7 +375,7 @@ void InsStr(Sel* pair, int32_t code) {
     ErrorNObj(kErrNameTooLong, obj);
   }
   JournalText(obj);
-  char* text = LeafText(obj);
+  char* text = LeafTextRoom(obj);
   std::memmove(text + start + 1, text + end, static_cast<size_t>(n - end) + 1);
   text[start] = static_cast<char>(code & 0xFF);
   int32_t caret = start + 1;
@@ -432,7 +433,7 @@ void BSStr(Sel* pair, int32_t code) {
   }
   if (end >= 1) {
     JournalText(obj);
-    char* text = LeafText(obj);
+    char* text = LeafTextRoom(obj);
     std::memmove(text + start, text + end, static_cast<size_t>(n - end) + 1);
     SelectStr(obj, start, start);
     KChangeObj(obj);

@@ -12,6 +12,7 @@
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
 #include "expr/kinds.h"
+#include "expr/leaf_text.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/rows.h"
@@ -153,7 +154,7 @@ void kNum(Sel* pair, int32_t code) {
     if (parent) {
       Obj** now = SubObj(parent, index);
       if (now && (*now)->type == oKind::NumberText && static_cast<uint8_t>(LeafText(now)[0]) == kExponentMark) {
-        char* t = LeafText(now);
+        char* t = LeafTextRoom(now);
         int32_t len = TextLength(now);
         if (len < 31) {
           std::memmove(t + 1, t, static_cast<size_t>(len) + 1);

@@ -15,6 +15,7 @@
 #include "expr/constructors.h"
 #include "expr/kind_sets.h"
 #include "expr/kinds.h"
+#include "expr/leaf_text.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"
 #include "expr/predef.h"
@@ -404,7 +405,7 @@ bool isindofd(Obj** a, Obj** b) {
 }
 
 Obj** Trim(Obj** leaf, uint32_t where) {
-  char* text = LeafText(leaf);
+  const char* text = LeafText(leaf);
   int32_t n = static_cast<int32_t>(std::strlen(text));
   int32_t start = where < 65536u ? 0 : static_cast<int32_t>(where >> 16);
   int32_t end = RunEnd(where);
@@ -414,8 +415,7 @@ Obj** Trim(Obj** leaf, uint32_t where) {
     DisposeObj(leaf);
     return nullptr;
   }
-  std::memmove(text, text + start, static_cast<size_t>(end - start));
-  text[end - start] = 0;
+  SetLeafText(leaf, text + start, static_cast<size_t>(end - start));
   return leaf;
 }
 

@@ -7,6 +7,7 @@
 #include "core/memory.h"
 #include "core/resources.h"
 #include "expr/display_utils.h"
+#include "expr/leaf_text.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(DeclarationTest, NameLookupThroughTheChainOfTheories) {
   Obj** z = NewTestDeclaration("z", 2, 0);
   InsertObj(kase, FirstProp(kase), z);
   EXPECT_EQ(NameLookup(kase, "z"), z);
-  std::strcpy(LeafText(SubObj(inner, 0)), "w");  // a declared name edited where it stands
+  SetLeafText(SubObj(inner, 0), "w");  // a declared name edited where it stands
   EXPECT_EQ(NameLookup(kase, "w"), inner);
   EXPECT_NE(NameLookup(kase, "x"), inner);
   Obj** taken = TakeObj(main_, (*kase)->index);

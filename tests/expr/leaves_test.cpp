@@ -1,13 +1,18 @@
 // Leaves and number text: constructors, tests, number text in and out, values of nodes.
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "core/errors.h"
 #include "expr/error_obj.h"
+#include "expr/leaf_text.h"
+#include "expr/tree_ops.h"
+#include "expr/variables.h"
 #include "predef_fixture.h"
 
 namespace {
@@ -50,12 +55,54 @@ TEST_F(LeavesTest, NewComplexDropsNegligibleParts) {
   EXPECT_EQ(VarRefDecl(SubObj(z.get(), 1)), Decl("i"));
 }
 
-TEST_F(LeavesTest, TextLeavesHoldAtMost31Bytes) {
-  std::string longText(40, '7');
-  ObjHolder n(NewNum(longText.c_str()));
-  EXPECT_EQ(std::string(LeafText(n.get())), longText.substr(0, 31));
-  ObjHolder s(NewSym(longText.c_str()));
-  EXPECT_EQ(strlen(LeafText(s.get())), 31u);
+// A text leaf's record holds its text, at most 31 characters, in the bytes that text needs: a
+// new leaf no more, and a leaf whose text changed, or a node turned into a leaf in place, at
+// least that (a record short of its text would spill into the next block of its slab, which
+// the sanitizers do not see).
+TEST_F(LeavesTest, TextLeavesTakeTheRoomTheirTextNeeds) {
+  auto room = [](Obj** h) { return _GetObjHandleSize(h) - KindDataOffset((*h)->count); };
+  auto holds = [&](Obj** h, const std::string& want) {
+    EXPECT_EQ(LeafText(h), want);
+    EXPECT_GE(room(h), LeafTextBytes(want.size())) << want;
+  };
+  // Characters asked for, and the bytes after the header: the text and its NUL in 8s.
+  const std::pair<size_t, int32_t> sizes[] = {{0, 8}, {1, 8}, {7, 8}, {8, 16}, {15, 16}, {16, 24}, {31, 32}, {40, 32}};
+  for (auto [n, bytes] : sizes) {
+    const std::string digits(n, '7'), letters(n, 'q');
+    const size_t kept = std::min<size_t>(n, 31);
+    ObjHolder num(NewNum(digits.c_str())), sym(NewSym(letters.c_str()));
+    holds(num.get(), digits.substr(0, kept));
+    holds(sym.get(), letters.substr(0, kept));
+    EXPECT_EQ(room(sym.get()), bytes) << n;
+    EXPECT_EQ(room(num.get()), bytes) << n;
+  }
+
+  ObjHolder s(NewSym("a"));
+  SetLeafText(s.get(), "abcdefghijklmnopqrstuvwxyz");
+  holds(s.get(), "abcdefghijklmnopqrstuvwxyz");
+  SetLeafText(s.get(), LeafText(s.get()) + 3);  // from its own text
+  holds(s.get(), "defghijklmnopqrstuvwxyz");
+  ObjHolder t(NewSym("b"));
+  char* text = LeafTextRoom(t.get());
+  memset(text, 'z', 31);
+  text[31] = 0;
+  holds(t.get(), std::string(31, 'z'));
+  ObjHolder copy(DupObj(t.get()));
+  holds(copy.get(), std::string(31, 'z'));
+
+  // Integers, reals and references turned into text where they stand.
+  ObjHolder i(NewInt(2147483647));
+  EXPECT_EQ(DecodeInt(i.get()), 'n');
+  holds(i.get(), "2147483647");
+  ObjHolder r(X("2.5"));
+  SetRealValue(r.get(), -1.0 / 3);
+  DecodeReal(r.get(), nullptr);
+  EXPECT_EQ((*r)->type, 'n');
+  EXPECT_GE(room(r.get()), LeafTextBytes(strlen(LeafText(r.get()))));
+  ObjHolder v(X("x"));
+  ASSERT_EQ((*v)->type, 'v');
+  DecodeVar(v.get());
+  holds(v.get(), "x");
 }
 
 TEST_F(LeavesTest, EncodeNumMakesIntegersOnlyOfShortDigitText) {

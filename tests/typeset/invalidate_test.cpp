@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "typeset/invalidate.h"
+#include "expr/leaf_text.h"
 #include "typeset/display_metrics.h"
 #include "typeset/shown_theory.h"
 #include "typeset_fixture.h"
@@ -101,7 +102,7 @@ TEST_F(InvalidateTest, SameSizeRepaintsOnlyTheNode) {
   Obj** leaf = SubObj(SubObj(s, 0), 0);
   SettWhere(Metrics, leaf);
   const oZone before = Metrics.tWhere;
-  std::strcpy(LeafText(leaf), "b");
+  SetLeafText(leaf, "b");
   DeSizeObj(leaf);
   char where[2][64];
   for (int v = 0; v < 2; ++v)
@@ -119,7 +120,7 @@ TEST_F(InvalidateTest, WiderRepaintsTheRestOfTheRow) {
   AddStatement('A', NewSym("z"));
   Lay();
   Obj** leaf = SubObj(SubObj(s, 0), 0);
-  std::strcpy(LeafText(leaf), "abc");
+  SetLeafText(leaf, "abc");
   DeSizeObj(leaf);
   EXPECT_TRUE(Has("0:13,58,500,88"));
   EXPECT_TRUE(Has("1:13,58,500,88"));
@@ -223,7 +224,7 @@ TEST_F(InvalidateTest, DeepChainsResizeTheirChainAndDeclarationsTheNotebook) {
     AddStatement('A', sum);
     DeSizeDown(main);
     Lay();
-    std::strcpy(LeafText(leaf), "xyz");
+    SetLeafText(leaf, "xyz");
     const uint64_t boxes = BoxesStored();
     DeSizeObj(leaf);
     const int64_t sized = static_cast<int64_t>(BoxesStored() - boxes) - depth;
@@ -346,7 +347,7 @@ TEST_F(InvalidateTest, ResizeAndDrawAtOnce) {
   Obj** s = AddStatement('A', E("a+b*c"));
   Lay();
   Obj** leaf = SubObj(SubObj(SubObj(s, 0), 1), 1);
-  std::strcpy(LeafText(leaf), "cc");
+  SetLeafText(leaf, "cc");
   const oZone area{1, 2, 3, 4, 0, 0};
   Metrics.VisDrawArea = area;
   Metrics.tParenStyle = 2;
