@@ -135,6 +135,23 @@ Obj** SumIntegrandOf(Obj** sum, Obj*** x) {
   return out.release();
 }
 
+// A sum of fractions over one denominator, as Expand leaves (p + q)/d, joined again into one
+// fraction; null when a term is not a fraction over a denominator equivalent to the first's.
+Obj** OverOneDenominator(Obj** sum) {
+  if (!Is(sum, '+') || (*sum)->count < 2) return nullptr;
+  Obj** den = nullptr;
+  H top(NewNary('+', (*sum)->count));
+  for (int32_t i = 0; i < (*sum)->count; ++i) {
+    Obj** term = SubObj(sum, i);
+    const bool negated = Is(term, '-') && (*term)->count == 1;
+    Obj** f = negated ? SubObj(term, 0) : term;
+    if (!Is(f, '/') || (*f)->count != 2 || (den != nullptr && !Equivalent(den, SubObj(f, 1)))) return nullptr;
+    den = SubObj(f, 1);
+    SetObj(top.get(), i, negated ? nNegate(DupObj(SubObj(f, 0))) : DupObj(SubObj(f, 0)));
+  }
+  return nDiv(top.release(), DupObj(den));
+}
+
 // The exact antiderivative of a rational integrand with rational coefficients, with a constant
 // of integration when casing is on; null when the integrand is not one.
 Obj** ExactRational(Obj** x, Obj** f) {
@@ -156,18 +173,26 @@ Obj** ExpandIntegrate(Obj** integral) {
   if (!integrand) return held.release();
   if (IsConstant(x, nullptr)) ErrorNObj(kErrIntegralVarConstant, x);
   Obj** f = integrand.get();
+  bool joinedSum = false;
   // A rational integrand that is not one quotient (a constant factor, a sum of fractions, or
   // an integral whose integrand Expand has distributed) is integrated exactly over its common
   // denominator, with one constant of integration.
   if (sum || (*product)->count != 3 || !Is(f, '/') || (*f)->count < 2) {
     if (Obj** exact = ExactRational(x, f)) return exact;
-    return held.release();
+    // Coefficients in parameters: fractions over one denominator of degree 1 or 2 go on as one
+    // fraction to the closed forms below; anything else stays as Expand left it.
+    Obj** joined = sum ? OverOneDenominator(f) : nullptr;
+    if (joined == nullptr) return held.release();
+    integrand.reset(joined);
+    f = joined;
+    joinedSum = true;
   }
 
   PolynomialVarGuard guard;
   ChoosePolynomialVar(x);
   Obj** num = SubObj(f, 0);
   Obj** den = SubObj(f, 1);
+  if (joinedSum && !(IsPoly(den) && IsPoly(num))) return held.release();
   if (!IsPoly(den) || !(IsPoly(num) || IsConstant(num, x))) {
     // A denominator typed as a product or a power: exact when the coefficients are rational.
     if (Obj** exact = ExactRational(x, f)) return exact;
@@ -177,6 +202,7 @@ Obj** ExpandIntegrate(Obj** integral) {
   H nform(FormPoly(Simplify(DupObj(num))));
   H dform(FormPoly(Simplify(DupObj(den))));
   const int32_t degree = Slots(dform.get()) - 1;
+  if (joinedSum && (degree < 1 || degree > 2)) return held.release();
   // Denominators of degree 3 or more with rational coefficients: exact partial fractions over
   // the factors over the rationals, never over numeric roots.
   if (degree >= 3) {

@@ -1547,17 +1547,17 @@ TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   auto changes = [&](int32_t more) {
     int64_t pixels = 0;
     XSync(dpy, False);
-    XImage* last = grabScreen(dpy);
+    XImage* before = grabScreen(dpy);
     const std::string name = std::to_string(++series) + "-";
-    seen.keep(name + "0", last);
+    seen.keep(name + "0", before);
     for (int32_t k = 1; k <= more; ++k) {
       usleep(150000);
       XImage* next = grabScreen(dpy);
-      const int32_t n = inFrame(last, next);
+      const int32_t n = inFrame(before, next);
       seen.note("grab " + name + std::to_string(k) + ": changed " + std::to_string(n));
       seen.keep(name + std::to_string(k), next);
       pixels += n;
-      last = next;
+      before = next;
     }
     return pixels;
   };

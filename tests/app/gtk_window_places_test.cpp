@@ -99,6 +99,22 @@ std::string atomName(Display* dpy, Atom a) {
   return out;
 }
 
+// Whether the keyboard focus is in w (on w or a window inside it).
+bool hasFocus(Display* dpy, Window w) {
+  Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(dpy, &focus, &revert);
+  while (focus != None && focus != PointerRoot && focus != w) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(dpy, focus, &root, &parent, &children, &count)) return false;
+    if (children) XFree(children);
+    if (parent == root) return false;
+    focus = parent;
+  }
+  return focus == w;
+}
+
 // The managed windows from the bottom of the stack to the top (_NET_CLIENT_LIST_STACKING).
 std::vector<Managed> managedWindows(Display* dpy) {
   std::vector<Managed> out;
@@ -576,7 +592,13 @@ TEST_F(WindowPlaces, ALongQuestionKeepsItsLayoutsSize) {
                                                             << describeRuns(wanted);
   EXPECT_LE(lastInkedColumn(shown), lastInkedColumn(layout) + 2);
 
-  // Escape on the display declines; the polynomial stays as it was.
+  // Escape on the display declines; the polynomial stays as it was. The key goes where the
+  // keyboard focus is: the window manager gives the question the focus after mapping it (late
+  // under load), and a key sent before then would reach the notebook behind the modal question.
+  const Window questionWindow = question->id;
+  const auto until = Clock::now() + std::chrono::seconds(120);
+  while (Clock::now() < until && !program_->ended() && !hasFocus(dpy_, questionWindow)) awaitDisplay(dpy_);
+  ASSERT_TRUE(hasFocus(dpy_, questionWindow)) << "the question never had the keyboard focus";
   const KeyCode escape = XKeysymToKeycode(dpy_, XK_Escape);
   XTestFakeKeyEvent(dpy_, escape, True, CurrentTime);
   XTestFakeKeyEvent(dpy_, escape, False, CurrentTime);

@@ -391,6 +391,10 @@ TEST_F(Integrals, ExpandIntegratesRationalFunctions) {
     r.reset(expand(c.integrand));
     EXPECT_TRUE(DifferentiatesBack(r.get(), c.integrand, c.lo, c.hi)) << c.integrand << " " << ShowExpr(r.get());
   }
+  // Expand Fully distributes the numerator first: fractions over one denominator whose
+  // coefficients are letters are integrated as the one fraction they came from.
+  r.reset(Settle(ExpandIntegrate(Bound("@j[(x/(a^2*x^2 - 2*a*b*x + b^2))*d*x + (1/(a^2*x^2 - 2*a*b*x + b^2))*d*x]"))));
+  EXPECT_TRUE(DifferentiatesBack(r.get(), "(x + 1)/(a^2*x^2 - 2*a*b*x + b^2)", 0, 3)) << ShowExpr(r.get());
   // The degree-3 denominator went through partial fractions: no arctangent, three logarithms.
   r.reset(expand("1/(x^3 - x)"));
   EXPECT_EQ(ShowExpr(r.get()).find("arctan"), std::string::npos) << ShowExpr(r.get());
