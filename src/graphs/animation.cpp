@@ -845,8 +845,18 @@ void ResetAnimation(DrawContext& dc) {
 }
 
 void InstallAnimation() {
-  RegisterCommand("DoStartAnimation", [](CommandContext& ctx) { DoStartAnimation(ctx.dc()); });
-  RegisterCommand("DoStopAnimation", [](CommandContext& ctx) { DoStopAnimation(ctx.dc()); });
+  // Without a notebook there is no graph to animate or stop, and the commands say so as they do
+  // when the notebook holds none.
+  RegisterCommand("DoStartAnimation", [](CommandContext& ctx) {
+    if (ctx.notebook == nullptr) oError(kErrNoAnimationGraph);
+    DoStartAnimation(ctx.dc());
+  });
+  RegisterCommand("DoStopAnimation", [](CommandContext& ctx) {
+    if (ctx.notebook == nullptr)
+      oBeep(1);
+    else
+      DoStopAnimation(ctx.dc());
+  });
   GraphMotion& m = GraphMotionTable();
   m.finish = FinishAnimating;
   m.keepAnimating = KeepAnimating;

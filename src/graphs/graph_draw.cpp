@@ -549,7 +549,8 @@ bool bggraphs(Notebook* nb) {
   if (!nb->graphQueue.empty()) {
     Obj** g = nb->graphQueue.front();
     nb->graphQueue.pop_front();
-    if (g != nullptr && *g != nullptr && IsGraph(g)) WithNotebookContext(nb, [&](DrawContext& dc) { ImageOneGraph(dc, g); });
+    if (g != nullptr && *g != nullptr && IsGraph(g))
+      WithNotebookContext(nb, [&](DrawContext& dc) { ImageOneGraph(dc, g); });
     return true;
   }
   GraphMotion& m = GraphMotionTable();
