@@ -52,9 +52,10 @@ eMatrix* InsertRow(eMatrix* g, int32_t at, eExpr* paragraph) {
   return g;
 }
 
-// A ruled paragraph modelled on model holding item (consumed).
-eDxString* ParagraphOf(eString* model, eExpr* item) {
-  eDxString* p = model->isDxString() ? eNewDxString(Metrics, 1, static_cast<eDxString*>(model)) : eNewDxString(Metrics, 1, nullptr);
+// A ruled paragraph modelled on model holding item (consumed); a model that is no ruled
+// paragraph gives the default tab stops in dc's ruler units.
+eDxString* ParagraphOf(const DrawContext& dc, eString* model, eExpr* item) {
+  eDxString* p = eNewDxString(dc, 1, model->isDxString() ? static_cast<eDxString*>(model) : nullptr);
   p->coDetach();
   p->set(0, item);
   return p;
@@ -63,7 +64,7 @@ eDxString* ParagraphOf(eString* model, eExpr* item) {
 // Text that mixes a galley with other items becomes one galley: nested galleys are flattened,
 // other galleys' rows are appended and every loose item becomes a paragraph of its own, those
 // before the galley at its top in their text order, those after it at its end.
-void FoldGalleys(eString* s) {
+void FoldGalleys(const DrawContext& dc, eString* s) {
   if (s->count < 2) return;
   int32_t at = -1;
   for (int32_t i = 0; i < s->count && at < 0; i++) {
@@ -95,7 +96,7 @@ void FoldGalleys(eString* s) {
       }
       delete other;
     } else {
-      eDxString* p = ParagraphOf(s, item);
+      eDxString* p = ParagraphOf(dc, s, item);
       g = i < at ? InsertRow(g, top++, p) : AppendRow(g, p);
     }
   }
@@ -148,7 +149,7 @@ void SplitComment(CommandContext& ctx) {
   Obj** c = ctx.notebook ? ctx.nb().editedComment : nullptr;
   eString* s = c ? TextString(c) : nullptr;
   if (!s) return;
-  if (!GalleyOf(s)) FoldGalleys(s);
+  if (!GalleyOf(s)) FoldGalleys(ctx.dc(), s);
   esel* sel = eTheSelection;
   if (!sel || !sel->node) {
     RunCommand("DoClarify", 0);
@@ -259,7 +260,9 @@ void eJoinAtStartOfExpr(eExpr* s) {
       auto* ms = static_cast<eString*>(moved);
       eExpr* galley = ms->take(0);
       delete moved;
-      into->set(0, ParagraphOf(static_cast<eString*>(upper), galley));
+      // A backspace in the editor reaches here with no context of the notebook's: the ruler units
+      // of a paragraph made new are still the program's.
+      into->set(0, ParagraphOf(Metrics, static_cast<eString*>(upper), galley));
     }
   } else if (eMatrix* g = GalleyOf(t)) {
     g = AppendRow(g, moved);
