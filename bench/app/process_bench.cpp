@@ -11,7 +11,8 @@
 //   the order of the runs in an iteration goes through every permutation (ratio_ours_first and
 //   ratio_ours_last: the ratio over the iterations where ours ran before and after the
 //   hello-world's, whose gap is what the order alone would do; ratio_median: the median of the
-//   iterations' own ratios, which one slowed run does not move).
+//   iterations' own ratios, which one slowed run does not move; cpu_ratio: the processor time
+//   each took until its window showed, which the load of a shared machine moves far less).
 // QUANTORA_BENCH_PROGRAM names another build of the program to measure in place of this one's;
 // QUANTORA_BENCH_BEFORE names an earlier build whose start-up is timed in the same iterations
 // (before_ratio: its time over the same hello-world's), for a before-and-after comparison
@@ -180,15 +181,25 @@ bool Shows(Display* d, Window w, const char* title, int depth) {
   return found;
 }
 
+// Seconds the process has run on a processor so far (its scheduler statistics), or 0.
+double ProcessorSeconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  double nanoseconds = 0;
+  return stat >> nanoseconds ? nanoseconds * 1e-9 : 0;
+}
+
 // Seconds from the start of the process until a window titled title is on the screen (the
-// process is then ended), or -1 after 20 s.
-double TimeToWindow(Display* d, const std::vector<std::string>& args, const char* title) {
+// process is then ended), or -1 after 20 s. *cpu gets the processor time the process took by
+// then: on a loaded machine it varies far less than the time on the clock.
+double TimeToWindow(Display* d, const std::vector<std::string>& args, const char* title, double* cpu) {
   auto start = Clock::now();
   pid_t pid = Spawn(args);
   double seconds = -1;
+  *cpu = 0;
   while (std::chrono::duration<double>(Clock::now() - start).count() < 20) {
     if (Shows(d, DefaultRootWindow(d), title, 2)) {
       seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      *cpu = ProcessorSeconds(pid);
       break;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -242,10 +253,18 @@ void BM_StartUp(benchmark::State& state) {
   const std::string earlier = EarlierProgram();
   // Who runs: 0 this build, 1 the hello-world, 2 the earlier build (when one is named).
   enum { kOurs, kHello, kEarlier };
+  // Processor seconds of each side over the iterations.
+  double cpu[3] = {0, 0, 0};
   auto run = [&](int who) {
-    if (who == kHello) return TimeToWindow(d, {QUANTORA_HELLO}, "Hello");
-    const std::string& program = who == kOurs ? Program() : earlier;
-    return TimeToWindow(d, {program, "--gtk", home.Note("empty.vnb")}, notebook ? "empty.vnb" : "Quantora");
+    double took = 0, seconds;
+    if (who == kHello) {
+      seconds = TimeToWindow(d, {QUANTORA_HELLO}, "Hello", &took);
+    } else {
+      const std::string& program = who == kOurs ? Program() : earlier;
+      seconds = TimeToWindow(d, {program, "--gtk", home.Note("empty.vnb")}, notebook ? "empty.vnb" : "Quantora", &took);
+    }
+    cpu[who] += took;
+    return seconds;
   };
   std::vector<int> order = {kOurs, kHello};
   if (!earlier.empty()) order.push_back(kEarlier);
@@ -259,6 +278,7 @@ void BM_StartUp(benchmark::State& state) {
       state.SkipWithError("a window did not show");
       return;
     }
+  std::fill(std::begin(cpu), std::end(cpu), 0.0);
   PeerRatio ratio;
   double before = 0, peer = 0;
   // Our time over the hello-world's, apart for the iterations where ours ran before it and after
@@ -295,6 +315,11 @@ void BM_StartUp(benchmark::State& state) {
   if (oursFirst[1] > 0) state.counters["ratio_ours_first"] = oursFirst[0] / oursFirst[1];
   if (oursLast[1] > 0) state.counters["ratio_ours_last"] = oursLast[0] / oursLast[1];
   if (!earlier.empty() && peer > 0) state.counters["before_ratio"] = before / peer;
+  // The processor time each side took until its window showed, over the hello-world's.
+  if (cpu[kHello] > 0) {
+    state.counters["cpu_ratio"] = cpu[kOurs] / cpu[kHello];
+    if (!earlier.empty()) state.counters["before_cpu_ratio"] = cpu[kEarlier] / cpu[kHello];
+  }
   state.SetLabel(notebook ? "to the notebook window" : "to the first window");
 }
 // 12 iterations: a multiple of the 2 orders of two programs and of the 6 of three.

@@ -371,6 +371,7 @@ Obj** CanonicalSum(Obj** node, TermList** list, MonomialCodes* codes) {
   // fresh in the cache, rather than after the sort; see JoinAdjacentLike.
   bool oneEach = static_cast<int32_t>(codes->keys.size()) == terms && terms > 0;
   std::vector<int32_t> entryTerm;
+  if (oneEach) entryTerm.reserve(static_cast<size_t>(terms));
   bool joined = false;
   bool integers = true;  // every entry so far has an integer coefficient
   for (int32_t i = 0; i < n; ++i) {

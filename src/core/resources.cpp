@@ -170,6 +170,15 @@ const oResource* oResourceFile::Find(const std::string& type, int16_t id) const 
   return it == resources_.end() ? nullptr : &it->second;
 }
 
+std::vector<const oResource*> oResourceFile::OfType(const std::string& type) const {
+  std::vector<const oResource*> found;
+  // The keys sort by type, then by id: a type's resources stand together in id order.
+  for (auto it = resources_.lower_bound(std::make_pair(type, INT16_MIN)); it != resources_.end() && it->first.first == type;
+       ++it)
+    found.push_back(&it->second);
+  return found;
+}
+
 const std::vector<std::string>* oResourceFile::StringList(int16_t id) const {
   const oResource* r = Find("STR#", id);
   return r ? &r->items : nullptr;

@@ -38,6 +38,8 @@ class oResourceFile {
   void LoadText(const std::string& text, const std::string& name);
 
   const oResource* Find(const std::string& type, int16_t id) const;
+  // Every resource of a type, by ascending id.
+  std::vector<const oResource*> OfType(const std::string& type) const;
   const std::vector<std::string>* StringList(int16_t id) const;
   void Clear() { resources_.clear(); }
   size_t Count() const { return resources_.size(); }

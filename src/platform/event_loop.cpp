@@ -120,6 +120,10 @@ void mShowSplash() {
   mSplashDialogStartTime = oGetTicks();
 }
 
+void mSettleSplash() {
+  if (mSplashUp) oHost().settleSplash();
+}
+
 void mDisposeSplash() {
   if (!mSplashUp) return;
   mSplashUp = 0;

@@ -46,6 +46,8 @@ void mRunLoop();
 void oSetEventFeeder(std::function<void()> feeder);
 // The loop's hand in start-up: shows the splash and notes its time.
 void mShowSplash();
+// Draws the splash shown, once the start-up work that follows its showing is done.
+void mSettleSplash();
 void mDisposeSplash();
 void mInstallQuitSignals();
 // Inside a modal wait, after a quit signal (oQuitSignal): writes the recovery copies and ends

@@ -10,6 +10,7 @@
 #include "core/effects.h"
 #include "core/real_to_int.h"
 #include "platform/event_loop.h"
+#include "platform/host/gtk/gtk_host.h"
 #include "platform/key_codes.h"
 #include "platform/platform_services.h"
 
@@ -132,5 +133,5 @@ void oInstallGtkServices() {
   oSetKeymapReader(readKeymap);
   oSetColourChooser(chooseColour);
   // Windows without an icon of their own show the program's, as the desktop entry names it.
-  gtk_window_set_default_icon_name("org.quantora.Quantora");
+  oGtkHost::setProgramIcon("org.quantora.Quantora");
 }

@@ -113,11 +113,7 @@ void oParseMenu(const oResource& r, oMenu& menu) {
 
 void oMenuModel::Load(const oResourceFile& file) {
   std::map<int16_t, oMenu> loaded;
-  for (int32_t id = INT16_MIN; id <= INT16_MAX; ++id) {
-    const oResource* r = file.Find("MENU", static_cast<int16_t>(id));
-    if (!r) continue;
-    oParseMenu(*r, loaded[static_cast<int16_t>(id)]);
-  }
+  for (const oResource* r : file.OfType("MENU")) oParseMenu(*r, loaded[r->id]);
   auto help = loaded.find(kHelpMenuID);
   const std::vector<std::string>* helpItems = file.StringList(kHelpItemsList);
   if (help != loaded.end() && helpItems) {

@@ -99,6 +99,10 @@ int16_t phaseOne(const oLaunchOptions& launch, int* argc, char*** argv) {
     mInitResources();
     step("mInitErrors");
     mInitErrors();
+    // The splash needs only the resources: it shows first, and the window manager maps it while
+    // the rest of the start-up works.
+    step("mShowSplash");
+    mShowSplash();
     step("mInitGraphics");
     mInitGraphics();
     step("mInitMath");
@@ -110,8 +114,7 @@ int16_t phaseOne(const oLaunchOptions& launch, int* argc, char*** argv) {
     if (oApp().initMenus) oApp().initMenus();
     if (oApp().initDialogs) oApp().initDialogs();
     oTakeABreath();
-    step("mShowSplash");
-    mShowSplash();
+    mSettleSplash();
   });
 }
 

@@ -1894,3 +1894,59 @@ TEST(GtkPlacement, NotebookAndPaletteStandWhereTheHeadlessHostPutsThem) {
     }
   }
 }
+
+// The windows of a start-up show the program's icon, as the desktop entry names it: it is looked
+// up once the first notebook has drawn, and the windows shown by then get it as those made later do.
+TEST(GtkPlacement, TheNotebookAndThePaletteShowTheProgramsIcon) {
+  const std::string palette = "Palettes \xE2\x80\x94 Quantora";
+  const ScriptedCase run("gtk_icon", "start");
+  std::ofstream(run.script) << "expect-window \"typing.vnb\"\nexpect-window \"" << palette
+                            << "\"\nwait-file looked 3600\n";
+  std::string command = programCommand(run.dir, true, run.script.string(), "typing.vnb");
+  // The icon theme finds the icon among the data folders: the source tree's stands for the
+  // installed one.
+  command.insert(command.find("&& ") + 3, "XDG_DATA_DIRS='" QUANTORA_SOURCE_DIR "/resources/desktop:/usr/share' ");
+  ProgramOnDisplay program(command);
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  const Atom iconAtom = XInternAtom(dpy, "_NET_WM_ICON", False);
+  // Width and height of the first picture of the window's icon, 0 x 0 without one.
+  auto iconSize = [&](Window w) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::pair<unsigned long, unsigned long> size{0, 0};
+    if (w && XGetWindowProperty(dpy, w, iconAtom, 0, 2, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+                 Success &&
+        data && format == 32 && count == 2) {
+      const auto* words = reinterpret_cast<const unsigned long*>(data);
+      size = {words[0], words[1]};
+    }
+    if (data) XFree(data);
+    return size;
+  };
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  Window notebookWindow = 0, paletteWindow = 0;
+  while (std::chrono::steady_clock::now() < until) {
+    notebookWindow = findShown(dpy, "typing.vnb");
+    paletteWindow = findShown(dpy, palette);
+    if (iconSize(notebookWindow).first > 0 && iconSize(paletteWindow).first > 0) break;
+    awaitDisplay(dpy);
+  }
+  ASSERT_NE(notebookWindow, 0u) << fileText(run.dir / "run.log");
+  ASSERT_NE(paletteWindow, 0u) << fileText(run.dir / "run.log");
+  for (const Window w : {notebookWindow, paletteWindow}) {
+    const auto [width, height] = iconSize(w);
+    EXPECT_GE(width, 16u) << windowName(dpy, w) << " shows no icon";
+    EXPECT_EQ(width, height) << windowName(dpy, w);
+  }
+  std::ofstream(run.dir / "looked");
+  XCloseDisplay(dpy);
+  program.dpy = nullptr;
+  int status = 0;
+  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
+  program.reaped = true;
+  EXPECT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+}

@@ -47,6 +47,24 @@ TEST(ResourceFile, ReadsStringListsMessagesAndOtherResources) {
   EXPECT_EQ(f.Find("MENU", 130), nullptr);
 }
 
+TEST(ResourceFile, ResourcesOfATypeComeByAscendingIdAndNoOtherType) {
+  // Types that sort next to MENU (a prefix of it, one just before and one just after) and ids at
+  // both ends of the 16-bit range: only the MENUs come, negative ids first.
+  oResourceFile f;
+  f.LoadText(
+      "== MENU 300\nc\n== MEN 1\nx\n== MENT 3\nx\n== MENV 4\nx\n"
+      "== MENU -32768\na\n== MENU 32767\nd\n== MENU -5\nb\n",
+      "types.rsrc");
+  std::string order;
+  for (const oResource* r : f.OfType("MENU")) {
+    EXPECT_EQ(r->type, "MENU");
+    order += r->lines.at(0);
+  }
+  EXPECT_EQ(order, "abcd");
+  EXPECT_TRUE(f.OfType("ALRT").empty());
+  EXPECT_EQ(f.OfType("MEN").size(), 1u);
+}
+
 TEST(ResourceFile, MalformedLinesStopWithFileAndLineAndKeepWhatWasLoaded) {
   oResourceFile f;
   f.LoadText("== STR# 1\n0\tkept\n", "good.rsrc");

@@ -2,6 +2,9 @@
 // after phase 2 shows -108; each ends the run without the loop.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/effects.h"
 #include "core/errors.h"
 #include "core/memory.h"
@@ -31,7 +34,8 @@ TEST_F(Startup, PhaseOneErrorIsFatalAndNamesTheCode) {
   EXPECT_NE(run("mInitGraphics", 1234), 0);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("1234"), std::string::npos);
   EXPECT_TRUE(dialogs.empty());
-  EXPECT_TRUE(oCallLog().empty());  // oStart never ran
+  // The splash shows before the graphics start; oStart never ran.
+  EXPECT_EQ(oCallLog(), std::vector<std::string>{"splash shown"});
 }
 
 TEST_F(Startup, PhaseTwoErrorIsShownAndTheProgramExits) {

@@ -149,6 +149,7 @@ oZone oHostWorkAreaAt(const oZone& z) {
 void oHostBackend::menuChanged(int16_t) {}
 void oHostBackend::dialogItemChanged(oHostWindow*, int32_t) {}
 void oHostBackend::showSplash(const std::vector<std::string>&, int32_t, int32_t) {}
+void oHostBackend::settleSplash() {}
 void oHostBackend::hideSplash() {}
 void oHostBackend::setMenuBar(const oHostMenuBar&) {}
 bool oHostBackend::clipboardClear() { return false; }

@@ -198,6 +198,32 @@ gboolean fillBarWhenIdle(gpointer bar) {
 }
 void onMenuMapped(GtkWidget* menu, gpointer) { fillPending(menu); }
 
+// The program's icon waiting for a window's content to be drawn (setProgramIcon).
+std::string pendingIcon;
+bool iconAsked = false;
+
+gboolean setIconWhenIdle(gpointer) {
+  if (pendingIcon.empty()) return G_SOURCE_REMOVE;
+  // The windows made from now on take it as the default; those already made without one (the
+  // toolkit gives the default only to windows realized after it) are given it.
+  gtk_window_set_default_icon_name(pendingIcon.c_str());
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* l = windows; l; l = l->next) {
+    GtkWindow* w = GTK_WINDOW(l->data);
+    if (!gtk_window_get_icon(w) && !gtk_window_get_icon_name(w)) gtk_window_set_icon_name(w, pendingIcon.c_str());
+  }
+  g_list_free(windows);
+  pendingIcon.clear();
+  return G_SOURCE_REMOVE;
+}
+
+// Asks for the program's icon once a window has drawn its content and the splash is gone.
+void iconAfterDraw() {
+  if (pendingIcon.empty() || iconAsked) return;
+  iconAsked = true;
+  g_idle_add_full(G_PRIORITY_LOW, setIconWhenIdle, nullptr, nullptr);
+}
+
 // The idle fill of a window's bar, asked once the window has drawn its content. Asked earlier,
 // it ran in the breaths that start-up and the reading of the first notebook take (each breath
 // lets the toolkit's loop turn) and in the turn of the loop before the first window's content
@@ -296,6 +322,7 @@ gboolean onDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   cairo_set_source_surface(cr, n->window.surface, 0, 0);
   cairo_paint(cr);
   n->drawn = true;
+  if (!n->host->splashUp()) iconAfterDraw();
   // While the splash shows, the program has not drawn its first window's content yet (the
   // splash goes when it has): the bar waits for that (hideSplash).
   if (n->fillAfterDraw && !n->host->splashUp()) {
@@ -1221,7 +1248,9 @@ int32_t oGtkHost::modifiers() {
 
 void oGtkHost::setCursor(int32_t cursorId) {
   GdkDisplay* d = gdk_display_get_default();
-  if (!d) return;
+  // Without a window there is nothing to set it on (start-up's first busy cursor): making the
+  // cursor would only read the cursor theme.
+  if (!d || natives_.empty()) return;
   // The program's cursors by resource id: the busy frames 776-799 and 800-805 show as the
   // theme's cursors of the same role; 0 hides the cursor while typing.
   const char* name = "default";
@@ -1545,17 +1574,26 @@ void oGtkHost::showSplash(const std::vector<std::string>& lines, int32_t width, 
   gtk_widget_add_events(w, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK);
   g_signal_connect(w, "button-press-event", G_CALLBACK(onSplashButton), this);
   g_signal_connect(w, "button-release-event", G_CALLBACK(onSplashButton), this);
-  static bool drawn;
-  drawn = false;
-  g_signal_connect_after(w, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean {
-                           drawn = true;
+  splashDrawn_ = false;
+  g_signal_connect_after(w, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer host) -> gboolean {
+                           static_cast<oGtkHost*>(host)->splashDrawn_ = true;
                            return FALSE;
-                         }), nullptr);
+                         }), this);
   gtk_widget_show_all(w);
   splash_ = w;
-  // The start-up work that follows does not pump the toolkit: the splash is drawn now, waiting
-  // at most a fifth of a second for the window manager to map it.
-  for (int i = 0; i < 100 && !drawn; ++i) {
+  // The window manager maps the splash while start-up goes on (settleSplash draws it).
+  gdk_display_flush(gdk_display_get_default());
+}
+
+void oGtkHost::setProgramIcon(const std::string& name) {
+  pendingIcon = name;
+  iconAsked = false;
+}
+
+void oGtkHost::settleSplash() {
+  // The start-up work does not pump the toolkit: the splash is drawn now, waiting at most a
+  // fifth of a second for the window manager to map it.
+  for (int i = 0; i < 100 && splash_ && !splashDrawn_; ++i) {
     pump();
     g_usleep(2000);
   }
@@ -1566,6 +1604,7 @@ void oGtkHost::hideSplash() {
   if (!splash_) return;
   gtk_widget_destroy(static_cast<GtkWidget*>(splash_));
   splash_ = nullptr;
+  iconAfterDraw();
   for (auto& [id, n] : natives_)
     if (n->fillAfterDraw && n->drawn) {
       n->fillAfterDraw = false;

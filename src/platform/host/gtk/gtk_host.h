@@ -16,6 +16,10 @@ class oGtkHost : public oHostBackend {
  public:
   // Opens the display (gtk_init_check); false when there is none.
   static bool available(int* argc, char*** argv);
+  // The icon of every window (a name of the icon theme), set once a window of the program has
+  // drawn its content: finding it reads the icon theme's folders and caches, which held the
+  // first window back.
+  static void setProgramIcon(const std::string& name);
   oGtkHost();
   ~oGtkHost() override;
 
@@ -61,6 +65,7 @@ class oGtkHost : public oHostBackend {
   // Measured on a widget of the kind the dialog would make.
   oPoint dialogItemSize(uint8_t kind, const std::string& text, int32_t width) override;
   void showSplash(const std::vector<std::string>& lines, int32_t width, int32_t height) override;
+  void settleSplash() override;
   void hideSplash() override;
   // The splash window, or null (for tests).
   void* splashWindow() const { return splash_; }
@@ -112,6 +117,7 @@ class oGtkHost : public oHostBackend {
  private:
   std::map<int32_t, std::unique_ptr<Native>> natives_;
   void* splash_ = nullptr;  // the splash's GtkWidget while it shows
+  bool splashDrawn_ = false;  // the splash has drawn since it was shown
   std::deque<oHostEvent> queue_;
   // The order the program gave its windows, from the front; utility windows first (they are
   // kept above the others).
