@@ -252,8 +252,9 @@ inline double RealValue(Obj** h) {
   return v;
 }
 inline void SetRealValue(Obj** h, double v) { memcpy(KindData(*h), &v, sizeof v); }
-// ''' and 'n': the NUL-terminated text (32 bytes, Mac Roman).
-inline char* LeafText(Obj** h) { return reinterpret_cast<char*>(KindData(*h)); }
+// ''' and 'n': the NUL-terminated text (Mac Roman), at most kLeafTextSize - 1 characters, in
+// only the room it needs: read it up to its NUL, and change it through expr/leaf_text.h.
+inline const char* LeafText(Obj** h) { return reinterpret_cast<const char*>(KindData(*h)); }
 // Wildcard: its letter.
 inline uint8_t WildLetter(Obj** h) { return KindData(*h)[0]; }
 // 'v': the declaration referred to (not owned).
