@@ -150,10 +150,10 @@ TEST_F(InvalidateTest, HandedNotebookGathersWhatTheHooksRepaint) {
     void (*edit)(Obj** statement);
   };
   const Case cases[] = {
-      {"same size", 'A', [](Obj** s) { std::strcpy(LeafText(SubObj(SubObj(s, 0), 0)), "b"); }},
-      {"wider", 'A', [](Obj** s) { std::strcpy(LeafText(SubObj(SubObj(s, 0), 0)), "abc"); }},
+      {"same size", 'A', [](Obj** s) { SetLeafText(SubObj(SubObj(s, 0), 0), "b"); }},
+      {"wider", 'A', [](Obj** s) { SetLeafText(SubObj(SubObj(s, 0), 0), "abc"); }},
       {"taller", 'A', [](Obj** s) { SetObj(SubObj(s, 0), 0, E("a/b")); }},
-      {"declaration", 'V', [](Obj** s) { std::strcpy(LeafText(SubObj(SubObj(s, 0), 0)), "b"); }},
+      {"declaration", 'V', [](Obj** s) { SetLeafText(SubObj(SubObj(s, 0), 0), "b"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
