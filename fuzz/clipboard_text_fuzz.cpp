@@ -5,13 +5,13 @@
 #include "core/errors.h"
 #include "commands/clipboard_commands.h"
 #include "notebook/command_registry.h"
-#include "fuzz_program.h"
+#include "program_boot.h"
 #include "notebook/file_view.h"
 #include "notebook/notebook.h"
 #include "platform/host/host.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzBootProgram();
+  BootProgramHeadless("qfuzz");
   if (size > 1 << 16) return 0;
   // A fresh notebook now and then keeps the one pasted into small: reading a pasted statement
   // walks the statements already there for each character, so the notebook is renewed once

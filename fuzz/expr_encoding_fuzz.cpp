@@ -5,10 +5,10 @@
 #include "core/errors.h"
 #include "editor/enode.h"
 #include "formats/expr_encoding.h"
-#include "fuzz_program.h"
+#include "program_boot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzBootProgram();
+  BootProgramHeadless("qfuzz");
   if (size > 1 << 20) return 0;
   const auto* text = reinterpret_cast<const char*>(data);
   const auto length = static_cast<int32_t>(size);

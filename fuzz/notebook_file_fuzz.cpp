@@ -5,13 +5,13 @@
 
 #include "core/errors.h"
 #include "core/filename.h"
-#include "fuzz_program.h"
+#include "program_boot.h"
 #include "notebook/file_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzBootProgram();
+  BootProgramHeadless("qfuzz");
   if (size > 1 << 20) return 0;
-  const oFilename file(FuzzFolder(), "fuzz.vnb");
+  const oFilename file(BootedHome(), "fuzz.vnb");
   FILE* f = std::fopen(file.fullPath().c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

@@ -2,10 +2,10 @@
 #include "core/errors.h"
 #include "core/input_streams.h"
 #include "core/picture_records.h"
-#include "fuzz_program.h"
+#include "program_boot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzBootProgram();
+  BootProgramHeadless("qfuzz");
   if (size > 1 << 20) return 0;
   oIMemoryStream stream(data, static_cast<int32_t>(size));
   mUFO* picture = nullptr;

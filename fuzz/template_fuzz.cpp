@@ -4,10 +4,10 @@
 #include "core/errors.h"
 #include "core/input_streams.h"
 #include "editor/cat_description.h"
-#include "fuzz_program.h"
+#include "program_boot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  FuzzBootProgram();
+  BootProgramHeadless("qfuzz");
   if (size > 1 << 20) return 0;
   auto description = std::make_unique<CatDescription>();
   oCatchError([&] {

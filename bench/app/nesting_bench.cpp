@@ -19,15 +19,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "app/document_hooks.h"
-#include "app/engine_start.h"
-#include "app/menu_start.h"
-#include "core/effects.h"
 #include "core/errors.h"
 #include "expr/kept_text.h"
 #include "expr/obj.h"
@@ -38,41 +32,10 @@
 #include "peer_ratio.h"
 #include "platform/event_loop.h"
 #include "platform/host/host.h"
-#include "platform/startup.h"
 #include "platform/window.h"
+#include "program_boot.h"
 
 namespace {
-
-// The program started once for the whole run, with its folders in a private home that is
-// removed at exit.
-void BootProgram() {
-  static const bool booted = [] {
-    static std::string home = (std::filesystem::temp_directory_path() / "qnesting-XXXXXX").string();
-    if (!mkdtemp(home.data())) std::abort();
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(home, ignored);
-    });
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_STATE_HOME", (home + "/state").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("FONTCONFIG_FILE", QUANTORA_FIXTURES "/fonts.conf", 0);
-    InstallEngineStart();
-    InstallMenuStart();
-    InstallDocumentHooks();
-    if (const int16_t code = oStartHeadless(); code != 0) {
-      std::fprintf(stderr, "nesting_bench: the program's start-up failed with %d\n", code);
-      std::abort();
-    }
-    // Closing the notebooks made here asks about unsaved changes: Don't Save.
-    oEffects().beep = [](int16_t) {};
-    oEffects().alert = [](int16_t dialogId, int16_t, const char*) -> int16_t {
-      return dialogId == kSaveChangesDialog ? 3 : 1;
-    };
-    return true;
-  }();
-  (void)booted;
-}
 
 std::string NestedText(int64_t levels) {
   std::string text;
@@ -119,7 +82,7 @@ void GinacParse(const std::string& text) {
 
 template <class Put>
 void RunNested(benchmark::State& state, Put put) {
-  BootProgram();
+  BootProgramHeadless("qnesting");
   const int64_t levels = state.range(0);
   const std::string text = NestedText(levels);
   PeerRatio ratio;

@@ -5,16 +5,10 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/document_hooks.h"
-#include "app/engine_start.h"
-#include "app/menu_start.h"
-#include "core/effects.h"
 #include "core/errors.h"
 #include "expr/kept_text.h"
 #include "expr/obj.h"
@@ -24,35 +18,11 @@
 #include "notebook/notebook.h"
 #include "platform/event_loop.h"
 #include "platform/host/host.h"
-#include "platform/startup.h"
 #include "platform/window.h"
+#include "program_boot.h"
 #include "typeset/size_draw.h"
 
 namespace {
-
-void BootProgram() {
-  static const bool booted = [] {
-    static std::string home = (std::filesystem::temp_directory_path() / "qtyping-XXXXXX").string();
-    if (!mkdtemp(home.data())) std::abort();
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(home, ignored);
-    });
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("FONTCONFIG_FILE", QUANTORA_FIXTURES "/fonts.conf", 1);
-    InstallEngineStart();
-    InstallMenuStart();
-    InstallDocumentHooks();
-    if (oStartHeadless() != 0) std::abort();
-    oEffects().beep = [](int16_t) {};
-    oEffects().alert = [](int16_t dialogId, int16_t, const char*) -> int16_t {
-      return dialogId == kSaveChangesDialog ? 3 : 1;
-    };
-    return true;
-  }();
-  (void)booted;
-}
 
 void RunLoopUntilQuiet() {
   while (mGetNextImportantEvent()) mDoEvent();
@@ -97,7 +67,7 @@ struct KeyWork {
 // A new notebook nested `levels` deep by -( typed as fast as keys come (they are laid out once),
 // then `keys` more characters typed one at a time, the window drawn after each.
 KeyWork TypeAtDepth(int32_t levels, int32_t keys) {
-  BootProgram();
+  BootProgramHeadless("qtyping");
   FileView* view = nullptr;
   oCatchError([&] { view = DoNewNotebook(); });
   oDropError();
