@@ -11,6 +11,7 @@
 #include "algebra/algebra_hooks.h"
 #include "algebra/algebra_kinds.h"
 #include "algebra/classes.h"
+#include "algebra/derivative.h"
 #include "algebra/equiv.h"
 #include "algebra/integrate_methods.h"
 #include "algebra/order.h"
@@ -321,11 +322,20 @@ bool KeptTerm(Obj** t) {
 // in new records: the node is kept with those records cleared as new ones. Otherwise null, and
 // *list gets the simplified terms as the list takes them, and *codes their codes when they are
 // monomials (else it is left empty).
+Obj** CanonicalSumOfPassedTerms(Obj** node, TermList** list, MonomialCodes* codes);
+
 Obj** CanonicalSum(Obj** node, TermList** list, MonomialCodes* codes) {
   ObjHolder held(node);
   const int32_t n = (*node)->count;
-  const int32_t capacity = TermListCapacityOfCount(n);
   for (int32_t i = 0; i < n; ++i) SetObj(node, i, SimpOne(TakeObj(node, i)));
+  return CanonicalSumOfPassedTerms(held.release(), list, codes);
+}
+
+// CanonicalSum once each term has had its pass.
+Obj** CanonicalSumOfPassedTerms(Obj** node, TermList** list, MonomialCodes* codes) {
+  ObjHolder held(node);
+  const int32_t n = (*node)->count;
+  const int32_t capacity = TermListCapacityOfCount(n);
   Obj** last = SubObj(node, n - 1);
   const bool constant = Is(last, 'i') && IntValue(last) >= 1;
   const int32_t terms = constant ? n - 1 : n;
@@ -523,19 +533,9 @@ Obj** JoinSinCosSquares(Obj** sum) {
   return sum;
 }
 
-}  // namespace
-
-void siAdd(Obj** node, Obj*** place) {
-  TermList* built = nullptr;
-  MonomialCodes codes;
-  if (CanonicalSumCandidate(node)) {
-    if (Obj** kept = CanonicalSum(node, &built, &codes)) {
-      *place = kept;
-      return;
-    }
-  } else {
-    built = NewTermList(node, '+', '-', '*');
-  }
+// The sum of a sum's list (consumed): sorted, like terms combined, rebuilt. codes as
+// CanonicalSum leaves them.
+Obj** SumOfList(TermList* built, MonomialCodes& codes) {
   ListGuard guard{built};
   // Codes made for the terms as they came stand for the list's entries when there is one entry
   // per term, in order.
@@ -549,7 +549,30 @@ void siAdd(Obj** node, Obj*** place) {
   Obj** r = RecoverAdd(guard.release());
   if (Is(r, '+')) r = JoinSinCosSquares(r);
   if (Is(r, '+')) r = AbsorbIntoRange(r);
-  *place = r;
+  return r;
+}
+
+}  // namespace
+
+void siAdd(Obj** node, Obj*** place) {
+  TermList* built = nullptr;
+  MonomialCodes codes;
+  if (CanonicalSumCandidate(node)) {
+    if (Obj** kept = CanonicalSum(node, &built, &codes)) {
+      *place = kept;
+      return;
+    }
+  } else {
+    built = NewTermList(node, '+', '-', '*');
+  }
+  *place = SumOfList(built, codes);
+}
+
+Obj** SumOfPassedTerms(Obj** sum) {
+  TermList* built = nullptr;
+  MonomialCodes codes;
+  if (Obj** kept = CanonicalSumOfPassedTerms(sum, &built, &codes)) return kept;
+  return SumOfList(built, codes);
 }
 
 // ---- Products -------------------------------------------------------------------------------
@@ -967,8 +990,16 @@ Obj** ListMultiply(Obj** node, uint8_t* cls) {
     }
     DeleteObj(node, k + 1, (*node)->count);
     rest.reset(SimpOne(rest.release()));
-    Obj** op = TakeObj(node, k);
-    Obj** applied = CallAlgebraHook(AlgebraHooks().sDerivative, "sDerivative", nTimes(op, rest.release()));
+    ObjHolder op(TakeObj(node, k));
+    if (k == 0 && ProductRuleInPass(op.get(), rest.get())) {
+      // The derivative comes back as the pass gives it, so it joins the list as it stands.
+      held.reset();
+      ObjHolder passed(PassedDerivativeOfProduct(op.release(), rest.release()));
+      ListGuard guard{NewEmptyTermList('*', TermListCapacityOfCount(1))};
+      AppSimplifiedTerm(guard.list, passed.release(), '*', '/', '^', 1);
+      return ProductOfList(guard.release(), cls);
+    }
+    Obj** applied = CallAlgebraHook(AlgebraHooks().sDerivative, "sDerivative", nTimes(op.release(), rest.release()));
     if (k > 0) {
       SetObj(node, k, applied);
     } else {

@@ -30,6 +30,10 @@ Obj** NewRatProd(Obj** t, int32_t p, int32_t q);
 bool IsSummation(Obj** e);
 // A partial derivative operator or the differential d.
 bool IsDerivative(Obj** e);
+// The pass's handler of sums for a sum (consumed) whose terms have each had their pass already:
+// what siAdd gives for the sum they came from, when that sum was a candidate for keeping as it
+// stands (two or more terms, each a variable, a power or a product, an integer last).
+Obj** SumOfPassedTerms(Obj** sum);
 // Merges neighbouring like entries of a sorted list; op is '+' or '*'. shapes, when given,
 // holds a shape number per entry (TermSortKeyed): neighbours of one number are equal.
 void TermCombine(TermList* list, uint8_t op, const int32_t* shapes = nullptr, bool shapesExact = false);

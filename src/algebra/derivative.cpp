@@ -3,12 +3,17 @@
 // the predefined functions.
 #include "algebra/derivative.h"
 
+#include <vector>
+
 #include "algebra/algebra_hooks.h"
 #include "algebra/arith.h"
 #include "algebra/classes.h"
 #include "algebra/definitions.h"
 #include "algebra/equiv.h"
+#include "algebra/order.h"
+#include "algebra/rules.h"
 #include "algebra/simplify.h"
+#include "algebra/term_list.h"
 #include "core/messages.h"
 #include "expr/constant_linear.h"
 #include "expr/constructors.h"
@@ -446,6 +451,154 @@ Obj** sDerivative(Obj** request) {
   hr.reset();
   return Deriv(hop.release(), e);
 }
+
+// ---- The product rule inside a simplification pass ----
+//
+// Why the terms may be put together: a term of the product rule, f1 ... D(fi) ... fn, has its
+// pass in the general product's list. Each factor fj is simplified there on its own (the same
+// pass for every term, so its result sj is asked once); D(fi), when it comes out as 1, leaves the
+// list's constant and entries alone. The list then sorts its entries by class and
+// MultOrderSameKey, and a merge sort leaves a run alone when each entry is not after the next; it
+// merges neighbours that are equal or additive inverses, and nothing else when both are to the
+// power 1 and no powers or roots. So when the sj come out as such entries, each neighbour
+// apart from the next (and, for term i, s(i-1) from s(i+1)), the list rebuilds the term as the
+// new product s1 ... s(i-1) s(i+1) ... sn marked as a pass's result, of the class of its
+// factors, which no factor 1 follows.
+
+namespace {
+
+bool passedProductRule = true;
+int32_t passedTermsGiven = 0;
+
+// A product's list for one term at most.
+struct ScratchList {
+  TermList* list = NewEmptyTermList('*', TermListCapacityOfCount(1));
+  ~ScratchList() { DisposeTermList(list); }
+};
+
+// Whether a product's list is still as it began: no entry and the exact constant 1.
+bool ListAsNew(const TermList* l) {
+  return l->count == 0 && l->constIsRational && l->wideConst < 0 && l->constNum == 1 && l->constDen == 1;
+}
+
+// Whether a product's list takes the simplified factor s as one entry, s itself to the power 1,
+// with its constant left alone, and gives it back in RecoverMult as it stands.
+bool EntryAsItStands(Obj** s) {
+  const uint8_t k = (*s)->type;
+  if (k == oKind::Product || k == oKind::Quotient || k == oKind::Negate || k == oKind::Power ||
+      k == oKind::Root || k == oKind::SquareRoot)
+    return false;
+  ScratchList scratch;
+  Obj** copy = Dup(s);
+  AppSimplifiedTerm(scratch.list, copy, '*', '/', '^', 1);
+  const TermList* l = scratch.list;
+  return l->count == 1 && l->entries[0].term == copy && l->entries[0].num == 1 && l->entries[0].den == 1 &&
+         l->constIsRational && l->wideConst < 0 && l->constNum == 1 && l->constDen == 1;
+}
+
+// FactorSort's order: the class first, then MultOrderSameKey.
+bool FactorAfter(Obj** a, uint8_t ca, Obj** b, uint8_t cb) {
+  if (ca != cb) return ca > cb;
+  return MultOrderSameKey(a, b) == kOrderAfter;
+}
+
+// Neighbours a product's list leaves in their places and apart (see above).
+bool StayApart(Obj** a, uint8_t ca, Obj** b, uint8_t cb) {
+  return !FactorAfter(a, ca, b, cb) && !Equivalent(a, b) && !IsAddInverse(a, b);
+}
+
+bool RealDerivativeHook() {
+  using Fn = Obj** (*)(Obj**);
+  const auto& hook = AlgebraHooks().sDerivative;
+  const Fn* target = hook.target<Fn>();
+  return target != nullptr && *target == &sDerivative;
+}
+
+// Whether D(fi), standing as a factor of its term, leaves the term's list as it found it: an
+// integer or a sum of integers (what the rule gives for x + k) that comes out as 1. Only such
+// parts are asked, so asking simplifies nothing a second time that could show a message. (A term
+// whose first factor is the integer 1 and whose others are plain variables and powers takes the
+// monomials' path, which gives the list's result when the integer is below 2.)
+bool PartIsOne(Obj** part) {
+  if ((*part)->type == oKind::Sum) {
+    for (int32_t i = 0; i < (*part)->count; ++i) {
+      Obj** c = SubObj(part, i);
+      if (c == nullptr || (*c)->type != oKind::Integer) return false;
+    }
+  } else if ((*part)->type != oKind::Integer) {
+    return false;
+  }
+  ScratchList scratch;
+  AppAnyTerm(scratch.list, Dup(part), '*', '/', '^', 1);
+  return ListAsNew(scratch.list);
+}
+
+}  // namespace
+
+bool ProductRuleInPass(Obj** op, Obj** product) {
+  if (!passedProductRule || op == nullptr || product == nullptr || !IsDerivative(op) ||
+      (*product)->type != oKind::Product || FirstSubObj(product) != 0)
+    return false;
+  const int32_t n = (*product)->count;
+  if (n < 3 || !RealDerivativeHook() || RulesOfKindMayApply(kSimplificationRule)) return false;
+  for (int32_t j = 0; j < n; ++j) {
+    Obj** f = SubObj(product, j);
+    if (f == nullptr) return false;
+    const uint8_t k = (*f)->type;
+    if (k == oKind::Product || k == oKind::Quotient || k == oKind::Negate || IsDerivative(f) ||
+        GetClass(f) >= kClassMatrix)
+      return false;
+  }
+  return true;
+}
+
+Obj** PassedDerivativeOfProduct(Obj** op, Obj** product) {
+  H hop(op), he(product);
+  GoDeeper(product);
+  const int32_t n = (*product)->count;
+  // Each factor's derivative as the product rule forms it, then each factor's own pass.
+  std::vector<H> parts(static_cast<size_t>(n)), passed(static_cast<size_t>(n));
+  for (int32_t j = 0; j < n; ++j) parts[static_cast<size_t>(j)].reset(DerivPart(op, Dup(SubObj(product, j))));
+  for (int32_t j = 0; j < n; ++j) passed[static_cast<size_t>(j)].reset(SimpOne(Dup(SubObj(product, j))));
+  auto s = [&](int32_t j) { return passed[static_cast<size_t>(j)].get(); };
+  std::vector<uint8_t> cls(static_cast<size_t>(n));
+  bool together = true;
+  for (int32_t j = 0; j < n && together; ++j) {
+    cls[static_cast<size_t>(j)] = GetClass(s(j));
+    together = cls[static_cast<size_t>(j)] == GetClass(SubObj(product, j)) && cls[static_cast<size_t>(j)] < kClassMatrix &&
+               EntryAsItStands(s(j));
+  }
+  auto apart = [&](int32_t a, int32_t b) {
+    return StayApart(s(a), cls[static_cast<size_t>(a)], s(b), cls[static_cast<size_t>(b)]);
+  };
+  for (int32_t j = 0; j + 1 < n && together; ++j) together = apart(j, j + 1);
+  H sum(NewNary('+', n));
+  for (int32_t i = 0; i < n; ++i) {
+    H& part = parts[static_cast<size_t>(i)];
+    const bool shortcut = together && (i == 0 || i == n - 1 || apart(i - 1, i + 1)) && PartIsOne(part.get());
+    if (!shortcut) {
+      H term(Dup(product));
+      SetObj(term.get(), i, part.release());
+      SetObj(sum.get(), i, SimpOne(term.release()));
+      continue;
+    }
+    H term(NewNary('*', n - 1));
+    int32_t at = 0;
+    for (int32_t j = 0; j < n; ++j) {
+      if (j != i) SetObj(term.get(), at++, Dup(s(j)));
+    }
+    (*term.get())->flags |= kFlagFresh;
+    SetObj(sum.get(), i, term.release());
+    ++passedTermsGiven;
+  }
+  Obj** r = SumOfPassedTerms(sum.release());
+  (*r)->flags |= kFlagFresh;
+  return r;
+}
+
+void SetPassedProductRule(bool on) { passedProductRule = on; }
+
+int32_t PassedProductTermsGiven() { return passedTermsGiven; }
 
 void InstallDerivatives() {
   for (uint8_t k : {'i', 'n', 'r'}) DerivativeMsg.Register(k, dvConst);
