@@ -167,23 +167,27 @@ uint32_t& ZoneRefOf(Obj** h) {
 }
 
 // The box of a freed handle goes back with it, so that a handle handed out again reads as never
-// sized. The entry is only read when it holds nothing: the pages of handles never sized stay
-// unwritten.
+// sized. Only a record marked as given a box has its entry read (a block that holds no record
+// may look marked: its entry then reads as none).
 void DropZoneOfFreed(Obj** h) {
   const auto n = static_cast<uintptr_t>(h - ObjMasterTable);
   if (ObjMasterTable == nullptr || n >= static_cast<uintptr_t>(tableCommitted - ObjMasterTable)) return;
-  if (ObjZoneRefs[n] != 0) DropObjZone(h);
+  if (*h != nullptr && ((*h)->flags2 & kFlags2Boxed)) DropObjZone(h);
 }
 
 }  // namespace
 
 oZone& ObjZone(Obj** h) {
+  // A marked record copied into this handle brought the mark without a box.
   uint32_t& entry = ZoneRefOf(h);
   if (entry == 0) entry = NewZoneRef();
+  (*h)->flags2 |= kFlags2Boxed;
   return ZoneAt(entry);
 }
 
 void DropObjZone(Obj** h) {
+  if (((*h)->flags2 & kFlags2Boxed) == 0) return;
+  (*h)->flags2 &= static_cast<uint8_t>(~kFlags2Boxed);
   uint32_t& entry = ZoneRefOf(h);
   const uint32_t ref = entry;
   if (ref == 0) return;
@@ -194,16 +198,18 @@ void DropObjZone(Obj** h) {
 }
 
 void CopyObjZone(Obj** source, Obj** copy) {
-  const uint32_t ref = ZoneRefOf(source);
-  if (ref == 0) {
+  if (!HasObjZone(source)) {
     DropObjZone(copy);
     return;
   }
-  const oZone layout = ZoneAt(ref);
+  const oZone layout = ZoneAt(ZoneRefOf(source));
   ObjZone(copy) = layout;
 }
 
-void SwapObjZones(Obj** a, Obj** b) { std::swap(ZoneRefOf(a), ZoneRefOf(b)); }
+void SwapObjZones(Obj** a, Obj** b) {
+  if ((((*a)->flags2 | (*b)->flags2) & kFlags2Boxed) == 0) return;
+  std::swap(ZoneRefOf(a), ZoneRefOf(b));
+}
 
 int32_t ObjZoneCount() { return liveZones; }
 

@@ -35,8 +35,9 @@ enum : uint8_t {
   kFlagDrawn = 1 << 5,
 };
 // flags2: bits 0-1 parenthesis style, bits 2-3 the size level of the cached zone, bit 4 a
-// statement kept as text and its placeholders (expr/kept_text.h).
-enum : uint8_t { kFlags2ParenMask = 0x03, kFlags2SizeLevelMask = 0x0C, kFlags2Kept = 0x10 };
+// statement kept as text and its placeholders (expr/kept_text.h), bit 5 a node that was given a
+// laid-out box (ObjZone; set and cleared there alone).
+enum : uint8_t { kFlags2ParenMask = 0x03, kFlags2SizeLevelMask = 0x0C, kFlags2Kept = 0x10, kFlags2Boxed = 0x20 };
 
 // One slot: a child handle, a 32-bit word or a pointer, as the kind defines.
 using ObjSlot = uintptr_t;
@@ -103,15 +104,19 @@ inline constexpr int32_t kObjHeaderSize = static_cast<int32_t>(sizeof(Obj));
 // kept in a table beside the heap, and the reference to a node's box in a table of 4-byte
 // words beside the master pointers, one for each (ObjZoneRefs, at the handle's number), so
 // trees that are never drawn (the engine's work, statements not yet sized) carry no box and no
-// reference in their records; the pages of references of handles never sized are never
-// written, and cost no memory. A node gets its box, all zero, the first time it is asked for;
-// the reference returned stays valid (and the box at the same address) until the node is
-// disposed or its box dropped, whatever is allocated meanwhile. The box belongs to the handle:
-// code that exchanges the records of two handles exchanges their boxes too (SwapObjZones).
-// Drawing code reaches boxes only through here.
+// reference in their records. A record given a box is marked (kFlags2Boxed), and only a marked
+// record's entry is ever read: the pages of references of handles never sized stay untouched
+// (on some systems a page read first costs memory as one written does). A node gets its box,
+// all zero, the first time it is asked for; the reference returned stays valid (and the box at
+// the same address) until the node is disposed or its box dropped, whatever is allocated
+// meanwhile. The box belongs to the handle: code that exchanges the records of two handles
+// exchanges their boxes too (SwapObjZones), and a byte copy of a marked record into another
+// handle reads as having none. Drawing code reaches boxes only through here.
 extern uint32_t* ObjZoneRefs;
 oZone& ObjZone(Obj** h);
-inline bool HasObjZone(Obj** h) { return ObjZoneRefs[h - ObjMasterTable] != 0; }
+inline bool HasObjZone(Obj** h) {
+  return ((*h)->flags2 & kFlags2Boxed) != 0 && ObjZoneRefs[h - ObjMasterTable] != 0;
+}
 // Gives the node's box back to the table; the node reads as never sized.
 void DropObjZone(Obj** h);
 // After a byte copy of source's record into copy: copy gets a box of its own holding the same

@@ -291,15 +291,24 @@ TEST_F(ObjTest, LaidOutBoxesFollowTheirNodesThroughCopyAndDisposal) {
   }
 }
 
-// A box belongs to its handle: records exchanged between two handles take their boxes along when
-// the boxes are exchanged too, and a handle freed without its box dropped gives the box back, so
-// the handle, handed out again, reads as never sized.
+// A box belongs to its handle: a byte copy of a sized record into another handle has none,
+// records exchanged between two handles take their boxes along when the boxes are exchanged too,
+// and a handle freed without its box dropped gives the box back, so the handle, handed out
+// again, reads as never sized.
 TEST_F(ObjTest, BoxesBelongToHandles) {
   for (bool moves : {true, false}) {
     SetObjDebugMoves(moves);
     Obj** a = Sym("a");
     Obj** b = Sym("b");
     ObjZone(a).left = 7;
+    // A byte copy of the record into a new handle carries no box, and freeing it frees none.
+    const int32_t boxes = ObjZoneCount();
+    Obj** bytes = a;
+    _ObjHandleCopy(&bytes);
+    EXPECT_FALSE(HasObjZone(bytes)) << moves;
+    _DisposeObjHandle(bytes);
+    EXPECT_EQ(ObjZoneCount(), boxes) << moves;
+    EXPECT_EQ(ObjZone(a).left, 7) << moves;
     std::swap(*a, *b);
     SwapObjZones(a, b);
     EXPECT_FALSE(HasObjZone(a)) << moves;
