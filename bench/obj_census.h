@@ -1,9 +1,10 @@
 // Where the bytes of expression trees go: a walk of a tree that adds up, node by node, the
 // record header, the slots, what follows the slots (kind data, and the slack of a block larger
 // than its record), the laid-out box of a node that has one (kept in a table beside the
-// records), the object heap's block header (none for a block of a slab) and the master
-// pointer. The benchmarks that build large trees report these per statement or per term, so a
-// change to the record shows part by part.
+// records, with its 4-byte reference in the table beside the master pointers), the object
+// heap's block header (none for a block of a slab) and the master pointer. The benchmarks that
+// build large trees report these per statement or per term, so a change to the record shows
+// part by part.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -70,7 +71,7 @@ struct ObjCensus {
         p->afterSlots += after;
         p->kindData += need;
         p->blockHeaders += blockHeader;
-        if (HasObjZone(h)) p->zones += static_cast<int64_t>(sizeof(oZone));
+        if (HasObjZone(h)) p->zones += static_cast<int64_t>(sizeof(oZone) + sizeof(uint32_t));
       }
       for (int32_t i = FirstSubObj(h); i < count; ++i)
         if (Obj** child = SubObj(h, i)) todo.push_back(child);

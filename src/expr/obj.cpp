@@ -2,6 +2,7 @@
 #include "expr/obj.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/assertion_log.h"
@@ -51,6 +52,8 @@ std::vector<Obj**>& SpareMasterPointers() {
 // The next master pointer to carve and the end of the committed part of the table.
 Obj** tableNext = nullptr;
 Obj** tableCommitted = nullptr;
+// Entries of the box-reference table committed (at least as many as master pointers).
+size_t zoneRefsCommitted = 0;
 int32_t aohcount = 0;
 int32_t liveHandles = 0;
 int32_t masterBlocks = 0;
@@ -70,14 +73,20 @@ constexpr uint8_t kPoisonByte = 0xDB;
   static const bool forgetOnReset = (oOnObjectsReset(ResetObjHandles), true);
   (void)forgetOnReset;
   if (!ObjMasterTable) {
+    ObjZoneRefs = static_cast<uint32_t*>(mReserveTable(kMaxMasterPointers * sizeof(uint32_t)));
     ObjMasterTable = static_cast<Obj**>(mReserveTable(kMaxMasterPointers * sizeof(Obj*)));
     tableNext = tableCommitted = ObjMasterTable;
   }
   if (tableNext == ObjMasterTable) ++tableNext;  // entry 0 is the number of no handle
   if (tableCommitted - tableNext < kMastersPerBlock) {
-    if (static_cast<size_t>(tableCommitted - ObjMasterTable) * sizeof(Obj*) + kTableStep >
-        kMaxMasterPointers * sizeof(Obj*))
-      oError(kErrMemFull);
+    const size_t masters = static_cast<size_t>(tableCommitted - ObjMasterTable) + kTableStep / sizeof(Obj*);
+    if (masters > kMaxMasterPointers) oError(kErrMemFull);
+    // The box references first: if the master pointers then cannot grow, the references
+    // committed ahead are used by the next growth.
+    while (zoneRefsCommitted < masters) {
+      mGrowTable(ObjZoneRefs + zoneRefsCommitted, kTableStep);
+      zoneRefsCommitted += kTableStep / sizeof(uint32_t);
+    }
     mGrowTable(tableCommitted, kTableStep);
     tableCommitted += kTableStep / sizeof(Obj*);
   }
@@ -96,9 +105,9 @@ constexpr uint8_t kPoisonByte = 0xDB;
 // ---- Laid-out boxes ---------------------------------------------------------------------
 
 // Boxes are carved from object-heap blocks of kZonesPerBlock, which never move, so a reference
-// to a box survives any allocation; a node's zoneRef is 1 + the box's number. Freed boxes wait
-// on a stack and are reused last freed first. Under AddressSanitizer a free box is poisoned, so
-// reading a disposed node's box through a kept reference is reported.
+// to a box survives any allocation; a handle's entry in ObjZoneRefs is 1 + the box's number.
+// Freed boxes wait on a stack and are reused last freed first. Under AddressSanitizer a free box
+// is poisoned, so reading a disposed node's box through a kept reference is reported.
 constexpr uint32_t kZonesPerBlock = 1024;
 std::vector<oZone*>* zoneBlocks = nullptr;
 std::vector<uint32_t>* freeZoneRefs = nullptr;
@@ -144,31 +153,62 @@ void ForgetObjZones() {
 }  // namespace
 
 void SetObjDebugMoves(bool on) { debugMoves = on; }
+uint32_t* ObjZoneRefs = nullptr;
+
+namespace {
+
+// A handle's entry in the box-reference table. Every handle comes from the master-pointer
+// table; one from elsewhere is refused as a link to it is.
+uint32_t& ZoneRefOf(Obj** h) {
+  const auto n = static_cast<uintptr_t>(h - ObjMasterTable);
+  if (ObjMasterTable == nullptr || n - 1 >= static_cast<uintptr_t>(tableCommitted - ObjMasterTable) - 1)
+    [[unlikely]] RefuseLinkTo(h);
+  return ObjZoneRefs[n];
+}
+
+// The box of a freed handle goes back with it, so that a handle handed out again reads as never
+// sized. Only a record marked as given a box has its entry read (a block that holds no record
+// may look marked: its entry then reads as none).
+void DropZoneOfFreed(Obj** h) {
+  const auto n = static_cast<uintptr_t>(h - ObjMasterTable);
+  if (ObjMasterTable == nullptr || n >= static_cast<uintptr_t>(tableCommitted - ObjMasterTable)) return;
+  if (*h != nullptr && ((*h)->flags2 & kFlags2Boxed)) DropObjZone(h);
+}
+
+}  // namespace
+
 oZone& ObjZone(Obj** h) {
-  uint32_t ref = (*h)->zoneRef;
-  if (ref == 0) {
-    ref = NewZoneRef();
-    (*h)->zoneRef = ref;
-  }
-  return ZoneAt(ref);
+  // A marked record copied into this handle brought the mark without a box.
+  uint32_t& entry = ZoneRefOf(h);
+  if (entry == 0) entry = NewZoneRef();
+  (*h)->flags2 |= kFlags2Boxed;
+  return ZoneAt(entry);
 }
 
 void DropObjZone(Obj** h) {
-  const uint32_t ref = (*h)->zoneRef;
+  if (((*h)->flags2 & kFlags2Boxed) == 0) return;
+  (*h)->flags2 &= static_cast<uint8_t>(~kFlags2Boxed);
+  uint32_t& entry = ZoneRefOf(h);
+  const uint32_t ref = entry;
   if (ref == 0) return;
-  (*h)->zoneRef = 0;
+  entry = 0;
   freeZoneRefs->push_back(ref);
   ZONE_POISON(&ZoneAt(ref), sizeof(oZone));
   --liveZones;
 }
 
 void CopyObjZone(Obj** source, Obj** copy) {
-  const uint32_t ref = (*source)->zoneRef;
-  (*copy)->zoneRef = 0;
-  if (ref == 0) return;
-  const uint32_t mine = NewZoneRef();
-  ZoneAt(mine) = ZoneAt(ref);
-  (*copy)->zoneRef = mine;
+  if (!HasObjZone(source)) {
+    DropObjZone(copy);
+    return;
+  }
+  const oZone layout = ZoneAt(ZoneRefOf(source));
+  ObjZone(copy) = layout;
+}
+
+void SwapObjZones(Obj** a, Obj** b) {
+  if ((((*a)->flags2 | (*b)->flags2) & kFlags2Boxed) == 0) return;
+  std::swap(ZoneRefOf(a), ZoneRefOf(b));
 }
 
 int32_t ObjZoneCount() { return liveZones; }
@@ -187,6 +227,8 @@ void ResetObjHandles() {
   linkedMasters = nullptr;
   if (tableCommitted != ObjMasterTable)
     mReleaseTable(ObjMasterTable, static_cast<size_t>(tableCommitted - ObjMasterTable) * sizeof(Obj*));
+  if (zoneRefsCommitted != 0) mReleaseTable(ObjZoneRefs, zoneRefsCommitted * sizeof(uint32_t));
+  zoneRefsCommitted = 0;
   tableNext = tableCommitted = ObjMasterTable;
   liveHandles = 0;
 }
@@ -234,6 +276,7 @@ void _DisposeObjHandle(Obj** h) {
   void* block = *h;
   if (block) NoteTheoryEdit(static_cast<Obj*>(block)->type);
   ForgetOwner(h);
+  DropZoneOfFreed(h);
   if (debugMoves && block) memset(block, kPoisonByte, oGetObjBlockSize(block));
   oDisposeObjBlock(block);
   --liveHandles;

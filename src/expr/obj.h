@@ -35,8 +35,9 @@ enum : uint8_t {
   kFlagDrawn = 1 << 5,
 };
 // flags2: bits 0-1 parenthesis style, bits 2-3 the size level of the cached zone, bit 4 a
-// statement kept as text and its placeholders (expr/kept_text.h).
-enum : uint8_t { kFlags2ParenMask = 0x03, kFlags2SizeLevelMask = 0x0C, kFlags2Kept = 0x10 };
+// statement kept as text and its placeholders (expr/kept_text.h), bit 5 a node that was given a
+// laid-out box (ObjZone; set and cleared there alone).
+enum : uint8_t { kFlags2ParenMask = 0x03, kFlags2SizeLevelMask = 0x0C, kFlags2Kept = 0x10, kFlags2Boxed = 0x20 };
 
 // One slot: a child handle, a 32-bit word or a pointer, as the kind defines.
 using ObjSlot = uintptr_t;
@@ -81,36 +82,48 @@ class ObjLink {
   uint32_t n_;
 };
 
+// The header is 16 bytes: a record of a leaf or a small operator is mostly header, and a long
+// notebook holds millions of them. The laid-out box is kept by handle, not in the record
+// (ObjZone below).
 struct Obj {
   uint8_t type;    // kind code ' '..'~'
   uint8_t level;   // outline level of a statement row; 255: continues the previous row
   uint8_t flags;   // kFlag* bits
   uint8_t flags2;  // parenthesis style, size level of the cached zone
-  uint32_t zoneRef;  // the node's laid-out box in the box table (ObjZone); 0: it has none
   int32_t count;   // slots after the header
   int32_t index;   // slot number in the parent; -1 for a new node
   ObjLink parent;  // node whose slot holds this one; null for a root or a detached node
-  uint32_t spare;  // keeps the header a multiple of 8 bytes, where the slots start
 };
 static_assert(std::is_trivially_copyable_v<Obj>);
-static_assert(sizeof(Obj) % 8 == 0, "slots and kind data start 8-aligned");
+static_assert(sizeof(Obj) == 16, "slots and kind data start 8-aligned, after a header of two words");
 
 inline constexpr int32_t kObjHeaderSize = static_cast<int32_t>(sizeof(Obj));
 
 // ---- Laid-out boxes -----------------------------------------------------------------------
 // The node's laid-out box, relative to its parent, as the typesetter last sized it. Boxes are
-// kept in a table beside the heap and a node holds only a 4-byte reference, so trees that are
-// never drawn (the engine's work, statements not yet sized) carry no box. A node gets its box,
+// kept in a table beside the heap, and the reference to a node's box in a table of 4-byte
+// words beside the master pointers, one for each (ObjZoneRefs, at the handle's number), so
+// trees that are never drawn (the engine's work, statements not yet sized) carry no box and no
+// reference in their records. A record given a box is marked (kFlags2Boxed), and only a marked
+// record's entry is ever read: the pages of references of handles never sized stay untouched
+// (on some systems a page read first costs memory as one written does). A node gets its box,
 // all zero, the first time it is asked for; the reference returned stays valid (and the box at
 // the same address) until the node is disposed or its box dropped, whatever is allocated
-// meanwhile. Drawing code reaches boxes only through here.
+// meanwhile. The box belongs to the handle: code that exchanges the records of two handles
+// exchanges their boxes too (SwapObjZones), and a byte copy of a marked record into another
+// handle reads as having none. Drawing code reaches boxes only through here.
+extern uint32_t* ObjZoneRefs;
 oZone& ObjZone(Obj** h);
-inline bool HasObjZone(Obj** h) { return (*h)->zoneRef != 0; }
+inline bool HasObjZone(Obj** h) {
+  return ((*h)->flags2 & kFlags2Boxed) != 0 && ObjZoneRefs[h - ObjMasterTable] != 0;
+}
 // Gives the node's box back to the table; the node reads as never sized.
 void DropObjZone(Obj** h);
-// After a byte copy of source into copy, which shares source's reference: copy gets a box of
-// its own holding the same layout, or none when source has none.
+// After a byte copy of source's record into copy: copy gets a box of its own holding the same
+// layout, or none when source has none.
 void CopyObjZone(Obj** source, Obj** copy);
+// Two handles that exchanged their records exchange their boxes.
+void SwapObjZones(Obj** a, Obj** b);
 // Boxes held by nodes now (statistics; tests check that disposal gives them back).
 int32_t ObjZoneCount();
 inline constexpr int32_t kSlotSize = static_cast<int32_t>(sizeof(ObjSlot));

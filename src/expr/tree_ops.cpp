@@ -191,10 +191,11 @@ void DisposeDetached(Obj** const* nodes, size_t count) {
 }
 
 void ClearAsNew(Obj** h) {
+  // The box first: the record's mark says whether it has one.
+  DropObjZone(h);
   (*h)->level = 0;
   (*h)->flags = 0;
   (*h)->flags2 = 0;
-  DropObjZone(h);
 }
 
 Obj** ExtrObj(Obj** obj, int32_t from, int32_t to) {

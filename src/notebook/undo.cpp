@@ -189,6 +189,7 @@ void SwapRecords(Obj** live, Obj** held) {
   const int32_t index = (*live)->index;
   ForgetAllOwners();
   std::swap(*live, *held);
+  SwapObjZones(live, held);
   (*live)->parent = parent;
   (*live)->index = index;
   (*held)->parent = nullptr;

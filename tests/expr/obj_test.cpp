@@ -1,6 +1,7 @@
 // Records, handles and master pointers.
 #include <cstring>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -287,6 +288,45 @@ TEST_F(ObjTest, LaidOutBoxesFollowTheirNodesThroughCopyAndDisposal) {
     DisposeObj(plain);
     DisposeObj(plainCopy);
     EXPECT_EQ(ObjZoneCount(), before) << moves;
+  }
+}
+
+// A box belongs to its handle: a byte copy of a sized record into another handle has none,
+// records exchanged between two handles take their boxes along when the boxes are exchanged too,
+// and a handle freed without its box dropped gives the box back, so the handle, handed out
+// again, reads as never sized.
+TEST_F(ObjTest, BoxesBelongToHandles) {
+  for (bool moves : {true, false}) {
+    SetObjDebugMoves(moves);
+    Obj** a = Sym("a");
+    Obj** b = Sym("b");
+    ObjZone(a).left = 7;
+    // A byte copy of the record into a new handle carries no box, and freeing it frees none.
+    const int32_t boxes = ObjZoneCount();
+    Obj** bytes = a;
+    _ObjHandleCopy(&bytes);
+    EXPECT_FALSE(HasObjZone(bytes)) << moves;
+    _DisposeObjHandle(bytes);
+    EXPECT_EQ(ObjZoneCount(), boxes) << moves;
+    EXPECT_EQ(ObjZone(a).left, 7) << moves;
+    std::swap(*a, *b);
+    SwapObjZones(a, b);
+    EXPECT_FALSE(HasObjZone(a)) << moves;
+    ASSERT_TRUE(HasObjZone(b)) << moves;
+    EXPECT_EQ(ObjZone(b).left, 7) << moves;
+    const int32_t held = ObjZoneCount();
+    _DisposeObjHandle(b);
+    EXPECT_EQ(ObjZoneCount(), held - 1) << moves;
+    Obj** c = NewObj(KindCode(oKind::Symbol), 8);
+    // Without debug moves the master pointer freed last is the next handed out (with them, one
+    // freed while they were off may come first).
+    if (!moves) {
+      EXPECT_EQ(c, b) << "the freed master pointer is reused first";
+    }
+    EXPECT_FALSE(HasObjZone(c)) << moves;
+    EXPECT_EQ(ObjZone(c).left, 0) << moves;
+    DisposeObj(a);
+    DisposeObj(c);
   }
 }
 
