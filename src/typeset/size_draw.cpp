@@ -17,6 +17,7 @@
 #include "typeset/expr_layout.h"
 #include "typeset/graph_port.h"
 #include "typeset/prefs.h"
+#include "typeset/resize_path.h"
 #include "typeset/statements.h"
 #include "typeset/typeset_hooks.h"
 #include "typeset/zone.h"
@@ -107,6 +108,7 @@ void SizeObj(DrawContext& dc, Obj** node) {
     StoreBox(dc, node);
     return;
   }
+  NoteLayoutRun();
   if (IsStatementKind(kind)) {
     if (IsKeptStatement(node) && KeptTextOf(node)) sKept(dc, node);
     else SizeMsg[kind](dc, node);
