@@ -186,9 +186,14 @@ bool ReadsBelowChild(Obj** node, Obj** child) {
   return (*node)->type == oKind::Product && ((*child)->type == oKind::Power || (*child)->type == oKind::Quotient);
 }
 
-bool WidensAsARow(Obj** node, Obj** child) {
+bool WidensAsARow(Obj** node, Obj** child, int32_t* childLevel) {
   if ((*node)->flags & (kFlagCollapsed | kFlagFresh)) return false;
+  *childLevel = StoredLevel(node);
   switch (static_cast<oKind>((*node)->type)) {
+    case oKind::Power:
+    case oKind::Subscript:
+    case oKind::Call:
+      return ScriptWidensAsARow(node, child, childLevel);
     case oKind::Product:
       return !ReadsBelowChild(node, child);
     case oKind::Sum:

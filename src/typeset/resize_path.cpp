@@ -7,8 +7,8 @@
 // changed but the one child on the way. Two things end the work early:
 // - a node whose box (width, height, axis) comes out as it was leaves its parent's layout as it
 //   was, and so every layout above it;
-// - in a row (sum, relation, parenthesis...) a child that only widened moves the children after it
-//   over and widens the row by as much, which needs no layout.
+// - in a row (sum, relation, parenthesis, power, call...) a child that only widened moves the
+//   children after it over and widens the row by as much, which needs no layout.
 #include "typeset/resize_path.h"
 
 #include "expr/kept_text.h"
@@ -43,10 +43,11 @@ int32_t ChildParenStyle(Obj** parent) {
 // child was sized in another context than row gives its children.
 bool WidenRow(Obj** row, Obj** child, const oZone& was) {
   const oZone& now = ObjZone(child);
-  if (!WidensAsARow(row, child) || !((*child)->flags & kFlagSizeValid)) return false;
+  int32_t level = 0;
+  if (!WidensAsARow(row, child, &level) || !((*child)->flags & kFlagSizeValid)) return false;
   if (now.left != was.left || now.top != was.top || Height(now) != Height(was) || now.math != was.math)
     return false;
-  if (StoredLevel(child) != StoredLevel(row) || StoredParenStyle(child) != ChildParenStyle(row)) return false;
+  if (StoredLevel(child) != level || StoredParenStyle(child) != ChildParenStyle(row)) return false;
   const int32_t d = now.right - was.right;
   for (int32_t i = (*child)->index + 1; i < (*row)->count; ++i)
     if (Obj** later = SubObj(row, i)) OffsetObj(later, d, 0);

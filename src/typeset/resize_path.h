@@ -21,10 +21,10 @@ struct PathNode {
 // while they are expressions of a statement that were sized before the edit, and leaves each
 // where it lay in its parent. A node that keeps its box ends the walk (unless its parent reads
 // more of it than its box, ReadsBelowChild): it and every node up to the statement are sized as
-// they were. A row (a sum, a relation, a parenthesis...) whose child only changed its width is
-// not laid out again: its later children move over and it widens by as much. Nodes from the
-// statement up are left to the caller's sizing, which finds the nodes below sized (and sizes
-// again any whose size level turns out to differ).
+// they were. A row (a sum, a relation, a parenthesis, a power...) whose child only changed its
+// width is not laid out again: its later children move over and it widens by as much. Nodes from
+// the statement up are left to the caller's sizing, which finds the nodes below sized (and
+// sizes again any whose size level turns out to differ).
 void SizeUpFromEdit(DrawContext& dc, const PathNode* path, int32_t n);
 
 // How many nodes were laid out by their kind's handler since start (SizeObj counts them): the

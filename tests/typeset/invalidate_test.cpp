@@ -383,7 +383,8 @@ std::vector<std::string> LayoutOf(Obj** root) {
 // An edit deep in a statement is sized from the edit up (stopping where a box comes out as it
 // was, moving the rest of a row over where a child only widened): every box, level and paren
 // style is then what sizing the whole notebook from nothing gives. Edits that keep, widen,
-// narrow, heighten and lower boxes, in rows, scripts, quotients, calls and parentheses.
+// narrow, heighten and lower boxes, or put a sized subtree in parentheses, in rows, scripts,
+// quotients, calls and parentheses.
 TEST_F(InvalidateTest, SizingUpFromAnEditLaysOutAsSizingEverything) {
   const char* const texts[] = {
       "-(-(-(-(a+b)*c)))=d",       "a+(b-(c+(d+(e+f))))*g", "x^(y+(z^(w+v)))+u",
@@ -416,6 +417,12 @@ TEST_F(InvalidateTest, SizingUpFromAnEditLaysOutAsSizingEverything) {
       if ((*n)->type == oKind::Symbol && rng() % 2) {
         SetLeafText(n, r);
         edit = "text " + std::string(r);
+      } else if (rng() % 3 == 0) {  // a sized subtree wrapped, under one more paren
+        Obj** p = (*n)->parent;
+        const int32_t at = (*n)->index;
+        SetObj(p, at, nNegate(TakeObj(p, at)));
+        changed = SubObj(p, at);
+        edit = "negate";
       } else {
         Obj** p = (*n)->parent;
         const int32_t at = (*n)->index;
@@ -432,3 +439,4 @@ TEST_F(InvalidateTest, SizingUpFromAnEditLaysOutAsSizingEverything) {
     }
   }
 }
+
