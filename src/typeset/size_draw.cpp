@@ -79,17 +79,19 @@ void ShiftParenStyles(Obj** root, int32_t by) {
 // A sized node reused where it now stands keeps its boxes, but the parens below it cycle their
 // styles from the number of parens above them, which changes when a key wraps the node in one
 // more (a power of it, a negation) or puts it where it needs parens no longer. Its children were
-// all sized with the one style it gave them, so the first tells by how much every style below it
-// is off from what sizing it afresh here stores; then they all move by as much. Nothing is walked
-// while the styles are right.
+// all sized with the one style it gave them, so the first sized one tells by how much every
+// style below it is off from what sizing it afresh here stores; then they all move by as much.
+// Nothing is walked while the styles are right.
 void KeepParenStylesInStep(DrawContext& dc, Obj** node) {
   const int32_t inside = (dc.tParenStyle + (NeedsParens((*node)->parent, node) ? 1 : 0)) % 3;
   int32_t by = 0;
-  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i)
-    if (Obj** c = SubObj(node, i)) {
+  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) {
+    Obj** c = SubObj(node, i);
+    if (c && ((*c)->flags & kFlagSizeValid)) {
       by = inside - StoredParenStyle(c);
       break;
     }
+  }
   if (by == 0) return;
   for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i)
     if (Obj** c = SubObj(node, i)) ShiftParenStyles(c, by);
