@@ -59,6 +59,15 @@ void dAdjoint(DrawContext& dc, Obj** n);
 // Infix operators and relations.
 void SizeInfix(DrawContext& dc, Obj** node, const char* sign, int32_t before, int32_t after);
 void DrawInfix(DrawContext& dc, Obj** node, const char* sign, int32_t before);
+// True when node lays out its children in a row (SizeInfix, a parenthesis, a power, a
+// subscript, a call) so that child only widening by d, keeping its height and axis, widens node
+// by d and moves the children after it over by d and nothing else; childLevel receives the size
+// level node gives child.
+bool WidensAsARow(Obj** node, Obj** child, int32_t* childLevel);
+bool ScriptWidensAsARow(Obj** node, Obj** child, int32_t* childLevel);
+// True when node's layout reads more of its child than the child's box and kind: what lies
+// below the child (whether a product's factor is a power of a number, which shows a dot).
+bool ReadsBelowChild(Obj** node, Obj** child);
 void sMult(DrawContext& dc, Obj** n);
 void dMult(DrawContext& dc, Obj** n);
 void sAdd(DrawContext& dc, Obj** n);

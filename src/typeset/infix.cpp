@@ -180,3 +180,36 @@ void sGe(DrawContext& dc, Obj** n) { SizeInfix(dc, n, "\xB3", 4, 4); }
 void dGe(DrawContext& dc, Obj** n) { DrawInfix(dc, n, "\xB3", 4); }
 void sEq(DrawContext& dc, Obj** n) { SizeInfix(dc, n, EquationSign(n), 4, 4); }
 void dEq(DrawContext& dc, Obj** n) { DrawInfix(dc, n, EquationSign(n), 4); }
+
+bool ReadsBelowChild(Obj** node, Obj** child) {
+  // A product puts a dot before a factor that is a power or quotient of numbers.
+  return (*node)->type == oKind::Product && ((*child)->type == oKind::Power || (*child)->type == oKind::Quotient);
+}
+
+bool WidensAsARow(Obj** node, Obj** child, int32_t* childLevel) {
+  if ((*node)->flags & (kFlagCollapsed | kFlagFresh)) return false;
+  *childLevel = StoredLevel(node);
+  switch (static_cast<oKind>((*node)->type)) {
+    case oKind::Power:
+    case oKind::Subscript:
+    case oKind::Call:
+      return ScriptWidensAsARow(node, child, childLevel);
+    case oKind::Product:
+      return !ReadsBelowChild(node, child);
+    case oKind::Sum:
+    case oKind::Negate:
+    case oKind::Range:
+    case oKind::Cross:
+    case oKind::Dot:
+    case oKind::Less:
+    case oKind::Equal:
+    case oKind::Greater:
+    case oKind::LessEqual:
+    case oKind::NotEqual:
+    case oKind::GreaterEqual:
+    case oKind::Parens:  // sParen: as wide as its child
+      return true;
+    default:
+      return false;
+  }
+}

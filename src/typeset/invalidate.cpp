@@ -12,6 +12,7 @@
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
+#include "typeset/resize_path.h"
 #include "typeset/shown_theory.h"
 #include "typeset/size_draw.h"
 #include "typeset/typeset_hooks.h"
@@ -65,10 +66,7 @@ void ClearBits(Obj** n, uint8_t bits) { (*n)->flags &= static_cast<uint8_t>(~bit
 
 void ChangeTree(Obj** node);
 
-struct ChainEntry {
-  Obj** node;
-  oZone zone;
-};
+using ChainEntry = PathNode;
 
 // The main theory's width after statement s (now ending at sRight) narrowed from being as wide
 // as the theory (width): another statement as wide keeps it, and is looked for next to s first,
@@ -217,8 +215,9 @@ void DeSizeShown(ShownTheory& shown, Obj** node) {
   // edit deep in a statement costs its depth, never the length of the notebook.
   std::vector<ChainEntry> chain;
   for (Obj** p = node; p; p = (*p)->parent) {
+    const bool wasSized = ((*p)->flags & kFlagSizeValid) != 0;
     ClearBits(p, kFlagSizeValid);
-    chain.push_back(ChainEntry{p, ObjZone(p)});
+    chain.push_back(ChainEntry{p, ObjZone(p), wasSized});
   }
   const auto n = static_cast<int32_t>(chain.size());
   oGraphPort* view = shown.view;
@@ -228,6 +227,9 @@ void DeSizeShown(ShownTheory& shown, Obj** node) {
   const int32_t left = ObjZone(main).left, top = ObjZone(main).top;
   if (shown.prefs) SetUpdatePrefs(dc, shown.prefs);
   SetSizePort(dc, view);
+  // The nodes between the edit and its statement are sized from the edit up, which stops where
+  // a box comes out unchanged; the statement then finds them sized.
+  if (chain[n - 1].node == main) SizeUpFromEdit(dc, chain.data(), n);
   // A statement that keeps its height is sized alone: re-sizing the whole theory for it would
   // make every edit, and every replay, cost the length of the notebook.
   if (!(mainWasSized && main == activeMain && n >= 2 && chain[n - 1].node == main &&

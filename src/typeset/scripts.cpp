@@ -79,6 +79,15 @@ void sPow(DrawContext& dc, Obj** n) {
 }
 void dPow(DrawContext& dc, Obj** n) { DrawChildren(dc, n); }
 
+bool ScriptWidensAsARow(Obj** n, Obj** child, int32_t* childLevel) {
+  // sPow, sIndex and sFcall put the second child right after the first, and their heights and
+  // axes follow the children's heights and axes alone.
+  const int32_t L = StoredLevel(n);
+  if ((*n)->count != 2) return false;
+  *childLevel = (*n)->type != oKind::Call && (*child)->index == 1 ? ScriptLevel(n, L) : L;
+  return true;
+}
+
 void sIndex(DrawContext& dc, Obj** n) {
   SizeBaseAndScript(dc, n);
   const Box B = ChildBox(n, 0), S = ChildBox(n, 1);

@@ -2,6 +2,7 @@
 #include "typeset/size_draw.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/assertion_log.h"
 #include "core/effects.h"
@@ -17,6 +18,7 @@
 #include "typeset/expr_layout.h"
 #include "typeset/graph_port.h"
 #include "typeset/prefs.h"
+#include "typeset/resize_path.h"
 #include "typeset/statements.h"
 #include "typeset/typeset_hooks.h"
 #include "typeset/zone.h"
@@ -62,6 +64,39 @@ void StoreBox(DrawContext& dc, Obj** node) {
   (*node)->flags |= kFlagSizeValid;
 }
 
+// Moves the paren style stored in every node below root by `by`.
+void ShiftParenStyles(Obj** root, int32_t by) {
+  std::vector<Obj**> pending{root};
+  while (!pending.empty()) {
+    Obj** n = pending.back();
+    pending.pop_back();
+    SetStoredParenStyle(n, (StoredParenStyle(n) + by + 3) % 3);
+    for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i)
+      if (Obj** c = SubObj(n, i)) pending.push_back(c);
+  }
+}
+
+// A sized node reused where it now stands keeps its boxes, but the parens below it cycle their
+// styles from the number of parens above them, which changes when a key wraps the node in one
+// more (a power of it, a negation) or puts it where it needs parens no longer. Its children were
+// all sized with the one style it gave them, so the first sized one tells by how much every
+// style below it is off from what sizing it afresh here stores; then they all move by as much.
+// Nothing is walked while the styles are right.
+void KeepParenStylesInStep(DrawContext& dc, Obj** node) {
+  const int32_t inside = (dc.tParenStyle + (NeedsParens((*node)->parent, node) ? 1 : 0)) % 3;
+  int32_t by = 0;
+  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) {
+    Obj** c = SubObj(node, i);
+    if (c && ((*c)->flags & kFlagSizeValid)) {
+      by = inside - StoredParenStyle(c);
+      break;
+    }
+  }
+  if (by == 0) return;
+  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i)
+    if (Obj** c = SubObj(node, i)) ShiftParenStyles(c, by);
+}
+
 void SetupChild(Obj** node, int32_t i, int32_t* w, int32_t* h, int32_t* m) {
   Obj** c = i < (*node)->count ? SubObj(node, i) : nullptr;
   if (c == nullptr) {
@@ -100,6 +135,7 @@ void SizeObj(DrawContext& dc, Obj** node) {
   const uint8_t kind = (*node)->type;
   Obj** parent = (*node)->parent;
   if (((*node)->flags & kFlagSizeValid) && StoredLevel(node) == dc.theSize) {
+    KeepParenStylesInStep(dc, node);
     const oZone& z = ObjZone(node);
     dc.tHeight = ZoneHeight(z);
     dc.tWidth = ZoneWidth(z);
@@ -107,6 +143,7 @@ void SizeObj(DrawContext& dc, Obj** node) {
     StoreBox(dc, node);
     return;
   }
+  NoteLayoutRun();
   if (IsStatementKind(kind)) {
     if (IsKeptStatement(node) && KeptTextOf(node)) sKept(dc, node);
     else SizeMsg[kind](dc, node);

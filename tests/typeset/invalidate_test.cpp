@@ -362,3 +362,81 @@ TEST_F(InvalidateTest, ResizeAndDrawAtOnce) {
   for (const auto& str : port.Strings()) drewC |= str.rfind("cc@", 0) == 0;
   EXPECT_TRUE(drewC);
 }
+
+namespace {
+// Every node of the tree with its box, size level and paren style, parents before children.
+std::vector<std::string> LayoutOf(Obj** root) {
+  std::vector<std::string> out;
+  std::vector<Obj**> pending{root};
+  while (!pending.empty()) {
+    Obj** n = pending.back();
+    pending.pop_back();
+    out.push_back(std::string(1, static_cast<char>((*n)->type)) + " " + BoxOf(n) + " level " +
+                  std::to_string(StoredLevel(n)) + " style " + std::to_string(StoredParenStyle(n)));
+    for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i)
+      if (Obj** c = SubObj(n, i)) pending.push_back(c);
+  }
+  return out;
+}
+}  // namespace
+
+// An edit deep in a statement is sized from the edit up (stopping where a box comes out as it
+// was, moving the rest of a row over where a child only widened): every box, level and paren
+// style is then what sizing the whole notebook from nothing gives. Edits that keep, widen,
+// narrow, heighten and lower boxes, or put a sized subtree in parentheses, in rows, scripts,
+// quotients, calls and parentheses.
+TEST_F(InvalidateTest, SizingUpFromAnEditLaysOutAsSizingEverything) {
+  const char* const texts[] = {
+      "-(-(-(-(a+b)*c)))=d",       "a+(b-(c+(d+(e+f))))*g", "x^(y+(z^(w+v)))+u",
+      "(a/(b+(c/d)))+e",           "f(a+(b*(c+d)))<g",      "3*x^2*(a+2^b)*(c/d)",
+      "-(-(-(-(-(-(-(-(x))))))))", "a_(i+(j*k))+(b-c)",     "3*x^2",
+      "2*(a/b)",
+  };
+  const char* const replacements[] = {"abc", "b", "a/b", "(p+q)", "-x", "2", "y^2", "1/2"};
+  std::mt19937 rng(7);
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    while ((*main)->count > 2) DeleteObj(main, 2, 3);
+    Obj** s = AddStatement('A', E(text));
+    AddStatement('A', E("z"));
+    DeSizeDown(main);
+    Lay();
+    for (int32_t round = 0; round < 120; ++round) {
+      std::vector<Obj**> nodes, pending{SubObj(s, 0)};
+      while (!pending.empty()) {
+        Obj** n = pending.back();
+        pending.pop_back();
+        nodes.push_back(n);
+        for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i)
+          if (Obj** c = SubObj(n, i)) pending.push_back(c);
+      }
+      Obj** n = nodes.size() > 1 ? nodes[1 + rng() % (nodes.size() - 1)] : nodes[0];
+      const char* r = replacements[rng() % std::size(replacements)];
+      std::string edit;
+      Obj** changed = n;
+      if ((*n)->type == oKind::Symbol && rng() % 2) {
+        SetLeafText(n, r);
+        edit = "text " + std::string(r);
+      } else if (rng() % 3 == 0) {  // a sized subtree wrapped, under one more paren
+        Obj** p = (*n)->parent;
+        const int32_t at = (*n)->index;
+        SetObj(p, at, nNegate(TakeObj(p, at)));
+        changed = SubObj(p, at);
+        edit = "negate";
+      } else {
+        Obj** p = (*n)->parent;
+        const int32_t at = (*n)->index;
+        SetObj(p, at, E(r));
+        changed = SubObj(p, at);
+        edit = "put " + std::string(r);
+      }
+      SCOPED_TRACE("round " + std::to_string(round) + ": " + edit);
+      DeSizeObj(changed);
+      const std::vector<std::string> edited = LayoutOf(main);
+      DeSizeDown(main);
+      Lay();
+      ASSERT_EQ(edited, LayoutOf(main));
+    }
+  }
+}
+
