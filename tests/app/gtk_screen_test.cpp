@@ -1846,6 +1846,87 @@ TEST(GtkPlacement, NotebookAndPaletteStandWhereTheHeadlessHostPutsThem) {
   }
 }
 
+// ---- the menu bar on the display ----
+
+// The menus of the bar draw their items' icons when first shown, not at start-up: the Wildcards
+// menu (Math, ninth item), opened from the keyboard (F10, then the arrows), shows a letter in
+// the icon place of each of its items, left of the items' names.
+TEST(GtkMenuBar, TheWildcardsMenuShowsItsIconsWhenOpened) {
+  const ScriptedCase run("gtk_menu_icons", "gtk");
+  std::ofstream(run.script) << "menu 129 3\ndump \"Untitled 1.vnb\" ready.png\nwait-file looked 3600\n";
+  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), nullptr));
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << fileText(run.dir / "run.log");
+  const Window notebook = findShown(dpy, "Untitled 1.vnb");
+  ASSERT_NE(notebook, 0u);
+  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
+  const Atom popupType = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+  auto popups = [&] {
+    std::vector<Window> shown;
+    for (Window w : shownWindows(dpy))
+      if (windowType(dpy, w) == popupType) shown.push_back(w);
+    return shown;
+  };
+  auto tap = [&](KeySym k) {
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), True, CurrentTime);
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), False, CurrentTime);
+    XSync(dpy, False);
+  };
+  // Until count pop-up menus show.
+  auto awaitPopups = [&](size_t count) {
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         std::chrono::steady_clock::now() < until && popups().size() != count;)
+      awaitDisplay(dpy, 100);
+    return popups().size() == count;
+  };
+  // The first title; the toolkit takes the keys that follow in their order once its menu is up.
+  tap(XK_F10);
+  ASSERT_TRUE(awaitPopups(1)) << "F10 opened no menu";
+  // Right along the bar (Quantora, File, Edit, Notebook) to Math, down to Wildcards past New
+  // Statement, Operators and Relations, Graph Primitives, Greek Letters, Capital Greek Letters
+  // and Symbols, then into it.
+  for (KeySym k : {XK_Right, XK_Right, XK_Right, XK_Right, XK_Down, XK_Down, XK_Down, XK_Down, XK_Down, XK_Down,
+                   XK_Down, XK_Right})
+    tap(k);
+  ASSERT_TRUE(awaitPopups(2)) << "no submenu opened";
+  // The submenu stands right of the Math menu.
+  Window wildcards = 0;
+  int32_t right = -1;
+  for (Window w : popups()) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(dpy, w, &a) && a.x > right) right = a.x, wildcards = w;
+  }
+  XWindowAttributes menu{};
+  ASSERT_TRUE(XGetWindowAttributes(dpy, wildcards, &menu));
+  // Each icon is a black-edged letter on a button: once drawn, the column left of the names
+  // holds ink in a band per item shown (the screen has room for more than twenty of the 26;
+  // the dot of an i may make two bands). Without its picture, an icon's place stays blank.
+  int32_t bands = 0;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       std::chrono::steady_clock::now() < until && bands < 20;) {
+    awaitDisplay(dpy, 100);
+    XImage* shown = grabScreen(dpy);
+    ASSERT_NE(shown, nullptr);
+    savePicture(shown, run.dir / "menu.png");
+    bands = 0;
+    bool inBand = false;
+    for (int32_t y = 0; y < menu.height; ++y) {
+      const bool inked = darkPixels(shown, menu.x, menu.y, ItemRect{0, y, 56, y + 1}) > 0;
+      if (inked && !inBand) ++bands;
+      inBand = inked;
+    }
+    XDestroyImage(shown);
+  }
+  EXPECT_GE(bands, 20) << "icons shown in the Wildcards menu; seen: " << (run.dir / "menu.png");
+  for (int i = 0; i < 2; ++i) tap(XK_Escape);
+  std::ofstream(run.dir / "looked");
+  EXPECT_EQ(program.endAndReap(), 0) << fileText(run.dir / "run.log");
+}
+
 // The windows of a start-up show the program's icon, as the desktop entry names it: it is looked
 // up once the first notebook has drawn, and the windows shown by then get it as those made later do.
 TEST(GtkPlacement, TheNotebookAndThePaletteShowTheProgramsIcon) {
