@@ -1,5 +1,7 @@
 // The start-up peer: a GTK 3 hello-world with what a notebook window shows (a menu bar over a
-// drawing area), which quits once its window has been drawn.
+// drawing area), which quits a while after its window has been drawn. Quitting at once let a
+// benchmark that polls the display for the window miss it on a loaded machine (the window came
+// and went while the poller waited for a processor); the benchmark ends it once it has seen it.
 #include <gtk/gtk.h>
 
 #include <initializer_list>
@@ -11,11 +13,14 @@ gboolean QuitNow(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
+// Seconds the window stays after its first drawing.
+constexpr guint kStaySeconds = 5;
+
 gboolean OnDraw(GtkWidget*, cairo_t*, gpointer) {
   static bool done = false;
   if (!done) {
     done = true;
-    g_idle_add(QuitNow, nullptr);
+    g_timeout_add_seconds(kStaySeconds, QuitNow, nullptr);
   }
   return FALSE;
 }

@@ -47,8 +47,9 @@ void setIcon(int16_t menu, int16_t item, cairo_surface_t* s) {
   icons[{menu, item}].reset(s);
 }
 
-// Icons not drawn yet, drawn when an item's icon is first asked for: start-up draws only the
-// icons of wildcard letters, which take the typesetter's fonts as they are before any notebook.
+// Icons not drawn yet, drawn when an item's icon is first asked for (its menu is first shown):
+// start-up draws none. The wildcard letters are drawn on the menu bar's own context with the
+// built-in fonts, so a notebook opened before leaves them as they would have been.
 struct PendingIcon {
   int32_t code;
   uint8_t glyph;
@@ -56,22 +57,15 @@ struct PendingIcon {
 };
 std::map<std::pair<int16_t, int16_t>, PendingIcon> pendingIcons;
 
-bool wildcardIcon(const oMenuItem& it) { return it.iconGlyph && (it.iconCode & 0xC000) && ((it.iconCode >> 8) & 0xFF) == 0x55; }
-
-// Sets the icons of a menu's items, in ascending item order.
+// Notes the icons of a menu's items, to be drawn when first asked for.
 void setItemIcons(int16_t id) {
   const oMenu* menu = oAppMenus().Find(id);
   if (!menu) return;
   for (size_t i = 0; i < menu->items.size(); ++i) {
     const oMenuItem& it = menu->items[i];
     if (!it.iconCode) continue;
-    const auto item = static_cast<int16_t>(i + 1);
-    if (wildcardIcon(it)) {
-      mDrawThisMenuIcon(IconContext(), id, item, it.iconCode, 1, it.iconLarge ? 1 : 0);
-    } else {
-      pendingIcons[{id, item}] = PendingIcon{it.iconCode, static_cast<uint8_t>(it.iconGlyph ? 1 : 0),
-                                             static_cast<uint8_t>(it.iconLarge ? 1 : 0)};
-    }
+    pendingIcons[{id, static_cast<int16_t>(i + 1)}] =
+        PendingIcon{it.iconCode, static_cast<uint8_t>(it.iconGlyph ? 1 : 0), static_cast<uint8_t>(it.iconLarge ? 1 : 0)};
   }
 }
 

@@ -1,5 +1,5 @@
 // The menu bar: which menus are bar titles and which hang as submenus or pop up, the labels of
-// key equivalents, and the icons of menu items, drawn once at start-up by the native port.
+// key equivalents, and the icons of menu items, drawn by the native port when first asked for.
 // The host layer mirrors the bar from here and from the menus' model.
 #pragma once
 
@@ -38,7 +38,7 @@ int32_t oMenuForCommandKey(uint32_t c);
 // wildcard font) leaves the item without an icon.
 void mDrawThisMenuIcon(DrawContext& dc, int16_t menu, int16_t item, int32_t code, uint8_t glyph, uint8_t large);
 // The item's icon (an RGB24 image owned by the menu bar), or null. Icons are drawn when first
-// asked for, except those of wildcard letters, drawn when the bar is built.
+// asked for (the host asks when the item's menu is first shown), none when the bar is built.
 cairo_surface_t* oMenuIcon(int16_t menu, int16_t item);
 // Whether the item has an icon, without drawing it.
 bool oMenuHasIcon(int16_t menu, int16_t item);

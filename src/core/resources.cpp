@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "core/charset.h"
 #include "core/errors.h"
@@ -21,15 +21,27 @@ namespace {
   oError(kErrBadData);
 }
 
-bool parseInt(const std::string& s, long& value) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  value = strtol(s.c_str(), &end, 10);
-  return end && *end == 0;
+// A whole decimal number, leading blanks and a sign allowed (as strtol reads it); false for
+// anything else or a number beyond any 16-bit range that is checked afterwards.
+bool parseInt(std::string_view s, long& value) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  if (i == s.size()) return false;
+  long v = 0;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
+    // Far beyond every range the callers accept, and far from overflowing a long.
+    if (v < 100000000) v = v * 10 + (s[i] - '0');
+  }
+  value = negative ? -v : v;
+  return true;
 }
 
 // Undo the text escapes; false on an unknown escape.
-bool unescape(const std::string& in, std::string& out) {
+bool unescape(std::string_view in, std::string& out) {
+  out.reserve(in.size());
   for (size_t i = 0; i < in.size(); ++i) {
     if (in[i] != '\\') {
       out += in[i];
@@ -46,50 +58,68 @@ bool unescape(const std::string& in, std::string& out) {
   return true;
 }
 
+// The next blank-separated word of s from at (at moves past it); empty at the end.
+std::string_view nextWord(std::string_view s, size_t& at) {
+  while (at < s.size() && (s[at] == ' ' || s[at] == '\t')) ++at;
+  const size_t begin = at;
+  while (at < s.size() && s[at] != ' ' && s[at] != '\t') ++at;
+  return s.substr(begin, at - begin);
+}
+
 }  // namespace
 
 void oResourceFile::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) {
     oErrorAuxString(path.c_str());
     oError(kErrFileNotFound);
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  LoadText(ss.str(), path);
+  // Read whole in one go: the files are small, and start-up reads every one of them.
+  std::string text(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  LoadText(text, path);
 }
 
 void oResourceFile::LoadText(const std::string& text, const std::string& name) {
   std::map<std::pair<std::string, int16_t>, oResource> loaded;
   oResource* current = nullptr;
   long messageBase = LONG_MIN;  // set while inside a "messages" section
-  std::istringstream lines(text);
-  std::string line;
+  oResource* messageList = nullptr;  // the string list the last message went to
+  long messageListId = LONG_MIN;
   int lineNo = 0;
+  std::string raw;
 
-  while (std::getline(lines, line)) {
+  const std::string_view all(text);
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find('\n', at);
+    if (end == std::string_view::npos) end = all.size();
+    std::string_view line = all.substr(at, end - at);
+    at = end + 1;
     ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
 
-    if (line.rfind("== ", 0) == 0) {
-      std::istringstream head(line.substr(3));
-      std::string type, idText;
-      head >> type >> idText;
+    if (line.substr(0, 3) == "== ") {
+      size_t word = 3;
+      const std::string_view type = nextWord(line, word), idText = nextWord(line, word);
       long id = 0;
       if (type.empty() || !parseInt(idText, id) || id < INT16_MIN || id > INT16_MAX)
         malformed(name, lineNo, "expected \"== TYPE ID\"");
       if (type == "messages") {
         messageBase = id;
+        messageList = nullptr;
+        messageListId = LONG_MIN;
         current = nullptr;
         continue;
       }
       if (type.size() > 4) malformed(name, lineNo, "a resource type has at most four characters");
       messageBase = LONG_MIN;
-      auto key = std::make_pair(type, static_cast<int16_t>(id));
+      auto key = std::make_pair(std::string(type), static_cast<int16_t>(id));
       if (loaded.count(key)) malformed(name, lineNo, "resource defined twice");
       current = &loaded[key];
-      current->type = type;
+      current->type = key.first;
       current->id = static_cast<int16_t>(id);
       continue;
     }
@@ -97,15 +127,16 @@ void oResourceFile::LoadText(const std::string& text, const std::string& name) {
     bool strings = messageBase != LONG_MIN || (current && current->type == "STR#");
     if (!strings) {
       if (!current) malformed(name, lineNo, "line outside any resource");
-      current->lines.push_back(line);
+      current->lines.emplace_back(line);
       continue;
     }
 
     size_t tab = line.find('\t');
     long number = 0;
-    if (tab == std::string::npos || !parseInt(line.substr(0, tab), number))
+    if (tab == std::string_view::npos || !parseInt(line.substr(0, tab), number))
       malformed(name, lineNo, "expected \"NUMBER<TAB>text\"");
-    std::string raw, converted;
+    raw.clear();
+    std::string converted;
     if (!unescape(line.substr(tab + 1), raw)) malformed(name, lineNo, "unknown escape");
     if (!oUtf8ToMacRoman(raw, converted)) malformed(name, lineNo, "text is not valid UTF-8");
     if (converted.size() > 255) malformed(name, lineNo, "text longer than 255 characters");
@@ -118,10 +149,15 @@ void oResourceFile::LoadText(const std::string& text, const std::string& name) {
       long listId = messageBase + (number >= 0 ? number / 32 : -((-number + 31) / 32));
       item = number - 32 * (listId - messageBase);
       if (listId < INT16_MIN || listId > INT16_MAX) malformed(name, lineNo, "message list out of range");
-      auto key = std::make_pair(std::string("STR#"), static_cast<int16_t>(listId));
-      list = &loaded[key];
-      list->type = "STR#";
-      list->id = static_cast<int16_t>(listId);
+      // Messages come in runs of one list: the list is looked up again only when it changes.
+      if (listId != messageListId) {
+        auto key = std::make_pair(std::string("STR#"), static_cast<int16_t>(listId));
+        messageList = &loaded[key];
+        messageList->type = "STR#";
+        messageList->id = static_cast<int16_t>(listId);
+        messageListId = listId;
+      }
+      list = messageList;
     } else if (number < 0 || number > INT16_MAX) {
       malformed(name, lineNo, "item number out of range");
     }
@@ -129,7 +165,7 @@ void oResourceFile::LoadText(const std::string& text, const std::string& name) {
       malformed(name, lineNo, "item numbers must ascend within a list");
     list->items.resize(item);
     list->given.resize(item);
-    list->items.push_back(converted);
+    list->items.push_back(std::move(converted));
     list->given.push_back(true);
   }
   // Only a file read to its end is added to what was loaded before.
@@ -159,7 +195,7 @@ void oResourceFile::LoadText(const std::string& text, const std::string& name) {
     }
     for (size_t i = 0; i < res.items.size(); ++i)
       if (res.given[i]) {
-        into.items[i] = res.items[i];
+        into.items[i] = std::move(res.items[i]);
         into.given[i] = true;
       }
   }

@@ -46,7 +46,8 @@ void mRunLoop();
 void oSetEventFeeder(std::function<void()> feeder);
 // The loop's hand in start-up: shows the splash and notes its time.
 void mShowSplash();
-// Draws the splash shown, once the start-up work that follows its showing is done.
+// Draws the splash shown if it is mapped by now, once the start-up work that follows its
+// showing is done; start-up does not wait for it.
 void mSettleSplash();
 void mDisposeSplash();
 void mInstallQuitSignals();

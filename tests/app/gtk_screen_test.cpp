@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -414,15 +415,13 @@ void savePicture(XImage* screen, const fs::path& file) {
   cairo_surface_destroy(s);
 }
 
-// Typing a new name and simplifying opens the declare dialog as a modal window over the
-// notebook: the name is drawn in its expression item and the class pop-up in its own; a click
-// on OK (through the display) declares the name and the simplification goes on.
 // The program started on the display by the shell command `cmd`, in a process group of its own,
 // with the display open to watch its windows. A failed check leaves no program waiting on the
-// display: unless `reaped` is set, the group is killed at the end.
+// display: unless it has been reaped, the group is killed at the end.
 struct ProgramOnDisplay {
   pid_t pid = -1;
   bool reaped = false;
+  int status = 0;  // the wait status, once reaped
   Display* dpy = nullptr;
   XErrorHandler before = nullptr;
   explicit ProgramOnDisplay(const std::string& cmd) {
@@ -450,10 +449,33 @@ struct ProgramOnDisplay {
     }
     return fs::exists(file);
   }
-  // Whether the program has ended (it is reaped then).
-  bool ended() {
-    int status = 0;
-    return reaped || (reaped = waitpid(pid, &status, WNOHANG) == pid);
+  // Whether the program has ended (it is reaped then, its status kept).
+  bool ended() { return reaped || (reaped = waitpid(pid, &status, WNOHANG) == pid); }
+  // How every run ends once the test has done its part: the test's connection to the display
+  // closes, and the program finishes its script by itself. Gives its exit code once it has ended
+  // (it is reaped), or -1 when it ended by a signal or still runs after the hang guard (it is
+  // killed then).
+  int endAndReap() {
+    if (dpy != nullptr) {
+      XSetErrorHandler(before);
+      XCloseDisplay(dpy);
+      dpy = nullptr;
+    }
+    if (pid <= 0) return -1;
+    if (!reaped) {
+      // The end is waited for on a descriptor of the process, so the hang guard needs no polling.
+      const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+      if (handle >= 0) {
+        pollfd p{handle, POLLIN, 0};
+        poll(&p, 1, static_cast<int>(std::chrono::milliseconds(kHangGuard).count()));
+        close(handle);
+        ended();
+      } else {
+        reaped = waitpid(pid, &status, 0) == pid;
+      }
+      if (!reaped) return -1;  // the destructor kills it
+    }
+    return exitCodeOf(status);
   }
   ~ProgramOnDisplay() {
     if (dpy != nullptr) XSetErrorHandler(before);
@@ -463,6 +485,9 @@ struct ProgramOnDisplay {
   }
 };
 
+// Typing a new name and simplifying opens the declare dialog as a modal window over the
+// notebook: the name is drawn in its expression item and the class pop-up in its own; a click
+// on OK (through the display) declares the name and the simplification goes on.
 TEST(GtkDialog, TheDeclareDialogShowsTheNameAndItsOkDeclares) {
   const fs::path dir = fs::current_path() / "gtk_declare";
   const fs::path script = fs::current_path() / "gtk_declare.qs";
@@ -472,25 +497,18 @@ TEST(GtkDialog, TheDeclareDialogShowsTheNameAndItsOkDeclares) {
   ProgramOnDisplay program(cmd);
   ASSERT_GE(program.pid, 0);
   ASSERT_NE(program.dpy, nullptr);
-  const pid_t pid = program.pid;
-  bool& reaped = program.reaped;
   Display* dpy = program.dpy;
   const auto items = itemsOf(813);
   ASSERT_EQ(items.size(), 5u);
 
   // The program starts, opens a notebook and asks; a run that ends first has failed.
   Window dialog = 0;
-  int status = 0;
-  bool ended = false;
   // Deadlines, not counts: the display may report many things in a burst.
   using Clock = std::chrono::steady_clock;
   const auto within = [](int32_t seconds) { return Clock::now() + std::chrono::seconds(seconds); };
-  for (const auto until = within(120); Clock::now() < until && !dialog && !ended;) {
+  for (const auto until = within(120); Clock::now() < until && !dialog && !program.ended();) {
     dialog = findShown(dpy, "Declare Variable");
-    if (!dialog) {
-      ended = reaped = waitpid(pid, &status, WNOHANG) == pid;
-      awaitDisplay(dpy);
-    }
+    if (!dialog) awaitDisplay(dpy);
   }
   ASSERT_NE(dialog, 0u) << "no declare dialog on the display";
 
@@ -541,15 +559,9 @@ TEST(GtkDialog, TheDeclareDialogShowsTheNameAndItsOkDeclares) {
   XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
   XFlush(dpy);
   // The run saves and ends; a click that went astray leaves it waiting, and the check fails.
-  for (const auto until = within(120); Clock::now() < until && !reaped;) {
-    reaped = waitpid(pid, &status, WNOHANG) == pid;
-    if (!reaped) awaitDisplay(dpy);
-  }
-  XCloseDisplay(dpy);
-  ASSERT_TRUE(reaped) << "the program still runs after OK was clicked";
-  std::ifstream log(dir / "run.log");
-  const std::string run((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(exitCodeOf(status), 0) << run;
+  const int exitCode = program.endAndReap();
+  ASSERT_TRUE(program.reaped) << "the program still runs after OK was clicked";
+  ASSERT_EQ(exitCode, 0) << fileText(dir / "run.log");
   std::ifstream saved(dir / "declared.vnb");
   const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("~V?v0 (t)"), std::string::npos) << text;
@@ -571,13 +583,9 @@ TEST(GtkDialog, TheFontDialogFollowsTheNormalSizeTypedOnTheDisplay) {
   using Clock = std::chrono::steady_clock;
   const auto within = [](int32_t seconds) { return Clock::now() + std::chrono::seconds(seconds); };
   Window dialog = 0;
-  int status = 0;
-  for (const auto until = within(120); Clock::now() < until && !dialog && !program.reaped;) {
+  for (const auto until = within(120); Clock::now() < until && !dialog && !program.ended();) {
     dialog = findShown(dpy, "Notebook Fonts");
-    if (!dialog) {
-      program.reaped = waitpid(program.pid, &status, WNOHANG) == program.pid;
-      awaitDisplay(dpy);
-    }
+    if (!dialog) awaitDisplay(dpy);
   }
   ASSERT_NE(dialog, 0u) << "no font dialog on the display";
   int originX = 0, originY = 0;
@@ -606,14 +614,9 @@ TEST(GtkDialog, TheFontDialogFollowsTheNormalSizeTypedOnTheDisplay) {
   // default button, which Return presses.
   for (KeySym k : {XK_End, XK_BackSpace, XK_BackSpace, XK_BackSpace, XK_2, XK_4}) press(k);
   press(XK_Return);
-  for (const auto until = within(120); Clock::now() < until && !program.reaped;) {
-    program.reaped = waitpid(program.pid, &status, WNOHANG) == program.pid;
-    if (!program.reaped) awaitDisplay(dpy);
-  }
+  const int exitCode = program.endAndReap();
   ASSERT_TRUE(program.reaped) << "the program still runs after OK was clicked";
-  std::ifstream log(dir / "run.log");
-  const std::string run((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  ASSERT_EQ(exitCodeOf(status), 0) << run;
+  ASSERT_EQ(exitCode, 0) << fileText(dir / "run.log");
   std::ifstream saved(dir / "fonts.vnb");
   const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("~f? 24 19 14"), std::string::npos) << text;
@@ -788,35 +791,23 @@ void typeIntoNewComment(const ScriptedCase& gtk, const std::string& environment,
   ProgramOnDisplay program(cmd);
   ASSERT_GE(program.pid, 0);
   ASSERT_NE(program.dpy, nullptr);
-  const pid_t pid = program.pid;
-  bool& reaped = program.reaped;
   Display* dpy = program.dpy;
   using Clock = std::chrono::steady_clock;
   Window window = 0;
-  int status = 0;
   for (const auto until = Clock::now() + std::chrono::seconds(120); Clock::now() < until && !window;) {
     window = findShown(dpy, "Untitled 1.vnb");
     if (!window) {
-      ASSERT_FALSE(reaped = waitpid(pid, &status, WNOHANG) == pid) << "the program ended first";
+      ASSERT_FALSE(program.ended()) << "the program ended first";
       awaitDisplay(dpy);
     }
   }
   ASSERT_NE(window, 0u) << "no notebook window on the display";
-  const fs::path ready = gtk.dir / "ready.png";
-  for (const auto until = Clock::now() + std::chrono::seconds(120); Clock::now() < until && !fs::exists(ready);) {
-    ASSERT_FALSE(reaped = waitpid(pid, &status, WNOHANG) == pid) << "the program ended first";
-    awaitDisplay(dpy);
-  }
-  ASSERT_TRUE(fs::exists(ready)) << "the script did not reach New Comment";
+  ASSERT_TRUE(program.awaitFile(gtk.dir / "ready.png")) << "the script did not reach New Comment";
   XSetInputFocus(dpy, window, RevertToParent, CurrentTime);
   keys(dpy);
   XSync(dpy, False);
   std::ofstream(gtk.dir / "typed");
-  XCloseDisplay(dpy);
-  program.dpy = nullptr;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  reaped = true;
-  ASSERT_EQ(exitCodeOf(status), 0);
+  ASSERT_EQ(program.endAndReap(), 0);
 }
 
 // Keys pressed on the display (through the X server) into a new comment are saved as the same
@@ -918,7 +909,6 @@ TEST(GtkPalette, AButtonClickedOnTheDisplayActsOnTheNotebookThatStaysActive) {
   ASSERT_GE(program.pid, 0);
   ASSERT_NE(program.dpy, nullptr);
   Display* dpy = program.dpy;
-  int status = 0;
   ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the script did not select the statement";
   Window notebook = 0, palette = 0;
   size_t notebookAt = 0, paletteAt = 0;
@@ -954,11 +944,7 @@ TEST(GtkPalette, AButtonClickedOnTheDisplayActsOnTheNotebookThatStaysActive) {
     savePicture(screen, run.dir / "screen.png");
     XDestroyImage(screen);
   }
-  XCloseDisplay(dpy);
-  program.dpy = nullptr;
-  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
-  program.reaped = true;
-  ASSERT_EQ(exitCodeOf(status), 0);
+  ASSERT_EQ(program.endAndReap(), 0);
   EXPECT_NE(fileText(run.dir / "abs.vnb").find("~A(abs(x+1))"), std::string::npos) << fileText(run.dir / "abs.vnb");
 }
 
@@ -1022,7 +1008,6 @@ TEST(GtkMouse, PressDragAndContextMenuOnTheDisplay) {
   // opens (below the palettes), or the statement the script types goes to whatever lies under it.
   XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
   XSync(dpy, False);
-  int status = 0;
   using Clock = std::chrono::steady_clock;
   ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the script did not type the statement";
   const Window notebook = findShown(dpy, "Untitled 1.vnb");
@@ -1099,11 +1084,7 @@ TEST(GtkMouse, PressDragAndContextMenuOnTheDisplay) {
   XDestroyImage(before);
   XDestroyImage(dragged);
   std::ofstream(run.dir / "done");
-  XCloseDisplay(dpy);
-  program.dpy = nullptr;
-  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
-  program.reaped = true;
-  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  ASSERT_EQ(program.endAndReap(), 0) << fileText(run.dir / "run.log");
   const std::string saved = fileText(run.dir / "clicked.vnb");
   EXPECT_NE(saved.find("~A(x+0=y)"), std::string::npos) << saved;
   EXPECT_NE(saved.find("~A(x=y)"), std::string::npos) << saved;
@@ -1162,12 +1143,7 @@ TEST(GtkTable, ACountCellEditedOnTheDisplayShowsTheHeadlessPanel) {
     awaitDisplay(dpy);
   }
   std::ofstream(run.dir / "edited");
-  XCloseDisplay(dpy);
-  program.dpy = nullptr;
-  int status = 0;
-  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
-  program.reaped = true;
-  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  ASSERT_EQ(program.endAndReap(), 0) << fileText(run.dir / "run.log");
   const std::string saved = fileText(run.dir / "edited.vnb");
   EXPECT_NE(saved.find("~NR1 3 0 1 7 ? ? ? ?\n0\n1\n4\n9\n16\n?\n?\n"), std::string::npos) << saved;
   const Difference d = compare(headless.dir / "edited.png", run.dir / "edited.png");
@@ -1283,12 +1259,7 @@ TEST(GtkGraph, ScrollButtonsResizeAndZoomBoxOnTheDisplay) {
   button(false);
   drag(95, 107, 142, 231);
   shown.done();
-  XCloseDisplay(dpy);
-  program.dpy = nullptr;
-  int status = 0;
-  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
-  program.reaped = true;
-  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  ASSERT_EQ(program.endAndReap(), 0) << fileText(run.dir / "run.log");
   std::string saved = fileText(run.dir / "moved.vnb");
   for (size_t at = saved.find("~\n "); at != std::string::npos; at = saved.find("~\n ", at)) saved.erase(at, 3);
   // The frame 64 by 48 points larger from 1, 1, its details shown (flag 1), resolution 6.
@@ -1362,12 +1333,7 @@ TEST(GtkGraph, KnifeSpinAndStopOnTheDisplay) {
   ASSERT_TRUE(program.awaitFile(run.dir / "stopped.png")) << fileText(run.dir / "run.log");
   EXPECT_EQ(moving(), 0) << "a press did not stop the spin";
   shown.done();
-  XCloseDisplay(dpy);
-  program.dpy = nullptr;
-  int status = 0;
-  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
-  program.reaped = true;
-  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  ASSERT_EQ(program.endAndReap(), 0) << fileText(run.dir / "run.log");
   std::string saved = fileText(run.dir / "turned.vnb");
   for (size_t at = saved.find("~\n "); at != std::string::npos; at = saved.find("~\n ", at)) saved.erase(at, 3);
   const size_t z = saved.find("~Z1 1 320 320 0\n");
@@ -1579,12 +1545,7 @@ TEST(GtkGraph, AnimationMovesOnTheDisplayUntilAPressInsideItsFrame) {
   EXPECT_EQ(stopped, 0) << "a press inside the frame did not stop the animation; seen: " << seen.dir;
   EXPECT_EQ(rested, 0) << "the animation started again after the press; seen: " << seen.dir;
   EXPECT_EQ(shownAfterStill, shownBeforeStill) << "frames were shown after the press; seen: " << seen.dir;
-  XCloseDisplay(dpy);
-  program.dpy = nullptr;
-  int status = 0;
-  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
-  program.reaped = true;
-  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  ASSERT_EQ(program.endAndReap(), 0) << fileText(run.dir / "run.log");
 }
 
 // ---- printing on the display ----
@@ -1732,12 +1693,7 @@ TEST(GtkPrint, PageSetupAndPrintDialogsAreModalAndPrintToAFile) {
   // The first row of the printers is Print to File; Return prints.
   ASSERT_TRUE(answer("print_to_file", {XK_Down, XK_Return})) << "the Print dialog did not print";
   ASSERT_TRUE(program.awaitFile(run.dir / "printed.png"));
-  XCloseDisplay(dpy);
-  program.dpy = nullptr;
-  int status = 0;
-  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
-  program.reaped = true;
-  ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  ASSERT_EQ(program.endAndReap(), 0) << fileText(run.dir / "run.log");
   // The same notebook printed headless.
   const fs::path headless = fs::current_path() / "gtk_print" / "headless";
   const fs::path headlessScript = headless.string() + ".qs";
@@ -1878,12 +1834,7 @@ TEST(GtkPlacement, NotebookAndPaletteStandWhereTheHeadlessHostPutsThem) {
                                                << d.inked << " inked pixels differ";
     }
     std::ofstream(run.dir / "looked");
-    XCloseDisplay(dpy);
-    program.dpy = nullptr;
-    int status = 0;
-    ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
-    program.reaped = true;
-    ASSERT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+    ASSERT_EQ(program.endAndReap(), 0) << fileText(run.dir / "run.log");
     // Drawn as headless: the notebook's statements and every button of the palette.
     for (const char* dump : {"notebook.png", "palette.png"}) {
       SCOPED_TRACE(dump);
@@ -1893,6 +1844,87 @@ TEST(GtkPlacement, NotebookAndPaletteStandWhereTheHeadlessHostPutsThem) {
       EXPECT_LE(d.pixels, 8) << "of " << d.inked << " inked pixels";
     }
   }
+}
+
+// ---- the menu bar on the display ----
+
+// The menus of the bar draw their items' icons when first shown, not at start-up: the Wildcards
+// menu (Math, ninth item), opened from the keyboard (F10, then the arrows), shows a letter in
+// the icon place of each of its items, left of the items' names.
+TEST(GtkMenuBar, TheWildcardsMenuShowsItsIconsWhenOpened) {
+  const ScriptedCase run("gtk_menu_icons", "gtk");
+  std::ofstream(run.script) << "menu 129 3\ndump \"Untitled 1.vnb\" ready.png\nwait-file looked 3600\n";
+  ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), nullptr));
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << fileText(run.dir / "run.log");
+  const Window notebook = findShown(dpy, "Untitled 1.vnb");
+  ASSERT_NE(notebook, 0u);
+  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
+  const Atom popupType = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+  auto popups = [&] {
+    std::vector<Window> shown;
+    for (Window w : shownWindows(dpy))
+      if (windowType(dpy, w) == popupType) shown.push_back(w);
+    return shown;
+  };
+  auto tap = [&](KeySym k) {
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), True, CurrentTime);
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, k), False, CurrentTime);
+    XSync(dpy, False);
+  };
+  // Until count pop-up menus show.
+  auto awaitPopups = [&](size_t count) {
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         std::chrono::steady_clock::now() < until && popups().size() != count;)
+      awaitDisplay(dpy, 100);
+    return popups().size() == count;
+  };
+  // The first title; the toolkit takes the keys that follow in their order once its menu is up.
+  tap(XK_F10);
+  ASSERT_TRUE(awaitPopups(1)) << "F10 opened no menu";
+  // Right along the bar (Quantora, File, Edit, Notebook) to Math, down to Wildcards past New
+  // Statement, Operators and Relations, Graph Primitives, Greek Letters, Capital Greek Letters
+  // and Symbols, then into it.
+  for (KeySym k : {XK_Right, XK_Right, XK_Right, XK_Right, XK_Down, XK_Down, XK_Down, XK_Down, XK_Down, XK_Down,
+                   XK_Down, XK_Right})
+    tap(k);
+  ASSERT_TRUE(awaitPopups(2)) << "no submenu opened";
+  // The submenu stands right of the Math menu.
+  Window wildcards = 0;
+  int32_t right = -1;
+  for (Window w : popups()) {
+    XWindowAttributes a;
+    if (XGetWindowAttributes(dpy, w, &a) && a.x > right) right = a.x, wildcards = w;
+  }
+  XWindowAttributes menu{};
+  ASSERT_TRUE(XGetWindowAttributes(dpy, wildcards, &menu));
+  // Each icon is a black-edged letter on a button: once drawn, the column left of the names
+  // holds ink in a band per item shown (the screen has room for more than twenty of the 26;
+  // the dot of an i may make two bands). Without its picture, an icon's place stays blank.
+  int32_t bands = 0;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       std::chrono::steady_clock::now() < until && bands < 20;) {
+    awaitDisplay(dpy, 100);
+    XImage* shown = grabScreen(dpy);
+    ASSERT_NE(shown, nullptr);
+    savePicture(shown, run.dir / "menu.png");
+    bands = 0;
+    bool inBand = false;
+    for (int32_t y = 0; y < menu.height; ++y) {
+      const bool inked = darkPixels(shown, menu.x, menu.y, ItemRect{0, y, 56, y + 1}) > 0;
+      if (inked && !inBand) ++bands;
+      inBand = inked;
+    }
+    XDestroyImage(shown);
+  }
+  EXPECT_GE(bands, 20) << "icons shown in the Wildcards menu; seen: " << (run.dir / "menu.png");
+  for (int i = 0; i < 2; ++i) tap(XK_Escape);
+  std::ofstream(run.dir / "looked");
+  EXPECT_EQ(program.endAndReap(), 0) << fileText(run.dir / "run.log");
 }
 
 // The windows of a start-up show the program's icon, as the desktop entry names it: it is looked
@@ -1943,10 +1975,5 @@ TEST(GtkPlacement, TheNotebookAndThePaletteShowTheProgramsIcon) {
     EXPECT_EQ(width, height) << windowName(dpy, w);
   }
   std::ofstream(run.dir / "looked");
-  XCloseDisplay(dpy);
-  program.dpy = nullptr;
-  int status = 0;
-  ASSERT_EQ(waitpid(program.pid, &status, 0), program.pid);
-  program.reaped = true;
-  EXPECT_EQ(exitCodeOf(status), 0) << fileText(run.dir / "run.log");
+  EXPECT_EQ(program.endAndReap(), 0) << fileText(run.dir / "run.log");
 }

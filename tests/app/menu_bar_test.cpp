@@ -8,9 +8,13 @@
 #include "../platform/test_fonts_env.h"
 #include "core/assertion_log.h"
 #include "core/resources.h"
+#include "notebook/nb_prefs.h"
 #include "platform/menu_model.h"
 #include "platform/menu_primitives.h"
 #include "shipped_resources.h"
+#include "typeset/display.h"
+#include "typeset/display_metrics.h"
+#include "typeset/prefs.h"
 
 namespace {
 
@@ -121,6 +125,29 @@ TEST_F(MenuBar, GlyphAndWildcardIconsAreDrawn) {
       for (int32_t x = 0; x < 24; ++x) dark += pixelAt(s, x, y).red < 100;
     EXPECT_GT(dark, 5) << menu << "/" << item;
   }
+}
+
+// A wildcard's icon is drawn when its menu is first shown, which may be after a notebook gave the
+// program's context its own fonts (24-point Helvetica here): the letter is still the one drawn
+// with the bar's built-in fonts before any notebook.
+TEST_F(MenuBar, WildcardIconsDrawnAfterANotebookOpenedLookAsBeforeIt) {
+  genInitRes();
+  cairo_surface_t* before = cairo_surface_reference(oMenuIcon(151, 2));
+  ASSERT_NE(before, nullptr);
+  oResetMenuBar();
+  Prefs notebook{};
+  DefaultPrefs(&notebook);
+  std::strcpy(notebook.fontFamily, "Helvetica");
+  notebook.fontSizes[0] = 24;
+  notebook.fontSizes[1] = 18;
+  notebook.fontSizes[2] = 14;
+  PrecalcFonts(&notebook, 1);
+  SetUpdatePrefs(Metrics, &notebook);
+  genInitRes();
+  EXPECT_TRUE(oMenuHasIcon(151, 2));
+  EXPECT_TRUE(samePixels(before, oMenuIcon(151, 2)));
+  ForgetPrefsInEveryContext(&notebook);
+  cairo_surface_destroy(before);
 }
 
 TEST_F(MenuBar, PictureIconsFromTheirImage) {

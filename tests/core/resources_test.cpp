@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -45,6 +46,28 @@ TEST(ResourceFile, ReadsStringListsMessagesAndOtherResources) {
   EXPECT_EQ(f.StringList(9999)->at(31), "minus one");
   EXPECT_EQ(f.StringList(10001)->at(1), "thirty-three");
   EXPECT_EQ(f.Find("MENU", 130), nullptr);
+}
+
+// Messages of one section may go from list to list and back, and sections of the same base may
+// come apart in one file; the last line needs no line end.
+TEST(ResourceFile, MessagesFindTheirListWhereverTheyComeFrom) {
+  oResourceFile f;
+  f.LoadText(
+      "== messages 10000\n5\tfive\n40\tforty\n6\tsix\n"
+      "== STR# 7\n0\tseven\n"
+      "== messages 10000\n41\tforty-one\n== MENU 1\nlast",
+      "jumps.rsrc");
+  const auto* first = f.StringList(10000);
+  const auto* second = f.StringList(10001);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->at(5), "five");
+  EXPECT_EQ(first->at(6), "six");
+  EXPECT_EQ(second->at(8), "forty");
+  EXPECT_EQ(second->at(9), "forty-one");
+  EXPECT_EQ(f.StringList(7)->at(0), "seven");
+  ASSERT_NE(f.Find("MENU", 1), nullptr);
+  EXPECT_EQ(f.Find("MENU", 1)->lines, std::vector<std::string>{"last"});
 }
 
 TEST(ResourceFile, ResourcesOfATypeComeByAscendingIdAndNoOtherType) {

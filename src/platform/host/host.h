@@ -217,9 +217,9 @@ class oHostBackend {
   // (UTF-8) in a box of width x height; a click on it queues a mouse-down of no window. The
   // defaults (and the headless host) show nothing.
   virtual void showSplash(const std::vector<std::string>& lines, int32_t width, int32_t height);
-  // Waits, a fifth of a second at most, until the splash shown has drawn. Start-up shows the
-  // splash before its own work and settles it after, so that the window manager maps it while
-  // the work runs.
+  // Draws the splash shown if the window manager has mapped it by now, without waiting for
+  // it. Start-up shows the splash before its own work and settles it after, so that the window
+  // manager maps it while the work runs.
   virtual void settleSplash();
   virtual void hideSplash();
 

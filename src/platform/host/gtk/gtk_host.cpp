@@ -1591,12 +1591,12 @@ void oGtkHost::setProgramIcon(const std::string& name) {
 }
 
 void oGtkHost::settleSplash() {
-  // The start-up work does not pump the toolkit: the splash is drawn now, waiting at most a
-  // fifth of a second for the window manager to map it.
-  for (int i = 0; i < 100 && splash_ && !splashDrawn_; ++i) {
-    pump();
-    g_usleep(2000);
-  }
+  // The start-up work does not pump the toolkit: what the window manager has done with the
+  // splash by now is answered, and the splash drawn if it is mapped. Start-up goes on without
+  // waiting for the window manager: the next turns of the loop draw the splash as well (the
+  // first notebook's window turns it while it waits to be mapped), and waiting here held every
+  // start up by a round trip through the window manager.
+  if (splash_ && !splashDrawn_) pump();
   gdk_display_flush(gdk_display_get_default());
 }
 
