@@ -10,7 +10,7 @@
 #include "algebra/equiv.h"
 #include "algebra/simplify.h"
 #include "core/messages.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
