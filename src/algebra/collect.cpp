@@ -16,7 +16,7 @@
 #include "algebra/simplify.h"
 #include "core/errors.h"
 #include "core/memory.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"

@@ -358,7 +358,6 @@ void DQScan(Obj** theory, Obj** source, uint8_t cut) {
 
 void ChangeObj(Obj** object) {
   ReCompile = ReMiniCompile = 1;
-  THOOK(ChangeNotebook, GetObjNotebook(object));
   if (!KEFFECT(ApplyMode)) {
     Obj** s = GetObjProp(object);
     if (s) {

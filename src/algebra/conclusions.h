@@ -61,6 +61,9 @@ void DeContingentConclusion(Obj** conclusion);
 
 void DQScan(Obj** theory, Obj** source, uint8_t cut);
 void CheckInfluence(Obj** p, Obj** source, uint8_t cut);
+// object was edited: the knowledge is compiled again, and what depends on its statement is out
+// of date (queued to be derived again) or its graph redrawn. The notebook that made the edit
+// marks itself changed.
 void ChangeObj(Obj** object);
 void PropFuneral(Obj** statement);
 void decodeem(Obj** tree, Obj** declaration);

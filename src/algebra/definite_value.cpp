@@ -12,7 +12,7 @@
 #include "algebra/limits.h"
 #include "core/errors.h"
 #include "core/memory.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"

@@ -15,7 +15,7 @@
 #include "algebra/simplify.h"
 #include "algebra/term_list.h"
 #include "core/messages.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"

@@ -19,7 +19,7 @@
 #include "algebra/simplify.h"
 #include "core/effects.h"
 #include "core/memory.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/kinds.h"
 #include "expr/leaves.h"

@@ -11,7 +11,7 @@
 
 #include "algebra/integrate_methods.h"
 #include "core/memory.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
 

@@ -8,7 +8,7 @@
 #include "algebra/equiv.h"
 #include "algebra/integrate_methods.h"
 #include "core/memory.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/leaves.h"
 #include "expr/predef.h"
 

@@ -139,9 +139,17 @@ void EncodeChildren(Obj** node) {
 
 void enAll(Obj** node) { EncodeChildren(node); }
 
+// A name no declaration binds is asked about when names may be asked about (QueryForNewNames,
+// which tests answer no), and only by a full compile; a lighter one leaves it for the next.
 void enSym(Obj** node) {
   Obj** statement = node == encodingNode ? encodingProp : GetObjProp(node);
-  EEncodeVarIn(node, statement, StrongCompile != 0, GroupDeSize == 0);
+  if (EncodeVarIn(node, statement) == oKind::VarRef || (*node)->type != oKind::Symbol) return;
+  if (!THOOK(QueryForNewNames)) return;
+  if (!StrongCompile) {
+    THOOK(SetReCompile);
+    return;
+  }
+  THOOK(AskWhatNameIs, node, GroupDeSize == 0);
 }
 
 void enNum(Obj** node) {

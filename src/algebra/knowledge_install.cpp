@@ -10,7 +10,7 @@
 #include "algebra/definitions.h"
 #include "algebra/knowledge.h"
 #include "algebra/knowledge_effects.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/range_loop.h"
 #include "expr/handlers.h"

@@ -11,7 +11,7 @@
 #include "algebra/simplify.h"
 #include "core/effects.h"
 #include "core/errors.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/leaves.h"

@@ -7,7 +7,7 @@
 #include "algebra/equiv.h"
 #include "algebra/nary_match.h"
 #include "core/memory.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"

@@ -14,7 +14,7 @@
 #include "algebra/rules.h"
 #include "algebra/simplify.h"
 #include "algebra/wildcards.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/error_obj.h"
 #include "expr/handlers.h"
 #include "expr/predef.h"

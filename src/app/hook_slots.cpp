@@ -132,7 +132,7 @@ std::vector<oHookSlot> HookSlots() {
       HOOK_SLOT(TypesetHooks, createFont), HOOK_SLOT(TypesetHooks, drawFence), HOOK_SLOT(TypesetHooks, activeNotebook),
       HOOK_SLOT(TypesetHooks, activeView), HOOK_SLOT(TypesetHooks, viewCount), HOOK_SLOT(TypesetHooks, invalidateView),
       HOOK_SLOT(TypesetHooks, notebookMainTheory), HOOK_SLOT(TypesetHooks, notebookPrefs),
-      HOOK_SLOT(TypesetHooks, LayoutNamesInPalette), HOOK_SLOT(TypesetHooks, DeSizeComment),
+      HOOK_SLOT(TypesetHooks, DeSizeComment),
       HOOK_SLOT(TypesetHooks, SetVarSizes),
       HOOK_SLOT(TypesetHooks, doingPrinting), HOOK_SLOT(TypesetHooks, printingThroughPostScript),
       HOOK_SLOT(TypesetHooks, newEraseArea), HOOK_SLOT(TypesetHooks, xorEraseArea),

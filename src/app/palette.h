@@ -156,8 +156,15 @@ bool DrawPaletteFace(DrawContext& dc, oGraphPort* port, uint32_t code, const oZo
 void FreePaletteFaces();
 
 // ---- names palette ----
-// Lays out the five name-class pop-ups from the active notebook's declarations.
+// The pop-up indexes of the five name-class buttons (constants ... functions).
+inline constexpr int32_t kFirstNamePopup = 8, kLastNamePopup = 12;
+// Lays out the five name-class pop-ups from the declarations of the main theory, then has the
+// palette repainted.
 void LayoutNamesInPalette();
+// The pop-ups alone, from the declarations of mainTheory (the notebook the buttons act on): what
+// a pop-up about to open needs. The palette lays its names out when it shows them, so whatever
+// changes the declarations or the active notebook has nothing to tell it.
+void LayOutNamePopups(Obj** mainTheory);
 // The text of name button code (0x56xx): the declared name, "(x)" after a function's.
 std::string PaletteNameLabel(uint32_t code);
 int32_t PaletteNameFont();

@@ -1,10 +1,12 @@
 // The names palette: the five pop-ups of the name-class buttons (0x6808 to 0x680C) list the
 // notebook's declared names of their class, each a button two rows high and as wide as its
-// text, laid out afresh whenever the declarations or the active notebook may have changed.
+// text, laid out afresh from the declarations of the moment whenever one of them opens.
 #include <cstring>
 
 #include "app/palette.h"
+#include "core/assertion_log.h"
 #include "expr/obj.h"
+#include "expr/tree_ops.h"
 #include "commands/name_commands.h"
 #include "platform/fonts.h"
 #include "platform/pane.h"
@@ -34,12 +36,19 @@ std::string PaletteNameLabel(uint32_t code) {
 int32_t PaletteNameFont() { return nameFont(); }
 
 void LayoutNamesInPalette() {
+  if (!Palette().ThePalettePane) return;
+  if (!MainTheory) _oAssertionFailure(__FILE__, __LINE__, "GetNameFromKeyNum");
+  LayOutNamePopups(MainTheory);
+  InvalidatePalette();
+}
+
+void LayOutNamePopups(Obj** mainTheory) {
   PaletteState& s = Palette();
   if (!s.ThePalettePane) return;
   PaletteDesign designs[6];
   int32_t curcol[6] = {};
   for (int32_t c = 1; c <= 5; ++c) designs[c] = NewPaletteDesign(kClassRows, kClassColumns);
-  const std::vector<Obj**> decls = NotebookDeclarations();
+  const std::vector<Obj**> decls = NotebookDeclarations(mainTheory);
   const int32_t font = nameFont();
   oPane* port = s.ThePalettePane;
   // Every declaration is numbered, so that a button's code names the declaration it shows; one
@@ -92,5 +101,4 @@ void LayoutNamesInPalette() {
     if (slot && slot.get() == s.clickdesign) continue;
     slot = std::move(designs[c]);
   }
-  InvalidatePalette();
 }

@@ -145,7 +145,10 @@ class PalettePane : public oPane {
 
   void openPopup() {
     PaletteState& s = Palette();
-    const paldes* d = PalettePopup(static_cast<int32_t>(s.clickcmd & 0xFF));
+    const auto index = static_cast<int32_t>(s.clickcmd & 0xFF);
+    if (index >= kFirstNamePopup && index <= kLastNamePopup)
+      LayOutNamePopups(Session.ActiveNotebook ? Session.ActiveNotebook->mainTheory : nullptr);
+    const paldes* d = PalettePopup(index);
     if (!d) return;
     const int32_t b = s.ButtonBevelAmount;
     s.clickdesign = d;
@@ -426,7 +429,6 @@ void InstallPalettes() {
   NotebookHooks().InvalidatePalette = InvalidatePalette;
   NotebookHooks().DrawToggleModeButtons = DrawToggleModeButtons;
   FileViewHooks().ClosePaletteWindow = ClosePaletteWindow;
-  TypesetHooks().LayoutNamesInPalette = LayoutNamesInPalette;
   oWindowing().isHelpOn = [] { return Palette().IsHelpOn != 0; };
   oWindowing().endHelpMode = [] {
     PaletteState& s = Palette();

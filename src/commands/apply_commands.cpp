@@ -13,7 +13,7 @@
 #include "core/assertion_log.h"
 #include "core/errors.h"
 #include "core/memory.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/error_obj.h"
 #include "expr/kind_sets.h"

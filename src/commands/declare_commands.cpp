@@ -20,7 +20,6 @@
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "typeset/invalidate.h"
-#include "typeset/typeset_hooks.h"
 
 namespace {
 
@@ -127,10 +126,10 @@ uint8_t AskWhatNameIs(Obj** sym, bool resize) {
   }
   bool visible = false;
   Obj** decl = DeclareAsAnswered(sym, q, answer, &visible);
+  UndoSaveDeclarationIns(decl);
   if (visible && resize) ResizeToBirddog(decl, kWhole, nullptr);
   // Declaring what a file left undeclared is part of reading it, not an edit to undo.
   if (!DeclareNamesUnasked) UndoSaveAnsweredDeclaration(decl);
-  if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
   ReCompile = ReMiniCompile = 1;
   return EncodeVar(sym);
 }

@@ -11,7 +11,7 @@
 #include "algebra/classes.h"
 #include "algebra/derivative.h"
 #include "algebra/simplify.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/kind_sets.h"
 #include "expr/variables.h"
 #include "notebook/undo.h"

@@ -18,7 +18,7 @@
 #include "core/errors.h"
 #include "core/memory.h"
 #include "core/messages.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"

@@ -14,14 +14,19 @@
 #include "notebook/session.h"
 
 std::vector<Obj**> NotebookDeclarations() {
-  std::vector<Obj**> out;
   if (!MainTheory) {
     _oAssertionFailure(__FILE__, __LINE__, "GetNameFromKeyNum");
-    return out;
+    return {};
   }
-  const int32_t first = FirstProp(MainTheory);
-  for (int32_t i = first; i < (*MainTheory)->count; ++i) {
-    Obj** s = SubObj(MainTheory, i);
+  return NotebookDeclarations(MainTheory);
+}
+
+std::vector<Obj**> NotebookDeclarations(Obj** mainTheory) {
+  std::vector<Obj**> out;
+  if (!mainTheory) return out;
+  const int32_t first = FirstProp(mainTheory);
+  for (int32_t i = first; i < (*mainTheory)->count; ++i) {
+    Obj** s = SubObj(mainTheory, i);
     if (!s) break;
     if ((*s)->type == oKind::Declaration) out.push_back(s);
   }

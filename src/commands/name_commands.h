@@ -13,6 +13,8 @@ struct Obj;
 // Every declaration ('V') among the top-level statements of the main theory, in order; the
 // n-th of them is declaration n of the names palette (codes 0x5600 + n).
 std::vector<Obj**> NotebookDeclarations();
+// The same of a given main theory (none: no declarations).
+std::vector<Obj**> NotebookDeclarations(Obj** mainTheory);
 // The name child of declaration n when it is a plain name, else null; isFunction says whether
 // it is declared a function (class 5).
 Obj** GetNameFromKeyNum(int32_t n, bool* isFunction);

@@ -32,7 +32,6 @@
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "platform/dialog_engine.h"
-#include "typeset/typeset_hooks.h"
 #include "platform/dialog_items.h"
 #include "platform/dialog_templates.h"
 #include "platform/fonts.h"
@@ -159,7 +158,6 @@ void SetActivePalette(CommandContext& ctx) {
   p->palette = p->palette == n ? 0 : n;
   CurrentPalette() = p->palette;
   PrefsChanged(ctx.nb(), ctx.view);
-  if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
 }
 
 void FlipRulerMode(CommandContext& ctx) {

@@ -105,6 +105,12 @@ void InsertProp(Obj** prop, Obj** where) { InsertAt(prop, where, 0); }
 void InsertGraphProp(Obj** prop, Obj** where) { InsertAt(prop, where, 1); }
 
 bool InsertDeclaration(Obj** decl, Obj** theory) {
+  const bool visible = PlaceDeclaration(decl, theory);
+  if (TheoryHooks().DeclarationInserted) TheoryHooks().DeclarationInserted(decl);
+  return visible;
+}
+
+bool PlaceDeclaration(Obj** decl, Obj** theory) {
   int32_t i = FirstProp(theory);
   bool visible = true;
   (*decl)->level = 0;
@@ -120,7 +126,6 @@ bool InsertDeclaration(Obj** decl, Obj** theory) {
   InsertObj(theory, i, decl);
   InvalidateSizeUpward(decl);
   ChangeObjNotebook(theory);
-  if (TheoryHooks().DeclarationInserted) TheoryHooks().DeclarationInserted(decl);
   return visible;
 }
 

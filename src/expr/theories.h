@@ -23,6 +23,9 @@ void GetPropInfo(Obj** where, Obj*** theory, int32_t* index, int32_t* level);
 void InsertProp(Obj** prop, Obj** where);
 void InsertGraphProp(Obj** prop, Obj** where);
 bool InsertDeclaration(Obj** decl, Obj** theory);
+// InsertDeclaration without reporting the insertion through DeclarationInserted: for a caller
+// that hands the declaration back to a layer that journals it.
+bool PlaceDeclaration(Obj** decl, Obj** theory);
 void GoDeeper(Obj** obj);
 void ComeBack();
 // Marks the notebook owning obj's tree changed (nothing for a detached tree).

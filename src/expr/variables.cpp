@@ -165,17 +165,13 @@ Obj** DeclareAsAnswered(Obj** sym, const oNameQuestion& q, oDeclareAnswer answer
     DisposeObj(decl);
     oError(kErrNoTheory);
   }
-  bool shown = InsertDeclaration(decl, theory);
+  bool shown = PlaceDeclaration(decl, theory);
   if (visible) *visible = shown;
   return decl;
 }
 
 uint8_t EEncodeVar(Obj** sym, bool ask, bool resize) {
-  return EEncodeVarIn(sym, (*sym)->type == oKind::Symbol ? GetObjProp(sym) : nullptr, ask, resize);
-}
-
-uint8_t EEncodeVarIn(Obj** sym, Obj** statement, bool ask, bool resize) {
-  if (EncodeVarIn(sym, statement) == oKind::VarRef) return KindCode(oKind::VarRef);
+  if (EncodeVar(sym) == oKind::VarRef) return KindCode(oKind::VarRef);
   if ((*sym)->type != oKind::Symbol) return (*sym)->type;
   if (!THOOK(QueryForNewNames)) return '\'';
   if (!ask) {
@@ -198,6 +194,21 @@ void DecodeVar(Obj** v) {
     THOOK(DeSizeObj, v);
   }
   InvalidateSizeUpward(v);
+}
+
+void DecodeVarsBelow(Obj** tree) {
+  if (tree == nullptr) return;
+  // Each node decodes its children, so the top node itself stays as it is; a decoded reference
+  // is a leaf, and the walk goes on below the children as it finds them.
+  TravObj(
+      tree,
+      [](Obj** node, void*) {
+        for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) {
+          Obj** c = SubObj(node, i);
+          if (c && (*c)->type == oKind::VarRef) DecodeVar(c);
+        }
+      },
+      [](Obj**, void*) {});
 }
 
 Obj** GetVarDef(Obj** v) {

@@ -24,10 +24,9 @@ uint8_t EncodeVar(Obj** sym);
 // Binds a symbol in place; one no declaration names is, when the preference asks about new
 // names, asked about (ask) through the hook AskWhatNameIs, or left for the next compile.
 uint8_t EEncodeVar(Obj** sym, bool ask, bool resize);
-// EncodeVar and EEncodeVar for a symbol whose nearest statement (GetObjProp) the caller knows:
-// a walk over a statement's tree passes it down instead of each symbol walking up to it.
+// EncodeVar for a symbol whose nearest statement (GetObjProp) the caller knows: a walk over a
+// statement's tree passes it down instead of each symbol walking up to it.
 uint8_t EncodeVarIn(Obj** sym, Obj** statement);
-uint8_t EEncodeVarIn(Obj** sym, Obj** statement, bool ask, bool resize);
 // What the user is asked about an undeclared name: the built-in meanings of its spelling (ids,
 // -1 none, the found ones first), how many there are, and the class the dialog proposes (5 for
 // a name followed by a parenthesis in a product, 3 for a name a matrix is assigned to, else 2).
@@ -45,9 +44,12 @@ struct oDeclareAnswer {
 // Declares sym as answered: items 1, 5 and 6 bind the first, second or third built-in meaning;
 // items 11, 12 and 15 make the class 1, 2 or 5; otherwise the class popup's value (2 when out
 // of range). The declaration goes into the main theory of sym's tree (MainTheory for a detached
-// name; 13136 when there is none); *visible (optional) says whether it shows there.
+// name; 13136 when there is none); *visible (optional) says whether it shows there. The caller
+// journals the declaration returned (PlaceDeclaration: no DeclarationInserted).
 Obj** DeclareAsAnswered(Obj** sym, const oNameQuestion& q, oDeclareAnswer answer, bool* visible);
 void DecodeVar(Obj** v);
+// Turns every variable reference below tree's top node back into a plain name (DecodeVar).
+void DecodeVarsBelow(Obj** tree);
 Obj** GetVarDef(Obj** v);
 // New 'V' (name consumed) with class cls.
 Obj** NewVarDef(Obj** name, int32_t cls);

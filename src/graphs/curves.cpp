@@ -11,7 +11,7 @@
 #include "core/assertion_log.h"
 #include "core/effects.h"
 #include "core/real_to_int.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/error_obj.h"
 #include "expr/kinds.h"
 #include "expr/obj.h"

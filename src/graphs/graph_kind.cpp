@@ -2,7 +2,7 @@
 #include "graphs/graph_kind.h"
 
 #include "algebra/definitions.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/kind_sets.h"
 #include "expr/kinds.h"

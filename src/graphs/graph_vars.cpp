@@ -9,7 +9,7 @@
 #include "algebra/knowledge.h"
 #include "core/errors.h"
 #include "core/messages.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/leaves.h"
 #include "expr/obj.h"

@@ -14,7 +14,7 @@
 #include "notebook/key_edit.h"
 #include "notebook/keystrokes.h"
 #include "notebook/file_read.h"
-#include "typeset/typeset_hooks.h"
+#include "notebook/undo.h"
 
 namespace {
 
@@ -226,7 +226,6 @@ void DeclareFileNamesFirst(NotebookReader& in) {
     LookupShortname(it->name.c_str(), &q.ids[0], &q.ids[1], &q.ids[2]);
     for (int32_t id : q.ids) q.meanings += id >= 0 ? 1 : 0;
     q.proposedClass = it->cls;
-    DeclareAsAnswered(sym.get(), q, oDeclareAnswer{q.meanings > 0 ? 1 : 2, it->cls}, nullptr);
+    UndoSaveDeclarationIns(DeclareAsAnswered(sym.get(), q, oDeclareAnswer{q.meanings > 0 ? 1 : 2, it->cls}, nullptr));
   }
-  if (!names.empty() && TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
 }

@@ -51,7 +51,6 @@
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
-#include "typeset/typeset_hooks.h"
 
 namespace {
 
@@ -333,7 +332,6 @@ void FileView::activate() {
   Session.ActiveNBView = this;
   notebook->activate(this);
   if (FileViewHooks().NBMenuEnable) FileViewHooks().NBMenuEnable(1);
-  if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
   notebook->idleRounds = 0;
 }
 

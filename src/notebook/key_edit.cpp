@@ -200,6 +200,7 @@ void Journal(Obj** obj) {
   if (Session.FromKeyboard && (*obj)->parent) UndoSave((*obj)->parent, (*obj)->index);
 }
 void Announce(Obj** obj) {
+  ChangeNotebook();
   ChangeObj(obj);
 }
 }  // namespace

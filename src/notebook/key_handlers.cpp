@@ -29,7 +29,6 @@
 #include "notebook/session.h"
 #include "notebook/undo.h"
 #include "typeset/invalidate.h"
-#include "typeset/typeset_hooks.h"
 
 namespace {
 
@@ -444,11 +443,9 @@ void DelProp(Sel* pair) {
   if (theory == nullptr) return;
   int32_t i = (*s)->index;
   int32_t stop = PropAndKids(theory, i);
-  bool declaration = false;
   for (int32_t k = i; k < stop; ++k) {
     oTakeABreath();
     Obj** p = SubObj(theory, i);
-    if ((*p)->type == oKind::Declaration) declaration = true;
     UndoSaveDependants(p);
     PropFuneral(p);
     LiteDeSize(p);
@@ -457,7 +454,6 @@ void DelProp(Sel* pair) {
     oTakeABreath();
   }
   DeDrawNotebook(WorkingNotebook());
-  if (declaration && TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
   CleanseSelection();
   int32_t first = FirstProp(theory);
   for (int32_t k = i - 1; k >= first; --k) {

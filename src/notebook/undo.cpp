@@ -32,17 +32,8 @@
 
 namespace {
 
-void DecodeBelow(Obj** node, void*) {
-  for (int32_t i = FirstSubObj(node); i < (*node)->count; ++i) {
-    Obj** c = SubObj(node, i);
-    if (c && (*c)->type == oKind::VarRef) DecodeVar(c);
-  }
-}
-
 // Turns every variable reference below the top node back into a plain name.
-void decodeobj(Obj** tree) {
-  if (tree) TravObj(tree, DecodeBelow, [](Obj**, void*) {});
-}
+void decodeobj(Obj** tree) { DecodeVarsBelow(tree); }
 
 Obj** DecodedCopy(Obj** tree) {
   Obj** c = DupObj(tree);
@@ -136,7 +127,10 @@ bool IsEquationStatement(Obj** s) {
 void Touched(Obj** obj) {
   DeSizeObj(obj);
   Obj** prop = GetObjProp(obj);
-  if (!prop || (*prop)->type != oKind::Conclusion) ChangeObj(obj);
+  if (!prop || (*prop)->type != oKind::Conclusion) {
+    ChangeNotebook();
+    ChangeObj(obj);
+  }
 }
 
 // Set when a statement Undo takes away held a part Undo had selected (an edit inside a
@@ -208,7 +202,10 @@ void PlayEntry(UndoJournal& j, int32_t i) {
       j.saved[i] = nullptr;
       InsertObj(parent, index, prop);
       DeSizeObj(prop);
-      if ((*prop)->type != oKind::Conclusion) ChangeObj(prop);
+      if ((*prop)->type != oKind::Conclusion) {
+        ChangeNotebook();
+        ChangeObj(prop);
+      }
       ScrollToSel(prop, kWhole);
       SelectRestored(prop);  // what Undo brings back is what the next command acts on
       j.mode[i] = kUndoInserted;

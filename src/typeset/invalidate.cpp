@@ -181,10 +181,7 @@ void DeDrawShown(ShownTheory& shown, Obj** node) {
     if ((*n)->type == oKind::Declaration) declaration = true;
     if (IsCached(n)) DropPixCache(n);
   }
-  if (declaration) {
-    DeSizeTheory(shown);
-    if (TypesetHooks().LayoutNamesInPalette) TypesetHooks().LayoutNamesInPalette();
-  }
+  if (declaration) DeSizeTheory(shown);
 }
 
 void DeDrawObj(DrawContext& dc, Obj** node) {

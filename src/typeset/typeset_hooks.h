@@ -21,7 +21,7 @@ struct Prefs;
 // invalidateView, notebookMainTheory, notebookPrefs) by InstallNotebookHooks
 // (notebook/notebook.cpp) and DeSizeComment by InstallComments (notebook/comments.cpp), both
 // during NotebookStart, drawFence by InstallCommentTemplates (notebook/comment_templates.cpp).
-// SetVarSizes stays empty (the typesetter sizes declarations itself); LayoutNamesInPalette,
+// SetVarSizes stays empty (the typesetter sizes declarations itself);
 // doingPrinting and printingThroughPostScript wait for later parts (on the not-built list).
 struct oTypesetHooks {
   // A font index for a family name, a size in points and style bits (the host's font maker).
@@ -42,8 +42,6 @@ struct oTypesetHooks {
   std::function<void(Notebook* nb, int32_t view, const oZone* area)> invalidateView;
   std::function<Obj**(Notebook* nb)> notebookMainTheory;
   std::function<Prefs*(Notebook* nb)> notebookPrefs;
-  // Lays out the names palette again (a declaration changed).
-  std::function<void()> LayoutNamesInPalette;
   // Re-sizes a comment statement.
   std::function<void(Obj** comment)> DeSizeComment;
   // Fills a declaration's cache of its name's sizes, measured on port with the fonts of dc, the

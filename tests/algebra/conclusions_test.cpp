@@ -32,7 +32,6 @@ TEST_F(ConclusionsTest, EditMarksAndQueuesDependants) {
   EXPECT_TRUE(OutOfDate(c1_) && OutOfDate(c2_) && OutOfDate(c3_));
   EXPECT_EQ(queued_, (std::vector<Obj**>{c1_, c3_, c2_}));
   EXPECT_EQ(ReCompile & ReMiniCompile, 1);
-  EXPECT_EQ(Count("changed"), 1);
   queued_.clear();
   ChangeObj(SubObj(a_, 0));
   EXPECT_TRUE(queued_.empty()) << "conclusions already out of date are not visited again";

@@ -18,7 +18,7 @@
 #include "algebra/knowledge.h"
 #include "algebra/knowledge_effects.h"
 #include "core/object_heap.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 #include "expr/constructors.h"
 #include "expr/knowledge_hooks.h"
 #include "expr/leaves.h"

@@ -98,6 +98,28 @@ TEST_F(DeclarationTest, EncodeAndDecode) {
   DisposeObj(ref);
 }
 
+TEST_F(DeclarationTest, DecodeVarsBelowTurnsEveryReferenceUnderTheTopIntoItsName) {
+  Decl(main_, "x");
+  Decl(main_, "y");
+  Obj** s = NewTestStatement('A', 0);
+  InsertObj(main_, (*main_)->count, s);
+  SetObj(s, 0, NewBin('*', NewSym("x"), NewBin('+', NewSym("y"), NewSym("x"))));
+  Obj** product = SubObj(s, 0);
+  Obj** sum = SubObj(product, 1);
+  Obj** leaves[] = {SubObj(product, 0), SubObj(sum, 0), SubObj(sum, 1)};
+  for (Obj** leaf : leaves) ASSERT_EQ(EncodeVar(leaf), 'v');
+  DecodeVarsBelow(s);
+  const char* names[] = {"x", "y", "x"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ((*leaves[i])->type, oKind::Symbol) << i;
+    EXPECT_STREQ(LeafText(leaves[i]), names[i]) << i;
+  }
+  // The top node is the caller's: a reference there stays one.
+  ASSERT_EQ(EncodeVar(leaves[0]), 'v');
+  DecodeVarsBelow(leaves[0]);
+  EXPECT_EQ((*leaves[0])->type, oKind::VarRef);
+}
+
 TEST_F(DeclarationTest, EEncodeVarAsksOnlyWhenAskedAndAllowed) {
   Obj** sym = SymIn(main_, "q");
   d_.query = false;

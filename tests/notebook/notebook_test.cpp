@@ -13,6 +13,7 @@
 #include "expr/variables.h"
 #include "expr_text.h"
 #include "notebook/command_registry.h"
+#include "notebook/key_edit.h"
 #include "notebook/keystrokes.h"
 #include "notebook/nb_prefs.h"
 #include "notebook/notebook.h"
@@ -250,6 +251,22 @@ TEST_F(NotebookTest, ChangeNotebookCountsOnlyWithAnActiveNotebook) {
   EXPECT_EQ(nb->userActions, 3);
   EXPECT_EQ(nb->idleRounds, 0);
   EXPECT_EQ(WorkingCommand().changeThisTime, 1);
+}
+
+// The engine only re-derives after an edit; the notebook that made it marks itself changed.
+TEST_F(NotebookTest, AnEditMarksTheActiveNotebookChanged) {
+  UseEngineDefaults();
+  for (void (*edit)(Obj**) : {KChangeObj, PChangeObj}) {
+    Notebook* nb = NewActive();
+    Obj** s = CompiledStatement("2 + 3");
+    nb->changed = 0;
+    nb->userActions = 0;
+    const uint32_t edits = nb->edits;
+    ASSERT_EQ(oCatchError([&] { edit(PartAt(s, {0})); }), 0) << loggedInfo();
+    EXPECT_EQ(nb->changed, 1);
+    EXPECT_EQ(nb->userActions, 1);
+    EXPECT_EQ(nb->edits, edits + 1);
+  }
 }
 
 TEST_F(NotebookTest, BackgroundStopsAtTheFirstWorker) {

@@ -35,7 +35,6 @@ class InvalidateTest : public TypesetTest {
     };
     h.notebookMainTheory = [this](Notebook*) { return main; };
     h.notebookPrefs = [this](Notebook*) { return &prefs; };
-    h.LayoutNamesInPalette = [this] { ++palette; };
     for (uint8_t k : {'A', 'N', 'V'}) {
       SizeMsg.Register(k, [](DrawContext&, Obj** s) {
         SizeObj(Metrics, SubObj(s, 0));
@@ -90,7 +89,6 @@ class InvalidateTest : public TypesetTest {
   int nbStorage = 0;
   std::vector<std::string> areas;
   std::vector<Obj**> dropped;
-  int palette = 0;
 };
 
 }  // namespace
@@ -240,7 +238,6 @@ TEST_F(InvalidateTest, DeepChainsResizeTheirChainAndDeclarationsTheNotebook) {
     ASSERT_EQ(areas.size(), 4u) << areas[0];
     EXPECT_EQ(areas[2], "0:" + row);
     EXPECT_EQ(areas[3], "1:" + row);
-    EXPECT_EQ(palette, 0);
   }
   while ((*main)->count > 2) DeleteObj(main, 2, 3);
 
@@ -248,7 +245,6 @@ TEST_F(InvalidateTest, DeepChainsResizeTheirChainAndDeclarationsTheNotebook) {
   Lay();
   KindRecord<VarDefData>(v)->sizesValid = 1;
   DeSizeObj(SubObj(v, 0));
-  EXPECT_EQ(palette, 1);
   EXPECT_TRUE(Has("0:all"));
   EXPECT_EQ(KindRecord<VarDefData>(v)->sizesValid, 0);
 }

@@ -1,5 +1,5 @@
 // The per-kind handlers of the constant and linear tests.
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 
 #include "core/memory.h"
 #include "expr/error_obj.h"

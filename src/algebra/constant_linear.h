@@ -1,6 +1,7 @@
 // Whether an expression depends on a variable (IsConstant) and whether it is linear, that is
 // affine, in it (IsLinear). Both dispatch per kind through IsConMsg and IsLinMsg and consult
-// the knowledge of the current theory: names are followed into their definitions.
+// the knowledge of the current theory: names are followed into their definitions. They live
+// beside the knowledge they ask, which answers through KnowHooks (tests put a stand-in there).
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "know_double.h"
-#include "expr/constant_linear.h"
+#include "algebra/constant_linear.h"
 
 namespace {
 
