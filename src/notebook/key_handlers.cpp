@@ -520,10 +520,12 @@ void kProp(Sel* pair, int32_t code) {
   if (e && IsUnk(e)) {
     inner.obj = e;
   } else {
-    InsAssume(s, 1);
-    inner = WorkingSel()[0];
-    ZeroTheSel();
-    inner.where = kWhole;
+    // Typed into a new statement after it. With several statements selected, the ones typed
+    // into before this one have selected what they became, so the new placeholder is the last
+    // entry rather than the first: the first may be another statement, which the key would
+    // then replace as if it were a part.
+    inner.obj = InsAssume(s, 1);
+    Unselect(inner.obj);
   }
   kUnk(&inner, code);
 }

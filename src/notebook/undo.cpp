@@ -232,6 +232,9 @@ void PlayEntry(UndoJournal& j, int32_t i) {
     case kUndoReplaced: {
       ObjHolder zero(nZero());
       if (Equivalent(parent, zero.get())) break;
+      // A place that is gone (the entry was written against statements a later change took
+      // away) takes nothing back: the journal keeps its copy, which SetObj would dispose.
+      if (index < FirstSubObj(parent) || index >= (*parent)->count) break;
       Obj** live = SubObj(parent, index);
       if (live && j.saved[i] && IsTheory(parent)) {
         // A whole statement (a manipulation made in place): the statement keeps its handle, which
