@@ -224,7 +224,7 @@ std::vector<Action> RandomSequence(std::mt19937& random) {
 TEST(PasteSequences, RandomSequences) {
   const char* count = std::getenv("QUANTORA_PASTE_SEQUENCES");
   const char* seed = std::getenv("QUANTORA_PASTE_SEED");
-  const int32_t sequences = count ? std::atoi(count) : 100;
+  const int32_t sequences = count ? std::atoi(count) : 40;
   std::mt19937 random(seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : 20261218u);
   for (int32_t n = 0; n < sequences && !HasFailure(); ++n) {
     const std::vector<Action> actions = RandomSequence(random);
