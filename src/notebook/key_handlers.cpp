@@ -520,10 +520,10 @@ void kProp(Sel* pair, int32_t code) {
   if (e && IsUnk(e)) {
     inner.obj = e;
   } else {
-    // Typed into a new statement after it. With several statements selected, the ones typed
-    // into before this one have selected what they became, so the new placeholder is the last
-    // entry rather than the first: the first may be another statement, which the key would
-    // then replace as if it were a part.
+    // Typed into a new statement after it, whose placeholder InsAssume hands back. With several
+    // statements selected, those the key went to before this one have selected what they
+    // became: the first selection entry may be one of them, which the key would replace as if
+    // it were a part of an expression.
     inner.obj = InsAssume(s, 1);
     Unselect(inner.obj);
   }
