@@ -636,6 +636,9 @@ void PlayJournal(Notebook& nb) {
   } else {
     for (int32_t i = j.nmods - 1; i >= 0; --i) play(i);
   }
+  // The journal turns as soon as its entries are played: compiling the notebook below may raise
+  // (a name to be declared), and a journal left unturned would play the same way again.
+  j.undoundo = !j.undoundo;
   // Whatever went back into the journal leaves the selection (the journal frees it later).
   Sel* sel = WorkingSel();
   for (int32_t k = 0; sel[k].obj;) {
@@ -684,5 +687,4 @@ void DoUndo() {
   }
   HiliteSel(0);
   PlayJournal(*nb);
-  j.undoundo = !j.undoundo;
 }

@@ -190,7 +190,8 @@ std::vector<Action> Parse(const std::string& written) {
   return actions;
 }
 
-// Sequences that once left a statement replaced by a part or a journal naming a place gone.
+// Sequences that once left a statement replaced by a part, or a journal that no longer agreed
+// with the notebook.
 TEST(PasteSequences, KnownSequences) {
   const char* const sequences[] = {
       // A case theory selected before an equation: the key typed into the new statement after
@@ -198,6 +199,10 @@ TEST(PasteSequences, KnownSequences) {
       // the case back into a place that was gone and read its disposed copy.
       "p:^~T|s|p:(|u|p:-~",
       "p:^~T|s|p:(|u|p:x",
+      // A refused paste taken back whose notebook then failed to compile (a name to declare)
+      // kept its journal, played but not turned: Undo and Undo again played it twice the same
+      // way and left a disposed statement in the notebook.
+      "p:-|p:~|p:T|s|m:0|m:~|p:(~|u|u|s",
   };
   for (const char* written : sequences) {
     SCOPED_TRACE(written);
