@@ -417,7 +417,9 @@ void journalled(Notebook& nb, Work&& work) {
   journalNewStatements(nb.mainTheory, before);
   if (err) {
     oDropError();
-    DoUndo();
+    // The paste is taken back whatever the taking back raises (compiling the notebook may ask
+    // for a name), and its journal never stays for an Undo to play again.
+    if (oCatchError([] { DoUndo(); }) != 0) oDropError();
     ResetUndo(nb);
     oError(err);
   }

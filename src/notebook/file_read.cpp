@@ -806,12 +806,16 @@ int oLineCountingIStream::getChar() {
     c = inner_->getChar();
   }
   if (c == '\n') ++line_;
+  // At the end of the text reading stops after the last line end, on the line after it.
+  lineEnded_ = c == '\n';
   return c;
 }
 
 void oLineCountingIStream::unGetChar(int c) {
   if (c < 0) return;
   if (c == '\n') --line_;
+  // The character read before c is not kept: it is taken for no line end.
+  lineEnded_ = false;
   back_.push_back(c);
 }
 
@@ -820,14 +824,17 @@ void oLineCountingIStream::getBinary(void* buffer, int32_t n, int32_t& got) {
   got = DrainPutBack(back_, buffer, n);
   int32_t more = 0;
   if (got < n) inner_->getBinary(out + got, n - got, more);
-  // Pictures' records come this way, hundreds of megabytes of them: memchr finds the line ends.
-  const uint8_t* p = out + got;
-  const uint8_t* const end = p + std::max(more, 0);
+  got += std::max(more, 0);
+  // Line ends put back were taken off the count and are read again here, as well as those of
+  // the inner stream. Pictures' records come this way, hundreds of megabytes of them: memchr
+  // finds the line ends.
+  const uint8_t* p = out;
+  const uint8_t* const end = out + got;
   while ((p = static_cast<const uint8_t*>(std::memchr(p, '\n', static_cast<size_t>(end - p)))) != nullptr) {
     ++line_;
     ++p;
   }
-  got += more;
+  if (got > 0) lineEnded_ = out[got - 1] == '\n';
 }
 
 void oLineCountingIStream::close() {
@@ -849,6 +856,7 @@ int32_t oLineCountingIStream::tell() {
 void oLineCountingIStream::seek(int32_t offset) {
   back_.clear();
   inner_->seek(offset);
+  lineEnded_ = false;
   auto mark = std::find_if(marks_.begin(), marks_.end(), [offset](const auto& m) { return m.first == offset; });
   if (mark != marks_.end()) line_ = mark->second;
 }
@@ -857,5 +865,5 @@ int32_t NotebookReader::Line() const {
   oIStream* stream = stream_;
   if (auto* capturing = dynamic_cast<CapturingIStream*>(stream)) stream = capturing->inner();
   auto* counting = dynamic_cast<oLineCountingIStream*>(stream);
-  return counting ? counting->line() : 0;
+  return counting ? counting->lineOfLastRead() : 0;
 }

@@ -48,7 +48,8 @@ class NotebookReader {
   void UnGetChar(int c) {
     if (stream_ != nullptr) stream_->unGetChar(c);
   }
-  // The line the stream is at, when it counts lines (oLineCountingIStream); else 0.
+  // The line of the last character read, when the stream counts lines (oLineCountingIStream);
+  // else 0.
   int32_t Line() const;
 
   // ---- field parsers ----
@@ -165,11 +166,15 @@ class oLineCountingIStream : public oIStream {
   int32_t tell() override;
   void seek(int32_t offset) override;
   int32_t line() const { return line_; }
+  // The line a text editor shows the last character read on: a line end belongs to the line
+  // it ends, so reading that stops just after one names that line, not the next.
+  int32_t lineOfLastRead() const { return lineEnded_ ? line_ - 1 : line_; }
   oIStream* inner() const { return inner_; }
 
  private:
   oIStream* inner_;
   int32_t line_ = 1;
+  bool lineEnded_ = false;  // the last character read was a line end
   std::vector<int> back_;
   std::vector<std::pair<int32_t, int32_t>> marks_;  // (position, line) at each tell
 };

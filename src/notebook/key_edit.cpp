@@ -543,7 +543,7 @@ void BSUnk(Sel* pair) {
   Select(q, kWhole);
 }
 
-void InsAssume(Obj** after, uint8_t journal) {
+Obj** InsAssume(Obj** after, uint8_t journal) {
   Obj** prop = NewAssum(NewUnk());
   if (after == nullptr && WorkingSel()[0].obj) {
     after = IsProp(WorkingSel()[0].obj) ? WorkingSel()[0].obj : GetObjProp(WorkingSel()[0].obj);
@@ -559,6 +559,7 @@ void InsAssume(Obj** after, uint8_t journal) {
   KChangeObj(unk);
   if (Session.FromKeyboard) DeDrawNotebook(WorkingNotebook());
   ChangeNotebook();
+  return SubObj(prop, 0);
 }
 
 // ---- matrices ------------------------------------------------------------------------------

@@ -80,8 +80,8 @@ void kReplaceObj(Obj** old, Obj** replacement, uint32_t where);
 
 // A new assumption holding a placeholder after the statement after (with its outline kids),
 // else after the selected statement, else at the end of the main theory; the placeholder is
-// selected. journal: the insertion goes into the undo journal when the user types.
-void InsAssume(Obj** after, uint8_t journal);
+// selected and returned. journal: the insertion goes into the undo journal when the user types.
+Obj** InsAssume(Obj** after, uint8_t journal);
 
 // A name character or digit typed on a block of cells fills each; 0x6603 and 0x6604 append a
 // row or a column. Each answers whether it took the code.

@@ -516,10 +516,12 @@ void kProp(Sel* pair, int32_t code) {
   if (e && IsUnk(e)) {
     inner.obj = e;
   } else {
-    InsAssume(s, 1);
-    inner = WorkingSel()[0];
-    ZeroTheSel();
-    inner.where = kWhole;
+    // Typed into a new statement after it, whose placeholder InsAssume hands back. With several
+    // statements selected, those the key went to before this one have selected what they
+    // became: the first selection entry may be one of them, which the key would replace as if
+    // it were a part of an expression.
+    inner.obj = InsAssume(s, 1);
+    Unselect(inner.obj);
   }
   kUnk(&inner, code);
 }

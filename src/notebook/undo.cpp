@@ -230,6 +230,9 @@ void PlayEntry(UndoJournal& j, int32_t i) {
     case kUndoReplaced: {
       ObjHolder zero(nZero());
       if (Equivalent(parent, zero.get())) break;
+      // A place that is gone (the entry was written against statements a later change took
+      // away) takes nothing back: the journal keeps its copy, which SetObj would dispose.
+      if (index < FirstSubObj(parent) || index >= (*parent)->count) break;
       Obj** live = SubObj(parent, index);
       if (live && j.saved[i] && IsTheory(parent)) {
         // A whole statement (a manipulation made in place): the statement keeps its handle, which
@@ -631,6 +634,9 @@ void PlayJournal(Notebook& nb) {
   } else {
     for (int32_t i = j.nmods - 1; i >= 0; --i) play(i);
   }
+  // The journal turns as soon as its entries are played: compiling the notebook below may raise
+  // (a name to be declared), and a journal left unturned would play the same way again.
+  j.undoundo = !j.undoundo;
   // Whatever went back into the journal leaves the selection (the journal frees it later).
   Sel* sel = WorkingSel();
   for (int32_t k = 0; sel[k].obj;) {
@@ -679,5 +685,4 @@ void DoUndo() {
   }
   HiliteSel(0);
   PlayJournal(*nb);
-  j.undoundo = !j.undoundo;
 }

@@ -12,6 +12,7 @@
 
 #include "core/errors.h"
 #include "core/file_streams.h"
+#include "core/input_streams.h"
 #include "expr/tree_ops.h"
 #include "file_fixture.h"
 #include "notebook/file_read.h"
@@ -99,7 +100,7 @@ TEST_F(FileBadInputTest, AReadErrorNamesItsLine) {
   ZeroTheSel();
   Select(MainTheory, kWhole);
   EXPECT_EQ(oCatchError([&] { ReadInObj(*in); }), 0) << loggedInfo();
-  EXPECT_EQ(in->Line(), 23);  // the line of the end record
+  EXPECT_EQ(in->Line(), 22);  // the line of the end record, whose line end was read last
   in.reset();
   EXPECT_EQ(Bytes(path), before);
 
@@ -118,6 +119,27 @@ TEST_F(FileBadInputTest, AReadErrorNamesItsLine) {
   EXPECT_EQ(in->Line(), 17);
   in.reset();
   std::filesystem::remove(tmp + "/quantora-damaged.vnb");
+}
+
+// Line ends put back count again when read again, a character at a time or as bytes (the raw
+// records of pictures and text runs), and a line end read last belongs to the line it ends.
+TEST(LineCounting, PutBackLineEndsCountAgainWhenReadAsBytes) {
+  const std::string text = "ab\ncd\nef";
+  oLineCountingIStream in(oNewIMemoryStream(text.data(), static_cast<int32_t>(text.size())));
+  for (int c : {'a', 'b', '\n'}) EXPECT_EQ(in.getChar(), c);
+  EXPECT_EQ(in.line(), 2);
+  EXPECT_EQ(in.lineOfLastRead(), 1);
+  in.unGetChar('\n');
+  EXPECT_EQ(in.line(), 1);
+  char bytes[4] = {};
+  int32_t got = 0;
+  in.getBinary(bytes, 4, got);
+  ASSERT_EQ(got, 4);
+  EXPECT_EQ(std::string(bytes, 4), "\ncd\n");
+  EXPECT_EQ(in.line(), 3);
+  EXPECT_EQ(in.lineOfLastRead(), 2);
+  EXPECT_EQ(in.getChar(), 'e');
+  EXPECT_EQ(in.lineOfLastRead(), 3);
 }
 
 }  // namespace

@@ -280,9 +280,23 @@ TEST_F(FileViewTest, ALeadingXIsSkipped) {
 
 // A file damaged past some point opens what reads before it, as an untitled copy (a save must
 // not put the fragment over the whole file), and the one alert names the reason and the line
-// where reading stopped.
+// where reading stopped: the line a text editor shows the damage on.
 TEST_F(FileViewTest, AReadErrorKeepsThePartReadAsAnUntitledCopy) {
-  const std::string bytes = "~v300 200\n~w60 40 500 600 0 220 0 133 ~A(x=1)~p0\n0 ~k\n~A(y=2)~p0\n0 ~e\n";
+  const std::string head = "~v300 200\n~w60 40 500 600 0 220 0 133 ~A(x=1)~p0\n";
+  const struct {
+    std::string body;
+    int32_t line;
+  } damaged[] = {
+      {"0 ~k\n~A(y=2)~p0\n0 ~e\n", 3},
+      {"0\n~k\n~e\n", 4},
+      // A line continuation inside a statement's text: the line end after it is read ahead
+      // and put back.
+      {"0 ~A(y=1~\n  +1)~p0\n0 ~k\n~e\n", 5},
+      // A bad number that ends its line: the line end read after it belongs to its line.
+      {"0 ~A(y=2)~px\n0 ~e\n", 3},
+      {"0 ~A(y=2)~p99999999999\n0 ~e\n", 3},
+  };
+  const std::string bytes = head + damaged[0].body;
   WriteBytes(home / "bad.vnb", bytes);
   FileView* v = OpenFileView(nameIn(home, "bad.vnb"), 0);
   ASSERT_NE(v, nullptr);
@@ -299,6 +313,20 @@ TEST_F(FileViewTest, AReadErrorKeepsThePartReadAsAnUntitledCopy) {
   EXPECT_NE(part.find("~A(x=1)"), std::string::npos) << part;
   EXPECT_EQ(part.find("y=2"), std::string::npos) << part;
   EXPECT_EQ(ReadBytes(home / "bad.vnb"), bytes);
+  EXPECT_TRUE(v->close());
+
+  for (const auto& d : damaged) {
+    SCOPED_TRACE(d.body);
+    WriteBytes(home / "bad.vnb", head + d.body);
+    shown.clear();
+    extras.clear();
+    FileView* copy = OpenFileView(nameIn(home, "bad.vnb"), 0);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(extras[0].substr(0, 35), "Reading \xD2" "bad.vnb\xD3 stopped at line " + std::to_string(d.line));
+    EXPECT_EQ(extras[0][35], '.');
+    EXPECT_TRUE(copy->close());
+  }
 }
 
 TEST_F(FileViewTest, AnEmergencyCloseWritesARecoveryCopyAndNeverTheFile) {
