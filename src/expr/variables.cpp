@@ -246,6 +246,17 @@ void SetVarSizes(Obj** decl, oGraphPort* port) {
 }
 
 void MeasureVarSizes(Obj** decl, const NameMeasure& measure) {
+  Obj** name = VarNameToMeasure(decl);
+  // Largest first.
+  oZone byLevel[kVarSizeLevels];
+  for (int32_t level = kVarSizeLevels - 1; level >= 0; --level) {
+    byLevel[level] = oZone{};
+    measure(name, level, &byLevel[level]);
+  }
+  StoreVarSizes(decl, byLevel);
+}
+
+Obj** VarNameToMeasure(Obj** decl) {
   Obj** name = SubObj(decl, 0);
   if (name && (*name)->type == oKind::Parens && (*name)->count >= 1 && SubObj(name, 0)) {
     // One pair of parentheses around the declared name is dropped for good. A selection on
@@ -255,23 +266,25 @@ void MeasureVarSizes(Obj** decl, const NameMeasure& measure) {
     SetObj(decl, 0, inner);
     name = SubObj(decl, 0);
   }
-  // Entry 3 repeats size level 2 (what the cache layout expects); measure largest first.
-  static constexpr int32_t kEntries[4] = {3, 2, 1, 0};
-  static constexpr int32_t kLevels[4] = {2, 2, 1, 0};
+  return name;
+}
+
+void StoreVarSizes(Obj** decl, const oZone (&byLevel)[kVarSizeLevels]) {
+  // Entry 3 repeats size level 2 (what the cache layout expects).
+  static constexpr int32_t kLevels[4] = {0, 1, 2, 2};
   bool measured = false;
-  for (int32_t k = 0; k < 4; ++k) {
-    oZone z{};
-    measure(name, kLevels[k], &z);
-    VarDefData* d = KindRecord<VarDefData>(decl);
-    d->nameSizes[3 * kEntries[k]] = ClampU16(z.bottom);
-    d->nameSizes[3 * kEntries[k] + 1] = ClampU16(z.right);
-    d->nameSizes[3 * kEntries[k] + 2] = ClampU16(z.math);
+  VarDefData* d = KindRecord<VarDefData>(decl);
+  for (int32_t entry = 0; entry < 4; ++entry) {
+    const oZone& z = byLevel[kLevels[entry]];
+    d->nameSizes[3 * entry] = ClampU16(z.bottom);
+    d->nameSizes[3 * entry + 1] = ClampU16(z.right);
+    d->nameSizes[3 * entry + 2] = ClampU16(z.math);
     measured = measured || z.right > 0;
   }
   // A name comes out empty only when there was no port to measure it on (a declaration made
   // while compiling, before any sizing): its sizes stay unknown, so the next sizing measures
   // it rather than drawing its references with no width.
-  KindRecord<VarDefData>(decl)->sizesValid = measured ? 1 : 0;
+  d->sizesValid = measured ? 1 : 0;
 }
 
 void GetVarSizes(Obj** decl, int32_t entry, int32_t* bottom, int32_t* right, int32_t* ascent) {

@@ -61,6 +61,12 @@ void SetVarSizes(Obj** decl, oGraphPort* port);
 // on the context that sizes the declaration or its reference.
 using NameMeasure = std::function<void(Obj** name, int32_t level, oZone* zone)>;
 void MeasureVarSizes(Obj** decl, const NameMeasure& measure);
+// The two halves of MeasureVarSizes, for a typesetter that measures the name itself: the name
+// to measure (the parentheses dropped), then its zones at the size levels 0..2 stored as the
+// cached sizes (valid when any has a width).
+inline constexpr int32_t kVarSizeLevels = 3;
+Obj** VarNameToMeasure(Obj** decl);
+void StoreVarSizes(Obj** decl, const oZone (&byLevel)[kVarSizeLevels]);
 // Cached sizes of entry 0..3: bottom, right, ascent.
 void GetVarSizes(Obj** decl, int32_t entry, int32_t* bottom, int32_t* right, int32_t* ascent);
 Obj** Declare(const char* name, int32_t cls, Obj** theory);

@@ -465,7 +465,10 @@ void ConnectTheoryDisplay() {
   // measuring port when that one cannot draw).
   fill(TypesetHooks().SetVarSizes, [](DrawContext& dc, Obj** decl, oMeasurePort* port) {
     oGraphPort* on = dynamic_cast<oGraphPort*>(port);
-    MeasureVarSizes(decl, [&dc, on](Obj** name, int32_t level, oZone* zone) { MeasureNameAt(dc, name, level, on, zone); });
+    Obj** name = VarNameToMeasure(decl);
+    oZone byLevel[kVarSizeLevels];
+    for (int32_t level = kVarSizeLevels - 1; level >= 0; --level) MeasureNameAt(dc, name, level, on, &byLevel[level]);
+    StoreVarSizes(decl, byLevel);
   });
 }
 
