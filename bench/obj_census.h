@@ -40,8 +40,8 @@ struct ObjCensus {
       case oKind::Declaration: return round8(sizeof(VarDefData));
       case oKind::Independent: return round8(sizeof(IndepData));
       case oKind::MainTheory: case oKind::CaseTheory: return 0;  // what follows the statements is room to grow
-      case oKind::Derivative: return count < 3 ? (3 - count) * kSlotSize : 0;
-      case oKind::Limit: return count < 4 ? (4 - count) * kSlotSize : 0;
+      case oKind::Derivative: return count < 3 ? KindDataOffset(kind, 3) - KindDataOffset(kind, count) : 0;
+      case oKind::Limit: return count < 4 ? KindDataOffset(kind, 4) - KindDataOffset(kind, count) : 0;
       default:
         return KindMap(kind) & (kMapUnary | kMapBinary | kMapTernary | kMapNary) ? 0 : afterSlots;
     }
@@ -55,9 +55,9 @@ struct ObjCensus {
       Obj** h = todo.back();
       todo.pop_back();
       const int32_t count = (*h)->count;
-      const int64_t block = oGetObjBlockSize(*h);
-      const int64_t after = block - KindDataOffset(count);
       const uint8_t kind = (*h)->type;
+      const int64_t block = oGetObjBlockSize(*h);
+      const int64_t after = block - KindDataOffset(kind, count);
       // A text leaf needs the bytes of its own text.
       const int64_t need = std::min(after, kind == oKind::Symbol || kind == oKind::NumberText
                                                ? LeafTextBytes(strnlen(LeafText(h), kLeafTextSize - 1))
@@ -67,7 +67,7 @@ struct ObjCensus {
       for (Part* p : {&k, &all}) {
         p->nodes += 1;
         p->header += kObjHeaderSize;
-        p->slots += int64_t{count} * kSlotSize;
+        p->slots += KindDataOffset(kind, count) - kObjHeaderSize;  // payload words, child slots, padding
         p->afterSlots += after;
         p->kindData += need;
         p->blockHeaders += blockHeader;

@@ -45,7 +45,7 @@ void BM_AppendStatements(benchmark::State& state) {
   SetObjDebugMoves(false);
   ExprHooks().DePxCache = [](Obj**) {};
   for (auto _ : state) {
-    Obj** theory = NewObj('T', kSlotSize);
+    Obj** theory = NewObj('T', RecordExtra('T', 1, 0));
     (*theory)->count = 1;
     for (int32_t k = 0; k < 10000; ++k) {
       InsertObj(theory, (*theory)->count, NewUn('A', NewSym("x")));

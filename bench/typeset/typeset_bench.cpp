@@ -82,10 +82,10 @@ Obj** LongSum() {
 }
 
 Obj** Notebook1000() {
-  Obj** m = NewObj('M', 1002 * kSlotSize);
+  Obj** m = NewObj('M', RecordExtra('M', 1002, 0));
   (*m)->count = 1002;
   for (int32_t i = 2; i < 1002; ++i) {
-    Obj** s = NewObj('A', kSlotSize + static_cast<int32_t>(sizeof(EquationData)));
+    Obj** s = NewObj('A', RecordExtra('A', 1, sizeof(EquationData)));
     (*s)->count = 1;
     SetObj(s, 0, nEqual(nPlus(Sym("x"), nSquare(Sym("y"))), nDiv(nOne(), Sym("z"))));
     SetObj(m, i, s);
@@ -95,20 +95,20 @@ Obj** Notebook1000() {
 
 // Assumptions, conclusions (every fourth one failed to replay) and declarations in turn.
 Obj** NotebookOfStatements() {
-  Obj** m = NewObj('M', 1002 * kSlotSize);
+  Obj** m = NewObj('M', RecordExtra('M', 1002, 0));
   (*m)->count = 1002;
   for (int32_t i = 2; i < 1002; ++i) {
     Obj** s;
     switch (i % 3) {
       case 0:
       case 1:
-        s = NewObj(i % 3 ? 'C' : 'A', kSlotSize + static_cast<int32_t>(sizeof(EquationData)));
+        s = NewObj(i % 3 ? 'C' : 'A', RecordExtra(i % 3 ? 'C' : 'A', 1, sizeof(EquationData)));
         (*s)->count = 1;
         SetObj(s, 0, nEqual(nPlus(Sym("x"), nSquare(Sym("y"))), nDiv(nOne(), Sym("z"))));
         if (i % 3 && i % 4 == 0) KindRecord<EquationData>(s)->error = 13000;
         break;
       default:
-        s = NewObj('V', kSlotSize + static_cast<int32_t>(sizeof(VarDefData)));
+        s = NewObj('V', RecordExtra('V', 1, sizeof(VarDefData)));
         (*s)->count = 1;
         SetObj(s, 0, Sym("alpha"));
         KindRecord<VarDefData>(s)->classPopup.value = 1;

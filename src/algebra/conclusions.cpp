@@ -32,6 +32,7 @@ struct ContingHeader {
   int32_t count;
   int32_t unused;
 };
+constexpr int32_t kContingSize = static_cast<int32_t>(sizeof(Obj**));
 
 Obj** ContingsOf(Obj** p) {
   if ((*p)->type == oKind::Conclusion) return EqData(p)->contingencies;
@@ -78,7 +79,7 @@ void SetTheConclusion(Obj** conclusion) { TheConclusion = conclusion; }
 
 Obj** NewAssum(Obj** expression) {
   ObjHolder held(expression);
-  Obj** s = NewObj('A', kSlotSize + static_cast<int32_t>(sizeof(EquationData)));
+  Obj** s = NewObj('A', RecordExtra('A', 1, sizeof(EquationData)));
   (*s)->count = 1;
   SetObj(s, 0, held.release());
   return s;
@@ -86,8 +87,8 @@ Obj** NewAssum(Obj** expression) {
 
 Obj** NewContings(int32_t n) {
   if (n < 0) n = 0;
-  Obj** list = AllocObjHandle(static_cast<int32_t>(sizeof(ContingHeader)) + n * kSlotSize);
-  memset(*list, 0, sizeof(ContingHeader) + static_cast<size_t>(n) * kSlotSize);
+  Obj** list = AllocObjHandle(static_cast<int32_t>(sizeof(ContingHeader)) + n * kContingSize);
+  memset(*list, 0, sizeof(ContingHeader) + static_cast<size_t>(n) * kContingSize);
   reinterpret_cast<ContingHeader*>(*list)->count = n;
   return list;
 }
@@ -144,8 +145,8 @@ void AppendConting(Obj** conclusion, Obj** object) {
   Obj** list = ContingsOf(conclusion);
   if (list == nullptr || DependsOn(conclusion, statement)) return;
   int32_t n = ContingCount(list);
-  int32_t size = static_cast<int32_t>(sizeof(ContingHeader)) + (n + 1) * kSlotSize;
-  if (_GetObjHandleSize(list) < size) _ResizeObjHandle(list, size, 4 * kSlotSize);
+  int32_t size = static_cast<int32_t>(sizeof(ContingHeader)) + (n + 1) * kContingSize;
+  if (_GetObjHandleSize(list) < size) _ResizeObjHandle(list, size, 4 * kContingSize);
   ContingSlots(list)[n] = statement;
   reinterpret_cast<ContingHeader*>(*list)->count = n + 1;
   NoteDerivationChange();

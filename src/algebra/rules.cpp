@@ -32,7 +32,7 @@ namespace {
 
 Obj** NewRuleOfKind(Obj** pattern, Obj** replacement, int32_t kind) {
   ObjHolder p(pattern), r(replacement);
-  Obj** rule = NewObj('H', 2 * kSlotSize + static_cast<int32_t>(sizeof(RuleData)));
+  Obj** rule = NewObj('H', RecordExtra('H', 2, sizeof(RuleData)));
   (*rule)->count = 2;
   SetObj(rule, 0, p.release());
   SetObj(rule, 1, r.release());

@@ -47,7 +47,7 @@ void Reshape(Obj** m, int32_t rows2, int32_t cols2, const std::function<int32_t(
       from[static_cast<size_t>(r * cols2 + c)] = s;
       if (s < 0 && fill) blanks.emplace_back(NewUnk());
     }
-  _ResizeObjHandle(m, KindDataOffset(std::max(count, count2)) + 8, 0);
+  _ResizeObjHandle(m, KindDataOffset(KindCode(oKind::Matrix), std::max(count, count2)) + 8, 0);
   std::vector<Obj**> old(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) old[static_cast<size_t>(i)] = SubObj(m, i);
   std::vector<bool> kept(static_cast<size_t>(count), false);

@@ -21,7 +21,7 @@ int32_t RoomSlots(uint8_t kind, int32_t count) {
 // A matrix always carries its dimensions word after the elements (8 bytes, so that kind data
 // stays 8-aligned); one made by a generic constructor is a row of count elements.
 Obj** NewNode(uint8_t kind, int32_t count) {
-  Obj** h = NewObj(kind, RoomSlots(kind, count) * kSlotSize + (kind == oKind::Matrix ? 8 : 0));
+  Obj** h = NewObj(kind, RecordExtra(kind, RoomSlots(kind, count), kind == oKind::Matrix ? 8 : 0));
   (*h)->count = count;
   if (kind == oKind::Matrix) SetMatrixDimsWord(h, 1 << 16 | count);
   return h;

@@ -7,9 +7,11 @@
 #include "core/object_heap.h"
 #include "expr/obj.h"
 
-// The most children a node holds: its slots fill the largest block of the object heap (about
-// a million). Below that, how many terms a tree holds is a question of the memory free.
-inline constexpr int32_t kMaxNaryCount = (oMaxObjBlockSize - kObjHeaderSize) / kSlotSize;
+// The most children a node holds: about a million, as many 8-byte slots as the largest block of
+// the object heap holds (child slots are 4 bytes now; the limit stays where results and files
+// have always found it). Below that, how many terms a tree holds is a question of the memory
+// free.
+inline constexpr int32_t kMaxNaryCount = (oMaxObjBlockSize - kObjHeaderSize) / 8;
 // The most elements of a matrix.
 inline constexpr int32_t kMaxMatrixElements = 32000;
 // Raised by NewNary for more than kMaxNaryCount children and by NewMatrix for dimensions its

@@ -7,7 +7,7 @@ void SetLeafText(Obj** h, const char* text, size_t n) {
   // The text may come from this very record, which growing it can move.
   char copy[kLeafTextSize];
   if (n) memcpy(copy, text, n);
-  const int32_t need = KindDataOffset((*h)->count) + LeafTextBytes(n);
+  const int32_t need = KindDataOffset((*h)->type, (*h)->count) + LeafTextBytes(n);
   if (_GetObjHandleSize(h) < need) _ResizeObjHandle(h, need, 0);
   char* t = reinterpret_cast<char*>(KindData(*h));
   if (n) memcpy(t, copy, n);
@@ -19,7 +19,7 @@ void SetLeafText(Obj** h, const char* text) {
 }
 
 char* LeafTextRoom(Obj** h) {
-  const int32_t need = KindDataOffset((*h)->count) + kLeafTextSize;
+  const int32_t need = KindDataOffset((*h)->type, (*h)->count) + kLeafTextSize;
   if (_GetObjHandleSize(h) < need) _ResizeObjHandle(h, need, 0);
   return reinterpret_cast<char*>(KindData(*h));
 }

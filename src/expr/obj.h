@@ -5,17 +5,20 @@
 // address). Records move when they grow; handles never change, so code keeps Obj** across
 // calls that allocate and never keeps Obj* or references into a record across them.
 //
-// Layout: the header below, then `count` pointer-sized slots, then (for some kinds) kind data
-// at an 8-aligned offset. The first FirstSubObj(kind) slots are payload words (handles or
-// values owned by the node); every later slot holds a child handle or null. Everything in a
-// record is trivially copyable: records are copied bytewise, and the kind's copy handler
-// un-shares what the copy must own.
+// Layout: the header below, then `count` slots, then (for some kinds) kind data at an 8-aligned
+// offset. The first FirstSubObj(kind) slots are payload words, pointer-sized (handles or values
+// owned by the node); every later slot is a child slot of 4 bytes, holding the number of the
+// child's master pointer (0 for null), or a 32-bit word where a kind keeps one among its slots.
+// Most records are small operators, so 4-byte child slots keep a tree close to half the size
+// pointer-sized ones gave it. Everything in a record is trivially copyable: records are copied
+// bytewise, and the kind's copy handler un-shares what the copy must own.
 //
 // Ownership: a node owns its children and the resources in its payload words and kind data; a
 // 'v' reference does not own its declaration; Set operations dispose what they overwrite, Take
 // operations hand over; DisposeObj does not unlink; constructors consume their arguments.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -39,9 +42,6 @@ enum : uint8_t {
 // laid-out box (ObjZone; set and cleared there alone).
 enum : uint8_t { kFlags2ParenMask = 0x03, kFlags2SizeLevelMask = 0x0C, kFlags2Kept = 0x10, kFlags2Boxed = 0x20 };
 
-// One slot: a child handle, a 32-bit word or a pointer, as the kind defines.
-using ObjSlot = uintptr_t;
-
 struct Obj;
 
 // Every master pointer lies in one table reserved at the first allocation (address space only;
@@ -52,6 +52,15 @@ extern Obj** ObjMasterTable;
 // Logs a handle from outside the table being stored in a link and raises -108: a link cannot
 // name it, and storing a wrong one would graft the node onto another tree.
 [[noreturn]] void RefuseLinkTo(Obj** h);
+// The number of a handle (0 for null); one from outside the table is refused (RefuseLinkTo).
+inline uint32_t ObjHandleNumber(Obj** h) {
+  if (h == nullptr) return 0;
+  auto offset = static_cast<uintptr_t>(reinterpret_cast<char*>(h) - reinterpret_cast<char*>(ObjMasterTable));
+  if (offset - sizeof(Obj*) >= (uintptr_t{kMaxMasterPointers} - 1) * sizeof(Obj*) || offset % sizeof(Obj*) != 0)
+    [[unlikely]] RefuseLinkTo(h);
+  return static_cast<uint32_t>(offset / sizeof(Obj*));
+}
+inline Obj** ObjHandleOfNumber(uint32_t n) { return n ? ObjMasterTable + n : nullptr; }
 
 // A parent link in 4 bytes: the number of the parent's master pointer. It reads as and is
 // assigned from an Obj**, so code uses it as a handle.
@@ -61,21 +70,14 @@ class ObjLink {
   // Lets `cond ? (*h)->parent : nullptr` read as a handle.
   constexpr ObjLink(std::nullptr_t) : n_(0) {}  // NOLINT(google-explicit-constructor)
   ObjLink& operator=(Obj** h) {
-    if (h == nullptr) {
-      n_ = 0;
-    } else {
-      auto offset = static_cast<uintptr_t>(reinterpret_cast<char*>(h) - reinterpret_cast<char*>(ObjMasterTable));
-      if (offset - sizeof(Obj*) >= (uintptr_t{kMaxMasterPointers} - 1) * sizeof(Obj*) || offset % sizeof(Obj*) != 0)
-        [[unlikely]] RefuseLinkTo(h);
-      n_ = static_cast<uint32_t>(offset / sizeof(Obj*));
-    }
+    n_ = ObjHandleNumber(h);
     return *this;
   }
   ObjLink& operator=(std::nullptr_t) {
     n_ = 0;
     return *this;
   }
-  operator Obj**() const { return n_ ? ObjMasterTable + n_ : nullptr; }  // NOLINT(google-explicit-constructor)
+  operator Obj**() const { return ObjHandleOfNumber(n_); }  // NOLINT(google-explicit-constructor)
   Obj*& operator*() const { return *static_cast<Obj**>(*this); }
 
  private:
@@ -126,7 +128,9 @@ void CopyObjZone(Obj** source, Obj** copy);
 void SwapObjZones(Obj** a, Obj** b);
 // Boxes held by nodes now (statistics; tests check that disposal gives them back).
 int32_t ObjZoneCount();
-inline constexpr int32_t kSlotSize = static_cast<int32_t>(sizeof(ObjSlot));
+// Bytes of a payload word and of a child slot.
+inline constexpr int32_t kPayloadWordSize = static_cast<int32_t>(sizeof(uintptr_t));
+inline constexpr int32_t kChildSlotSize = 4;
 // Sizes of handle blocks stay below this.
 inline constexpr int32_t kMaxObjBlock = 1 << 28;
 
@@ -185,13 +189,14 @@ bool LinksUnchanged(Obj** node);
 // The caller sets count and the slots it declares.
 Obj** NewObj(uint8_t kind, int32_t extra);
 
-inline ObjSlot* ObjSlots(Obj* o) { return reinterpret_cast<ObjSlot*>(o + 1); }
-inline const ObjSlot* ObjSlots(const Obj* o) { return reinterpret_cast<const ObjSlot*>(o + 1); }
+// Payload words of a record (valid until the next allocation): the first FirstSubObj slots.
+inline uintptr_t* PayloadWords(Obj* o) { return reinterpret_cast<uintptr_t*>(o + 1); }
+// Pointers in payload words (i below FirstSubObj).
+inline void* SlotPtr(Obj** h, int32_t i) { return reinterpret_cast<void*>(PayloadWords(*h)[i]); }
+inline void SetSlotPtr(Obj** h, int32_t i, const void* p) {
+  PayloadWords(*h)[i] = reinterpret_cast<uintptr_t>(p);
+}
 
-// Child handle in slot i (i counts from the first slot, payload words included).
-inline Obj** SubObj(Obj** h, int32_t i) { return reinterpret_cast<Obj**>(ObjSlots(*h)[i]); }
-// Raw store into a slot; parent and index of the child are the caller's business. Tree edits
-// use SetObj and friends instead.
 // Counts stores into the slots of theories ('M' 'T' 'G' 'Z'): what a theory holds can have
 // changed only when it moved. Name lookups keep each theory's list of declarations while it
 // stays the same.
@@ -202,26 +207,11 @@ inline void NoteTheoryEdit(uint8_t kind) {
       kind == oKind::Graph3D)
     ++TheoryEdits;
 }
-inline void PutSlotObj(Obj** h, int32_t i, Obj** child) {
-  NoteTheoryEdit((*h)->type);
-  ObjSlots(*h)[i] = reinterpret_cast<ObjSlot>(child);
-}
-
-// Payload words: 32-bit values and pointers in the first FirstSubObj slots.
-inline int32_t SlotWord(Obj** h, int32_t i) {
-  return static_cast<int32_t>(static_cast<uint32_t>(ObjSlots(*h)[i]));
-}
-inline void SetSlotWord(Obj** h, int32_t i, int32_t w) {
-  ObjSlots(*h)[i] = static_cast<ObjSlot>(static_cast<uint32_t>(w));
-}
-inline void* SlotPtr(Obj** h, int32_t i) { return reinterpret_cast<void*>(ObjSlots(*h)[i]); }
-inline void SetSlotPtr(Obj** h, int32_t i, const void* p) {
-  ObjSlots(*h)[i] = reinterpret_cast<ObjSlot>(p);
-}
 
 // Number of payload words before the first child: plots 1 (drawing cache), 'T' 1 (knowledge),
 // 'M' 2 (knowledge, Notebook*), 'G' 82, 'Z' 110, every other kind 0.
-inline int32_t FirstSubObjType(uint8_t kind) {
+namespace obj_detail {
+constexpr uint8_t PayloadWordCount(uint8_t kind) {
   switch (static_cast<oKind>(kind)) {
     case oKind::SurfacePlot: case oKind::FieldPlot: case oKind::CurvePlot: case oKind::ContourPlot:
     case oKind::GridPlot: case oKind::ScatterPlot: case oKind::Axis: case oKind::Tag:
@@ -237,15 +227,76 @@ inline int32_t FirstSubObjType(uint8_t kind) {
       return 0;
   }
 }
+// Indexed by any kind byte: every slot access reads it, so a table rather than the switch.
+inline constexpr std::array<uint8_t, 256> kPayloadWords = [] {
+  std::array<uint8_t, 256> t{};
+  for (int k = 0; k < 256; ++k) t[static_cast<size_t>(k)] = PayloadWordCount(static_cast<uint8_t>(k));
+  return t;
+}();
+}  // namespace obj_detail
+inline int32_t FirstSubObjType(uint8_t kind) { return obj_detail::kPayloadWords[kind]; }
 inline int32_t FirstSubObj(Obj** h) { return FirstSubObjType((*h)->type); }
+
+// Byte offset of slot i: payload words first, then the 4-byte child slots. For a child slot
+// (i >= f) the offset 16 + 8f + 4(i - f) is 16 + 4(i + f).
+inline int32_t SlotOffset(const Obj* o, int32_t i) {
+  const int32_t f = FirstSubObjType(o->type);
+  return i < f ? kObjHeaderSize + i * kPayloadWordSize : kObjHeaderSize + (i + f) * kChildSlotSize;
+}
+// Child handle in slot i of a record (i counts from the first slot, payload words included; a
+// payload word reads as the handle it holds).
+inline Obj** ChildOf(const Obj* o, int32_t i) {
+  const int32_t f = FirstSubObjType(o->type);
+  if (i < f) [[unlikely]]
+    return reinterpret_cast<Obj**>(reinterpret_cast<const uintptr_t*>(o + 1)[i]);
+  uint32_t n;
+  memcpy(&n, reinterpret_cast<const char*>(o) + kObjHeaderSize + (i + f) * kChildSlotSize, sizeof n);
+  return ObjHandleOfNumber(n);
+}
+// Child handle in slot i.
+inline Obj** SubObj(Obj** h, int32_t i) { return ChildOf(*h, i); }
+// Raw store into a slot; parent and index of the child are the caller's business. Tree edits
+// use SetObj and friends instead. A handle from outside the master-pointer table is refused.
+inline void PutSlotObj(Obj** h, int32_t i, Obj** child) {
+  NoteTheoryEdit((*h)->type);
+  if (i < FirstSubObj(h)) [[unlikely]] {
+    PayloadWords(*h)[i] = reinterpret_cast<uintptr_t>(child);
+    return;
+  }
+  const uint32_t n = ObjHandleNumber(child);
+  memcpy(reinterpret_cast<char*>(*h) + SlotOffset(*h, i), &n, sizeof n);
+}
+// 32-bit values in slots: the low half of a payload word, or a whole child slot.
+inline int32_t SlotWord(Obj** h, int32_t i) {
+  int32_t w;
+  memcpy(&w, reinterpret_cast<const char*>(*h) + SlotOffset(*h, i), sizeof w);
+  return w;
+}
+inline void SetSlotWord(Obj** h, int32_t i, int32_t w) {
+  if (i < FirstSubObj(h)) {
+    PayloadWords(*h)[i] = static_cast<uintptr_t>(static_cast<uint32_t>(w));
+    return;
+  }
+  memcpy(reinterpret_cast<char*>(*h) + SlotOffset(*h, i), &w, sizeof w);
+}
 // Child slots a new operator node of kind gets: 'x' 4, unary 1, binary 2, ternary 3, n-ary 2;
 // other kinds log "NNEwSubObjs" and give -1.
 int32_t NNewSubObjs(uint8_t kind);
 
-// Byte offset of kind data that follows count slots.
-inline int32_t KindDataOffset(int32_t count) { return kObjHeaderSize + count * kSlotSize; }
+// Byte offset of the kind data that follows count slots of a record of kind: after them,
+// rounded up to 8.
+inline int32_t KindDataOffset(uint8_t kind, int32_t count) {
+  const int32_t f = FirstSubObjType(kind);
+  const int32_t end = count <= f ? kObjHeaderSize + count * kPayloadWordSize
+                                 : kObjHeaderSize + (count + f) * kChildSlotSize;
+  return (end + 7) & ~7;
+}
+// Bytes to ask NewObj for beyond the header: count slots of kind, then data bytes of kind data.
+inline int32_t RecordExtra(uint8_t kind, int32_t count, int32_t data) {
+  return KindDataOffset(kind, count) - kObjHeaderSize + data;
+}
 // Address of the kind data after the slots of a record (valid until the next allocation).
-inline uint8_t* KindData(Obj* o) { return reinterpret_cast<uint8_t*>(o) + KindDataOffset(o->count); }
+inline uint8_t* KindData(Obj* o) { return reinterpret_cast<uint8_t*>(o) + KindDataOffset(o->type, o->count); }
 
 // ---- Named accessors of kind data and payload words --------------------------------------
 
@@ -302,15 +353,17 @@ struct RuleData {
   LineStart lines[2];
 };
 // 'A' and 'C' equation statements: kind data after the expression slot. The dependency list
-// is the first word (DependencyList).
+// (DependencyList) is kept by its handle's number, so the record of every assumption is 8
+// bytes shorter.
 struct ManipStep;  // a recorded derivation step (the conclusions layer owns the list)
 struct EquationData {
-  Obj** contingencies;  // conclusions only; null in an assumption
-  ManipStep* steps;     // first recorded step of a conclusion, or null
-  uint16_t error;       // code of the last failed re-derivation; 0 none
-  uint8_t flags;        // kEquation* bits
+  ObjLink contingencies;  // conclusions only; null in an assumption
+  uint16_t error;         // code of the last failed re-derivation; 0 none
+  uint8_t flags;          // kEquation* bits
+  ManipStep* steps;       // first recorded step of a conclusion, or null
 };
 static_assert(std::is_trivially_copyable_v<EquationData>);
+static_assert(sizeof(EquationData) == 16);
 enum : uint8_t {
   kEquationDefinition = 1 << 0,  // marked as a definition
   kEquationOutOfDate = 1 << 1,   // waiting to be re-derived
@@ -348,21 +401,17 @@ inline constexpr int32_t kGraphFlagWord = 8;
 inline Obj** GraphContings(Obj** g) { return static_cast<Obj**>(SlotPtr(g, kGraphContingsWord)); }
 inline void SetGraphContings(Obj** g, Obj** list) { SetSlotPtr(g, kGraphContingsWord, list); }
 inline uint8_t GraphFlagByte(Obj** g) {
-  return reinterpret_cast<uint8_t*>(&ObjSlots(*g)[kGraphFlagWord])[0];
+  return reinterpret_cast<uint8_t*>(&PayloadWords(*g)[kGraphFlagWord])[0];
 }
 inline void SetGraphFlagByte(Obj** g, uint8_t b) {
-  reinterpret_cast<uint8_t*>(&ObjSlots(*g)[kGraphFlagWord])[0] = b;
+  reinterpret_cast<uint8_t*>(&PayloadWords(*g)[kGraphFlagWord])[0] = b;
 }
 // Plots: payload word 0 is the drawing-cache handle owned by the plot.
 inline Obj** PlotCacheHandle(Obj** p) { return static_cast<Obj**>(SlotPtr(p, 0)); }
 inline void SetPlotCacheHandle(Obj** p, Obj** c) { SetSlotPtr(p, 0, c); }
-// 'A' 'C': the first word of the kind data is the dependency-list handle (owned).
-inline Obj** DependencyList(Obj** stmt) {
-  Obj** d;
-  memcpy(&d, KindData(*stmt), sizeof d);
-  return d;
-}
-inline void SetDependencyList(Obj** stmt, Obj** d) { memcpy(KindData(*stmt), &d, sizeof d); }
+// 'A' 'C': the dependency-list handle (owned).
+inline Obj** DependencyList(Obj** stmt) { return KindRecord<EquationData>(stmt)->contingencies; }
+inline void SetDependencyList(Obj** stmt, Obj** d) { KindRecord<EquationData>(stmt)->contingencies = d; }
 // 'P': the embedded picture record.
 struct mUFO;
 inline mUFO* PictureRecord(Obj** p) {

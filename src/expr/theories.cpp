@@ -41,13 +41,13 @@ Obj** LCTheory(Obj** a, Obj** b) {
 }
 
 Obj** NewTheory() {
-  Obj** t = NewObj('T', kSlotSize);
+  Obj** t = NewObj('T', RecordExtra('T', 1, 0));
   (*t)->count = 1;
   return t;
 }
 
 Obj** NewMainTheory(Notebook* notebook) {
-  Obj** m = NewObj('M', 2 * kSlotSize);
+  Obj** m = NewObj('M', RecordExtra('M', 2, 0));
   (*m)->count = 2;
   SetTheoryNotebook(m, notebook);
   return m;

@@ -130,7 +130,7 @@ void InsertObj(Obj** obj, int32_t i, Obj** child) {
   // Theories receive many statements, so they grow by more at a time.
   uint8_t kind = (*obj)->type;
   int32_t slack = kind == oKind::MainTheory ? count / 2 : kind == oKind::CaseTheory ? count / 4 : count / 8;
-  _ResizeObjHandle(obj, KindDataOffset(count + 1), slack * kSlotSize);
+  _ResizeObjHandle(obj, KindDataOffset(kind, count + 1), slack * kChildSlotSize);
   (*obj)->count = count + 1;
   PutSlotObj(obj, count, nullptr);
   for (int32_t k = count; k > i; --k) Adopt(obj, k, SubObj(obj, k - 1));

@@ -223,7 +223,7 @@ Obj** GetVarDef(Obj** v) {
 
 Obj** NewVarDef(Obj** name, int32_t cls) {
   ObjHolder held(name);
-  Obj** decl = NewObj('V', kSlotSize + static_cast<int32_t>(sizeof(VarDefData)));
+  Obj** decl = NewObj('V', RecordExtra('V', 1, sizeof(VarDefData)));
   (*decl)->count = 1;
   SetObj(decl, 0, held.release());
   ObjHolder owner(decl);
@@ -310,7 +310,7 @@ Obj** DeclarePredef(const char* name, int32_t id, Obj** theory) {
 
 Obj** NewIndep(Obj** var, int32_t kind) {
   ObjHolder held(var);
-  Obj** s = NewObj('I', kSlotSize + static_cast<int32_t>(sizeof(IndepData)));
+  Obj** s = NewObj('I', RecordExtra('I', 1, sizeof(IndepData)));
   (*s)->count = 1;
   SetObj(s, 0, held.release());
   IndepData* d = KindRecord<IndepData>(s);

@@ -231,7 +231,7 @@ struct AxisCleanup {
 }  // namespace
 
 Obj** NewAxis(const DrawContext& dc, Obj** locus, Obj** range, Obj** label, uint8_t resolution) {
-  Obj** p = NewObj('X', 4 * kSlotSize + static_cast<int32_t>(sizeof(AxisData)));
+  Obj** p = NewObj('X', RecordExtra('X', 4, sizeof(AxisData)));
   (*p)->count = 4;
   SetPlotCacheHandle(p, NewCurveCache(3 << std::min<int32_t>(resolution, 12)));
   SetObj(p, 1, locus);

@@ -294,7 +294,7 @@ void ResolveCurvePlot(Obj** plot, int32_t direction) {
 }
 
 Obj** NewCurvePlot(Obj** expr, Obj** range, uint8_t resolution) {
-  Obj** p = NewObj('L', 3 * kSlotSize + static_cast<int32_t>(sizeof(CurveData)));
+  Obj** p = NewObj('L', RecordExtra('L', 3, sizeof(CurveData)));
   (*p)->count = 3;
   SetPlotCacheHandle(p, NewCurveCache(3 << std::min<int32_t>(resolution, 12)));
   SetObj(p, 1, expr);

@@ -145,7 +145,7 @@ Obj** ZeroVector(int32_t dims) {
 }  // namespace
 
 Obj** NewFieldP(Obj** location, Obj** field, Obj** ranges, uint8_t resolution) {
-  Obj** p = NewObj('F', 4 * kSlotSize + static_cast<int32_t>(sizeof(FieldData)));
+  Obj** p = NewObj('F', RecordExtra('F', 4, sizeof(FieldData)));
   (*p)->count = 4;
   SetPlotCacheHandle(p, NewCurveCache(3 << std::min<int32_t>(resolution, 12)));
   const int32_t dims = std::max(Components(location), Components(field)) == 3 ? 3 : 2;

@@ -32,7 +32,7 @@ Obj** Pi() { return NewSym("\xB9"); }
 // The graph's shell: every slot null, an empty contingency list, the ranges, the animation
 // children ? = 0 : 2pi, pi/5 and 10, must-image, resolution 5 and the popups at their defaults.
 Obj** NewGraphShell(uint8_t kind, int32_t slots, Obj** const* ranges, int32_t nRanges) {
-  Obj** g = NewObj(kind, slots * kSlotSize);
+  Obj** g = NewObj(kind, RecordExtra(kind, slots, 0));
   (*g)->count = slots;
   SetSlotPtr(g, kGraphContingsWord, NewContings(0));
   const int32_t first = FirstSubObj(g);

@@ -57,15 +57,15 @@ struct Graph3DRecord : GraphRecord {
   LineStart yLines[3];  // sentence 337
   LineStart zLines[3];  // sentence 338
 };
-static_assert(offsetof(GraphRecord, flags) == (kGraphFlagWord - kGraphRecordWord) * kSlotSize);
-static_assert(sizeof(Graph2DRecord) <= (kGraphFirstChild - kGraphRecordWord) * kSlotSize);
-static_assert(sizeof(Graph3DRecord) <= (kG3DFirstChild - kGraphRecordWord) * kSlotSize);
+static_assert(offsetof(GraphRecord, flags) == (kGraphFlagWord - kGraphRecordWord) * kPayloadWordSize);
+static_assert(sizeof(Graph2DRecord) <= (kGraphFirstChild - kGraphRecordWord) * kPayloadWordSize);
+static_assert(sizeof(Graph3DRecord) <= (kG3DFirstChild - kGraphRecordWord) * kPayloadWordSize);
 
 inline GraphRecord* GraphRec(Obj** g) {
-  return reinterpret_cast<GraphRecord*>(&ObjSlots(*g)[kGraphRecordWord]);
+  return reinterpret_cast<GraphRecord*>(&PayloadWords(*g)[kGraphRecordWord]);
 }
 inline Graph3DRecord* Graph3DRec(Obj** g) {
-  return reinterpret_cast<Graph3DRecord*>(&ObjSlots(*g)[kGraphRecordWord]);
+  return reinterpret_cast<Graph3DRecord*>(&PayloadWords(*g)[kGraphRecordWord]);
 }
 inline bool Is3DGraph(Obj** g) { return (*g)->type == oKind::Graph3D; }
 // The fixed children: x, y (and z) ranges, the animation parameter, step and frame count.

@@ -71,7 +71,7 @@ Obj** GridCacheEntry(Obj** gch, int32_t i) {
 void SetGridCacheEntry(Obj** gch, int32_t i, Obj** cache) { Entries(gch)[i] = cache; }
 
 Obj** NewGrid(const DrawContext& dc, Obj** locus, Obj** lineRange, Obj** gridRange, Obj** spacing) {
-  Obj** p = NewObj('R', 5 * kSlotSize + static_cast<int32_t>(sizeof(GridData)));
+  Obj** p = NewObj('R', RecordExtra('R', 5, sizeof(GridData)));
   (*p)->count = 5;
   SetPlotCacheHandle(p, NewGridCache(kNewGridEntries));
   SetObj(p, 1, locus);

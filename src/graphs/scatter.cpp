@@ -103,7 +103,7 @@ oColor MarkerColour(Obj** plot) { return ScatterRec(plot)->colour; }
 }  // namespace
 
 Obj** NewScatPlot(Obj** locus, Obj** ranges, Obj** size, uint8_t resolution) {
-  Obj** p = NewObj('S', 4 * kSlotSize + static_cast<int32_t>(sizeof(ScatterData)));
+  Obj** p = NewObj('S', RecordExtra('S', 4, sizeof(ScatterData)));
   (*p)->count = 4;
   SetPlotCacheHandle(p, NewCurveCache(3 << std::min<int32_t>(resolution, 12)));
   SetObj(p, 1, locus);

@@ -223,7 +223,7 @@ void CalcColor(Obj** plot, Obj** expr, Point3D* p, uint8_t bounded, double lo, d
 
 Obj** NewSheetPlot(uint8_t tag, int32_t dataSize, Obj** locus, Obj** range1, Obj** range2, Obj** fourth,
                    uint8_t resolution) {
-  Obj** p = NewObj(tag, 5 * kSlotSize + dataSize);
+  Obj** p = NewObj(tag, RecordExtra(tag, 5, dataSize));
   (*p)->count = 5;
   const int32_t side = SheetSide(resolution);
   SetPlotCacheHandle(p, NewSheetCache(side, side));

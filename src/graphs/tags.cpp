@@ -98,7 +98,7 @@ void DrawText(DrawContext& dc, Obj** tag) {
 }  // namespace
 
 Obj** NewTagPlot(const DrawContext& dc, Obj** position, Obj** second, uint8_t resolution) {
-  Obj** p = NewObj('Y', 3 * kSlotSize + static_cast<int32_t>(sizeof(TagData)));
+  Obj** p = NewObj('Y', RecordExtra('Y', 3, sizeof(TagData)));
   (*p)->count = 3;
   SetPlotCacheHandle(p, NewCurveCache(3 << std::min<int32_t>(resolution, 12)));
   SetObj(p, 1, position);

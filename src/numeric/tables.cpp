@@ -23,7 +23,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int32_t kErrFileData = 13136;
 
 int32_t RecordBytes(int32_t capacity, int32_t stride) {
-  int64_t bytes = KindDataOffset(kTableSlots) + static_cast<int64_t>(sizeof(TableData)) +
+  int64_t bytes = KindDataOffset(KindCode(oKind::Table), kTableSlots) + static_cast<int64_t>(sizeof(TableData)) +
                   static_cast<int64_t>(capacity) * stride * static_cast<int64_t>(sizeof(double));
   if (bytes >= kMaxObjBlock) oError(-108);
   return static_cast<int32_t>(bytes);

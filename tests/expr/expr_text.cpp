@@ -401,7 +401,7 @@ class Reader {
     } else if ((KindMap(kind) & kMapStatement) != 0) {
       first = FirstSubObjType(kind);
       int32_t data = kind == 'V' ? static_cast<int32_t>(sizeof(VarDefData)) : 64;
-      node = NewObj(kind, (first + n) * kSlotSize + data);
+      node = NewObj(kind, RecordExtra(kind, first + n, data));
       (*node)->count = first + n;
       if (kind == 'V') {
         VarDefData* d = KindRecord<VarDefData>(node);
@@ -679,7 +679,7 @@ std::string EscapeBytes(std::string_view bytes) {
 // ---- Theories ----------------------------------------------------------------------------
 
 Obj** NewTestDeclaration(const char* name, int32_t cls, int32_t id) {
-  Obj** decl = NewObj('V', kSlotSize + static_cast<int32_t>(sizeof(VarDefData)));
+  Obj** decl = NewObj('V', RecordExtra('V', 1, sizeof(VarDefData)));
   (*decl)->count = 1;
   SetObj(decl, 0, NewSym(name));
   VarDefData* d = KindRecord<VarDefData>(decl);
@@ -702,7 +702,7 @@ void AddDeclarations(Obj** theory, std::initializer_list<DeclSpec> decls) {
 }  // namespace
 
 Obj** NewTestMainTheory(std::initializer_list<DeclSpec> decls) {
-  Obj** main = NewObj('M', 2 * kSlotSize);
+  Obj** main = NewObj('M', RecordExtra('M', 2, 0));
   (*main)->count = 2;
   ObjHolder held(main);
   AddDeclarations(main, decls);
@@ -710,7 +710,7 @@ Obj** NewTestMainTheory(std::initializer_list<DeclSpec> decls) {
 }
 
 Obj** AddTestCase(Obj** theory, std::initializer_list<DeclSpec> decls) {
-  Obj** kase = NewObj('T', kSlotSize);
+  Obj** kase = NewObj('T', RecordExtra('T', 1, 0));
   (*kase)->count = 1;
   InsertObj(theory, (*theory)->count, kase);
   AddDeclarations(kase, decls);
@@ -730,10 +730,10 @@ std::string OutlineLevels(Obj** theory) {
 Obj** NewTestStatement(uint8_t kind, uint8_t level) {
   Obj** s;
   if (kind == 'T') {
-    s = NewObj('T', kSlotSize);
+    s = NewObj('T', RecordExtra('T', 1, 0));
     (*s)->count = 1;
   } else {
-    s = NewObj(kind, kSlotSize + 64);
+    s = NewObj(kind, RecordExtra(kind, 1, 64));
     (*s)->count = 1;
     SetObj(s, 0, NewUnk());
   }

@@ -60,7 +60,7 @@ TEST_F(LeavesTest, NewComplexDropsNegligibleParts) {
 // least that (a record short of its text would spill into the next block of its slab, which
 // the sanitizers do not see).
 TEST_F(LeavesTest, TextLeavesTakeTheRoomTheirTextNeeds) {
-  auto room = [](Obj** h) { return _GetObjHandleSize(h) - KindDataOffset((*h)->count); };
+  auto room = [](Obj** h) { return _GetObjHandleSize(h) - KindDataOffset((*h)->type, (*h)->count); };
   auto holds = [&](Obj** h, const std::string& want) {
     EXPECT_EQ(LeafText(h), want);
     EXPECT_GE(room(h), LeafTextBytes(want.size())) << want;

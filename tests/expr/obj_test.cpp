@@ -138,6 +138,50 @@ TEST_F(ObjTest, ParentLinksNameHandlesAndRefuseOtherAddresses) {
   for (Obj** h : held) _DisposeObjHandle(h);
 }
 
+// Payload words, child slots, the words some kinds keep among their slots and kind data each
+// keep what was stored in them, whatever was stored in the others, in every layout: no payload
+// word, a few, a graph's many; a derivative's variant word after its one child; a matrix's
+// dimensions and an assumption's equation data after an odd number of 4-byte slots. A child
+// slot takes 4 bytes: a sum of two is a 24-byte record.
+TEST_F(ObjTest, SlotsPayloadWordsAndKindDataKeepTheirValues) {
+  struct Case {
+    uint8_t kind;
+    int32_t count;  // slots, payload words included
+    int32_t data;   // bytes of kind data
+  };
+  for (Case c : {Case{'+', 3, 0}, {'M', 5, 0}, {'G', 85, 0}, {'p', 1, 0}, {'m', 3, 8}, {'A', 1, 16}}) {
+    const int32_t room = c.kind == oKind::Derivative ? 3 : c.count;
+    Obj** h = NewObj(c.kind, RecordExtra(c.kind, room, c.data));
+    (*h)->count = c.count;
+    const int32_t first = FirstSubObj(h);
+    std::vector<Obj**> children;
+    for (int32_t i = first; i < c.count; ++i) children.push_back(AllocObjHandle(16));
+    auto payload = [](int32_t i) { return reinterpret_cast<void*>(uintptr_t{0x1122334455667700} + static_cast<uintptr_t>(i)); };
+    for (int32_t i = 0; i < first; ++i) SetSlotPtr(h, i, payload(i));
+    for (int32_t i = first; i < c.count; ++i) PutSlotObj(h, i, children[static_cast<size_t>(i - first)]);
+    if (c.kind == oKind::Derivative) SetDerivVariant(h, -2);
+    for (int32_t k = 0; k < c.data; ++k) KindData(*h)[k] = static_cast<uint8_t>(0xA0 + k);
+    for (int32_t i = 0; i < first; ++i) EXPECT_EQ(SlotPtr(h, i), payload(i)) << c.kind << i;
+    for (int32_t i = first; i < c.count; ++i)
+      EXPECT_EQ(SubObj(h, i), children[static_cast<size_t>(i - first)]) << c.kind << i;
+    // A child slot names a handle by its number: an address that is no handle is refused.
+    Obj* onStack = nullptr;
+    EXPECT_EQ(oCatchError([&] { PutSlotObj(h, first, &onStack); }), kErrMemFull);
+    EXPECT_EQ(SubObj(h, first), children[0]);
+    if (c.kind == oKind::Derivative) {
+      EXPECT_EQ(DerivVariant(h), -2);
+    }
+    for (int32_t k = 0; k < c.data; ++k) EXPECT_EQ(KindData(*h)[k], 0xA0 + k) << c.kind << k;
+    EXPECT_LE(KindDataOffset(c.kind, room) + c.data, _GetObjHandleSize(h)) << c.kind;
+    for (int32_t i = first; i < c.count; ++i) PutSlotObj(h, i, nullptr);
+    EXPECT_EQ(SubObj(h, c.count - 1), nullptr);
+    for (Obj** child : children) _DisposeObjHandle(child);
+    _DisposeObjHandle(h);
+  }
+  ObjHolder sum(nPlus(Sym("a"), Sym("b")));
+  EXPECT_EQ(_GetObjHandleSize(sum.get()), 24);
+}
+
 TEST_F(ObjTest, OversizedBlocksAreRefused) {
   int32_t live = ObjLiveHandleCount();
   EXPECT_EQ(oCatchError([] { AllocObjHandle(1 << 28); }), kErrMemFull);
@@ -227,7 +271,7 @@ TEST_F(ObjTest, StaleRecordPointerAcrossInsertIsReported) {
         Obj** sum = nPlus(Sym("a"), Sym("b"));
         Obj* stale = *sum;
         InsertObj(sum, 2, Sym("c"));
-        Obj** child = reinterpret_cast<Obj**>(ObjSlots(stale)[0]);
+        Obj** child = ChildOf(stale, 0);
         fprintf(stderr, "%d\n", (*child)->type);
       },
       "");

@@ -98,7 +98,7 @@ TEST_F(TreeOpsTest, ExtractCopiesChildren) {
 
 TEST_F(TreeOpsTest, TraversalVisitsChildrenNotPayloadWords) {
   // A case theory: payload word 0 (knowledge) holds a value that is not a handle.
-  Obj** t = NewObj('T', 3 * kSlotSize);
+  Obj** t = NewObj('T', RecordExtra('T', 3, 0));
   (*t)->count = 1;
   SetSlotWord(t, 0, 0x1234);
   InsertObj(t, 1, NewUn('A', nPlus(Sym("x"), nOne())));
@@ -176,7 +176,7 @@ TEST_F(TreeOpsTest, CopyKeepsDerivativeAndLimitWords) {
 
 // A 2-D graph with a contingency block in payload word 1 and one statement.
 Obj** MakeGraph() {
-  Obj** g = NewObj('G', 88 * kSlotSize);
+  Obj** g = NewObj('G', RecordExtra('G', 88, 0));
   (*g)->count = 87;
   Obj** contings = AllocObjHandle(40);
   memset(*contings, 0x5A, 40);
@@ -232,13 +232,13 @@ TEST_F(TreeOpsTest, StatementCopiesOwnTheirResources) {
     SetPlotCacheHandle(g, nullptr);
   };
 
-  Obj** conc = NewObj('C', kSlotSize + 8);
+  Obj** conc = NewObj('C', RecordExtra('C', 1, 8));
   (*conc)->count = 1;
   SetObj(conc, 0, nEqual(Sym("x"), nOne()));
   SetDependencyList(conc, AllocObjHandle(16));
   Obj** pict = NewObj('P', 8);
   SetPictureRecord(pict, reinterpret_cast<mUFO*>(&pictures[0]));
-  Obj** grid = NewObj('R', 2 * kSlotSize);
+  Obj** grid = NewObj('R', RecordExtra('R', 2, 0));
   (*grid)->count = 2;
   SetPlotCacheHandle(grid, AllocObjHandle(24));
   SetObj(grid, 1, Sym("f"));
@@ -270,7 +270,7 @@ TEST_F(TreeOpsTest, DisposingATheoryFreesItsKnowledgeAndResetsTheCurrentTheory) 
     return was;
   };
   int knowledge = 0;
-  Obj** t = NewObj('T', kSlotSize);
+  Obj** t = NewObj('T', RecordExtra('T', 1, 0));
   (*t)->count = 1;
   SetKnowledgeHandle(t, &knowledge);
   TheTheory = t;
@@ -311,10 +311,10 @@ TEST_F(TreeOpsTest, DisposeBreathesAfterNodesWithTwoChildren) {
 TEST_F(TreeOpsTest, WalksUpToStatementTheoryAndNotebook) {
   ExprHooks().DePxCache = [](Obj**) {};
   auto* notebook = reinterpret_cast<Notebook*>(0x1000);
-  Obj** main = NewObj('M', 3 * kSlotSize);
+  Obj** main = NewObj('M', RecordExtra('M', 3, 0));
   (*main)->count = 2;
   SetTheoryNotebook(main, notebook);
-  Obj** kase = NewObj('T', 2 * kSlotSize);
+  Obj** kase = NewObj('T', RecordExtra('T', 2, 0));
   (*kase)->count = 1;
   InsertObj(main, 2, kase);
   InsertObj(kase, 1, NewUn('A', nPlus(Sym("x"), Sym("y"))));
@@ -348,10 +348,10 @@ TEST_F(TreeOpsTest, WalksUpToStatementTheoryAndNotebook) {
 TEST_F(TreeOpsTest, StatementOfANodeFollowsRandomEdits) {
   ExprHooks().DePxCache = [](Obj**) {};
   auto* notebook = reinterpret_cast<Notebook*>(0x1000);
-  Obj** main = NewObj('M', 3 * kSlotSize);
+  Obj** main = NewObj('M', RecordExtra('M', 3, 0));
   (*main)->count = 2;
   SetTheoryNotebook(main, notebook);
-  Obj** kase = NewObj('T', 2 * kSlotSize);
+  Obj** kase = NewObj('T', RecordExtra('T', 2, 0));
   (*kase)->count = 1;
   InsertObj(main, 2, kase);
   // Chains as nested typing makes them: negations and sums, 150 levels, deeper than the
@@ -500,7 +500,7 @@ TEST_F(TreeOpsTest, MisusesAreLoggedAndChangeNothing) {
   DisposeObj(list);
 
   // Child operations on payload words.
-  Obj** theory = NewObj('T', 2 * kSlotSize);
+  Obj** theory = NewObj('T', RecordExtra('T', 2, 0));
   (*theory)->count = 1;
   oResetAssertionLog();
   EXPECT_EQ(TakeObj(theory, 0), nullptr);

@@ -463,7 +463,7 @@ TEST_F(FileTest, HeadOfTheFile) {
 
 // A plot node with a payload word and two expressions (not through the constructors).
 Obj** Plot(uint8_t kind, Obj** second) {
-  Obj** p = NewObj(kind, 3 * kSlotSize);
+  Obj** p = NewObj(kind, RecordExtra(kind, 3, 0));
   (*p)->count = 3;
   SetObj(p, 1, NewSym("x"));
   SetObj(p, 2, second);

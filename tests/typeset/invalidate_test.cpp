@@ -58,7 +58,7 @@ class InvalidateTest : public TypesetTest {
     DrawMsg.Register('M', [](DrawContext&, Obj** t) {
       for (int32_t i = 2; i < (*t)->count; ++i) DrawObj(Metrics, SubObj(t, i));
     });
-    main = NewObj('M', 2 * kSlotSize);
+    main = NewObj('M', RecordExtra('M', 2, 0));
     (*main)->count = 2;
     nb = reinterpret_cast<Notebook*>(&nbStorage);
   }
@@ -67,7 +67,7 @@ class InvalidateTest : public TypesetTest {
     TypesetTest::TearDown();
   }
   Obj** AddStatement(uint8_t kind, Obj** child, Obj** second = nullptr) {
-    Obj** s = NewObj(kind, 2 * kSlotSize + static_cast<int32_t>(sizeof(VarDefData)));
+    Obj** s = NewObj(kind, RecordExtra(kind, 2, sizeof(VarDefData)));
     (*s)->count = second ? 2 : 1;
     SetObj(s, 0, child);
     if (second) SetObj(s, 1, second);

@@ -377,7 +377,7 @@ TEST_F(LayoutTest, KindWithoutLayoutGivesAnEmptyBox) {
 }
 
 TEST_F(LayoutTest, MainTheoryErasesAroundStatements) {
-  Obj** m = NewObj('M', 4 * kSlotSize);
+  Obj** m = NewObj('M', RecordExtra('M', 4, 0));
   (*m)->count = 4;
   for (int i = 2; i < 4; ++i) SetObj(m, i, NewUn('B', NewSym("x")));
   SizeMsg.Register('B', [](DrawContext&, Obj** s) {
@@ -585,7 +585,7 @@ TEST_F(LayoutTest, EquationSignFollowsTheConclusion) {
   // The first step of row reduction (kind 1) or numeric solving (kind 2) decides the sign; a
   // plain step before it does not.
   for (int32_t kind : {0, 1, 2}) {
-    Obj** c = NewObj('C', kSlotSize + static_cast<int32_t>(sizeof(EquationData)));
+    Obj** c = NewObj('C', RecordExtra('C', 1, sizeof(EquationData)));
     (*c)->count = 1;
     SetObj(c, 0, E("a=b"));
     for (int32_t k : {0, kind}) {

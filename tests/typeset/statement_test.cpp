@@ -107,7 +107,7 @@ class StatementTest : public TypesetTest {
 };
 
 Obj** Statement(uint8_t kind, int32_t slots, int32_t data) {
-  Obj** s = NewObj(kind, slots * kSlotSize + data);
+  Obj** s = NewObj(kind, RecordExtra(kind, slots, data));
   (*s)->count = slots;
   return s;
 }

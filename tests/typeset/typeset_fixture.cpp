@@ -99,7 +99,7 @@ Obj** E(const char* text) {
 
 Obj** Unknown() { return NewObj('?', 0); }
 Obj** Declaration(Obj** name, int32_t cls) {
-  Obj** d = NewObj('V', kSlotSize + static_cast<int32_t>(sizeof(VarDefData)));
+  Obj** d = NewObj('V', RecordExtra('V', 1, sizeof(VarDefData)));
   (*d)->count = 1;
   KindRecord<VarDefData>(d)->classPopup.value = cls;
   if (name) SetObj(d, 0, name);
