@@ -929,12 +929,25 @@ struct oScriptVerbs {
     return true;
   }
 
-  static bool ExpectLog(oEventScript& r, Step s) {
+  // Whether a log line so far holds the text, as written or in the program's character set.
+  static bool Logged(const std::string& words) {
     std::string text;
-    oUtf8ToMacRoman(s.words[0], text);
+    oUtf8ToMacRoman(words, text);
     const std::string logs = oScriptLogs();
-    if (logs.find(s.words[0]) == std::string::npos && logs.find(text) == std::string::npos) {
+    return logs.find(words) != std::string::npos || logs.find(text) != std::string::npos;
+  }
+
+  static bool ExpectLog(oEventScript& r, Step s) {
+    if (!Logged(s.words[0])) {
       r.fail(s, "no log line with \"" + s.words[0] + "\"");
+      return false;
+    }
+    return true;
+  }
+
+  static bool ExpectNoLog(oEventScript& r, Step s) {
+    if (Logged(s.words[0])) {
+      r.fail(s, "a log line with \"" + s.words[0] + "\"");
       return false;
     }
     return true;
@@ -987,6 +1000,7 @@ const oScriptVerb kScriptVerbs[] = {
     {"expect-window", parseOneText, V::ExpectWindow, kVerbPlain},
     {"expect-beep", parseNoArguments, V::ExpectBeep, kVerbPlain},
     {"expect-log", parseOneText, V::ExpectLog, kVerbPlain},
+    {"expect-no-log", parseOneText, V::ExpectNoLog, kVerbPlain},
     {"expect-menu", parseExpectMenu, V::ExpectMenu, kVerbPlain},
     {"expect-cursor", parseNumber, V::ExpectCursor, kVerbPlain},
     {"expect-popup", parseNumber, V::ExpectPopup, kVerbPlain},

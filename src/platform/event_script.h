@@ -22,6 +22,7 @@
 //   after T ticks of real time, also headless)
 //   dump "TITLE" FILE.png | signal TERM|HUP|INT|KILL (sent to the program itself)
 //   expect-dialog ID | expect-no-dialog | expect-window "TITLE" | expect-beep | expect-log "text"
+//   | expect-no-log "text" (no log line so far holds the text)
 //   expect-menu M I checked|unchecked|enabled|disabled  (the menus' model; I 0: the whole menu)
 //   expect-cursor ID (the cursor shown now) | expect-popup MENU | expect-no-popup (the pop-up
 //   menus shown since the last such line: exactly MENU, or none)

@@ -86,6 +86,10 @@ void installEffects() {
   mInstallDialogEngineHooks();
 }
 
+// Whether the launch shows the splash: a plain launch does, until the Open dialog replaces it;
+// a print launch does while it prints.
+bool showsSplash(const oLaunchOptions& launch) { return launch.files.empty() || launch.print; }
+
 // Phase 1: the host, the resources, graphics, mathematics and menus.
 int16_t phaseOne(const oLaunchOptions& launch, int* argc, char*** argv) {
   return oCatchError([&] {
@@ -100,9 +104,11 @@ int16_t phaseOne(const oLaunchOptions& launch, int* argc, char*** argv) {
     step("mInitErrors");
     mInitErrors();
     // The splash needs only the resources: it shows first, and the window manager maps it while
-    // the rest of the start-up works.
+    // the rest of the start-up works. A launch that opens notebooks shows none: their windows
+    // open as soon as start-up is done and the splash would only flash before them, while
+    // making and mapping a window of its own and laying out its text delayed them.
     step("mShowSplash");
-    mShowSplash();
+    if (showsSplash(launch)) mShowSplash();
     step("mInitGraphics");
     mInitGraphics();
     step("mInitMath");

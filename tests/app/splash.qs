@@ -1,6 +1,4 @@
-# Started on a notebook, the program showed its splash and took it away as soon as the notebook's
-# window had drawn its content, not after a wait: by the first line of the script both are logged.
-expect-log "splash shown"
-expect-log "splash closes as \"typing.vnb\" draws"
-expect-log "splash gone"
+# Started on a notebook, the program opened the notebook's window without a splash before it:
+# the splash would only have flashed while start-up made the window.
 expect-window "typing.vnb"
+expect-no-log "splash shown"

@@ -19,7 +19,7 @@ TEST(EventScriptParse, EveryVerbAcceptsAWellFormedLine) {
       "wait 3\nwait-file /tmp/f 60\nsuspend\nresume\nclose \"Doc\"\nresize \"Doc\"\nresize \"Doc\" 300 200\n"
       "close-all\ndump \"Doc\" /tmp/d.png\nsignal TERM\nanswer 802 3\nanswer any cancel\n"
       "note \"here\"   # a comment\nexpect-dialog 802\nexpect-no-dialog\nexpect-window \"Doc\"\n"
-      "expect-beep\nexpect-log \"text\"\nexpect-menu 129 2 enabled\nexpect-cursor 1\n"
+      "expect-beep\nexpect-log \"text\"\nexpect-no-log \"text\"\nexpect-menu 129 2 enabled\nexpect-cursor 1\n"
       "expect-popup 200\nexpect-no-popup\n\n# only a comment\n";
   oEventScript script;
   std::string error;

@@ -1,5 +1,5 @@
 // Start-up phases: a raise in phase 1 is fatal, one in phase 2 is shown, too little memory
-// after phase 2 shows -108; each ends the run without the loop.
+// after phase 2 shows -108; each ends the run without the loop. Which launches show the splash.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,15 +15,19 @@
 namespace {
 class Startup : public LoopTest {
  protected:
-  int32_t run(const char* failAt, int16_t code) {
+  // Runs the program headless with the launch arguments given after --headless, raising code
+  // at the start of the step failAt.
+  int32_t run(const char* failAt, int16_t code, std::vector<std::string> launch = {}) {
     std::string failStep = failAt;
     oSetStartupObserver([failStep, code](const char* step) {
       if (failStep == step) oError(code);
     });
-    char prog[] = "quantora", headless[] = "--headless";
-    char* argv[] = {prog, headless, nullptr};
+    launch.insert(launch.begin(), {"quantora", "--headless"});
+    std::vector<char*> argv;
+    for (std::string& a : launch) argv.push_back(a.data());
+    argv.push_back(nullptr);
     mResetMemory();
-    const int32_t rc = oRunProgram(2, argv);
+    const int32_t rc = oRunProgram(static_cast<int>(launch.size()), argv.data());
     oSetStartupObserver(nullptr);
     return rc;
   }
@@ -36,6 +40,28 @@ TEST_F(Startup, PhaseOneErrorIsFatalAndNamesTheCode) {
   EXPECT_TRUE(dialogs.empty());
   // The splash shows before the graphics start; oStart never ran.
   EXPECT_EQ(oCallLog(), std::vector<std::string>{"splash shown"});
+}
+
+// A launch that opens notebooks shows their windows first, without a splash that would only
+// flash before them; a plain launch and a print launch show it.
+TEST_F(Startup, OnlyALaunchThatOpensNoNotebookShowsTheSplash) {
+  const struct {
+    std::vector<std::string> launch;
+    bool splash;
+  } cases[] = {
+      {{}, true},
+      {{"notes.vnb"}, false},
+      {{"a.vnb", "b.vnb"}, false},
+      {{"--print", "notes.vnb"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.launch));
+    oCallLog().clear();
+    testing::internal::CaptureStderr();
+    EXPECT_NE(run("mInitGraphics", 1234, c.launch), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(oCallLog(), c.splash ? std::vector<std::string>{"splash shown"} : std::vector<std::string>{});
+  }
 }
 
 TEST_F(Startup, PhaseTwoErrorIsShownAndTheProgramExits) {

@@ -97,17 +97,26 @@ oHostBackend& oHost() {
 
 void oSetHost(std::unique_ptr<oHostBackend> backend) { installed() = std::move(backend); }
 
-cairo_surface_t* oNewBackingSurface(int32_t width, int32_t height) {
+cairo_surface_t* oNewBlankBackingSurface(int32_t width, int32_t height) {
   cairo_surface_t* s =
       cairo_image_surface_create(CAIRO_FORMAT_RGB24, std::max(width, 1), std::max(height, 1));
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     oError(kErrMemFull);
   }
+  return s;
+}
+
+void oWhitenBackingSurface(cairo_surface_t* s) {
   std::memset(cairo_image_surface_get_data(s), 0xFF,
               static_cast<size_t>(cairo_image_surface_get_stride(s)) *
                   cairo_image_surface_get_height(s));
   cairo_surface_mark_dirty(s);
+}
+
+cairo_surface_t* oNewBackingSurface(int32_t width, int32_t height) {
+  cairo_surface_t* s = oNewBlankBackingSurface(width, height);
+  oWhitenBackingSurface(s);
   return s;
 }
 

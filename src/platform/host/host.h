@@ -287,6 +287,11 @@ bool mStillDown();
 void oSetHost(std::unique_ptr<oHostBackend> backend);
 // A new white RGB24 surface; raises -108 when it cannot be had.
 cairo_surface_t* oNewBackingSurface(int32_t width, int32_t height);
+// The same in two steps, so that a window can be asked for on the screen before its pixels are
+// touched: a surface whose pixels are not set yet, then made white before anything draws in it
+// or shows it.
+cairo_surface_t* oNewBlankBackingSurface(int32_t width, int32_t height);
+void oWhitenBackingSurface(cairo_surface_t* s);
 // Gives a window a backing surface of a new size, keeping the pixels that fit (the rest is
 // white); nothing when the size is the same.
 void oResizeBackingSurface(oHostWindow* w, int32_t width, int32_t height);

@@ -726,7 +726,8 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   n->window.owner = spec.owner;
   const int32_t w = spec.placement.right - spec.placement.left;
   const int32_t h = spec.placement.bottom - spec.placement.top;
-  n->window.surface = oNewBackingSurface(w, h);
+  // Its pixels are whitened once the window has been asked for on the screen (below).
+  n->window.surface = oNewBlankBackingSurface(w, h);
   n->toplevel = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(n->toplevel), DesktopTitle(spec.title, spec.utility, spec.kind).c_str());
   GtkWindow* top = GTK_WINDOW(n->toplevel);
@@ -771,11 +772,6 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
     g_signal_connect(n->toplevel, "key-press-event", G_CALLBACK(onKey), raw);
     setMenuBarsSensitive(false);
   } else if (!spec.utility) {
-    // Characters of other scripts are typed through the desktop's input method; it shows its
-    // own composition window, so nothing is drawn in the notebook before a commit.
-    n->im = gtk_im_multicontext_new();
-    gtk_im_context_set_use_preedit(n->im, FALSE);
-    g_signal_connect(n->im, "commit", G_CALLBACK(onCommit), raw);
     g_signal_connect(n->area, "focus-in-event", G_CALLBACK(onFocus), raw);
     g_signal_connect(n->area, "focus-out-event", G_CALLBACK(onFocus), raw);
     n->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -818,7 +814,20 @@ oHostWindow* oGtkHost::newWindow(const oHostWindowSpec& spec) {
   } else {
     gtk_widget_show_all(n->toplevel);
   }
-  if (n->im) gtk_im_context_set_client_window(n->im, gtk_widget_get_window(n->area));
+  // The window system maps the window while the rest is made: the pixels, and a document
+  // window's input method (whose first making starts threads and reads the compose tables). No
+  // event reaches the window before both are there: events are taken from the toolkit only
+  // after this.
+  gdk_display_flush(gtk_widget_get_display(n->toplevel));
+  oWhitenBackingSurface(n->window.surface);
+  if (isDocumentWindow(raw)) {
+    // Characters of other scripts are typed through the desktop's input method; it shows its
+    // own composition window, so nothing is drawn in the notebook before a commit.
+    n->im = gtk_im_multicontext_new();
+    gtk_im_context_set_use_preedit(n->im, FALSE);
+    g_signal_connect(n->im, "commit", G_CALLBACK(onCommit), raw);
+    gtk_im_context_set_client_window(n->im, gtk_widget_get_window(n->area));
+  }
   if (!n->fixed) gtk_widget_grab_focus(n->area);
   natives_[raw->window.id] = std::move(n);
   // A dialog's widgets show the model's state (visibility, values, enabling, focus).
