@@ -60,6 +60,9 @@ struct DrawContext {
   oZone tWhere{};
   oPoint here{};
   oZone VisDrawArea{};
+  // Nodes whose draw handler ran in this context (DrawObj counts them): the drawing work, which a
+  // row passed through on the way to the one operand the area lies in does not add to.
+  uint64_t nodesDrawn = 0;
 
   // ---- sentences and word wrap (sentence.cpp, statements.cpp, word_wrap.cpp) ----
   int32_t pagewidth = 0;  // the wrap width of a sizing: the limit used by the last dwSize

@@ -123,6 +123,54 @@ uint64_t marksDrawn = 0;
 uint64_t MarksDrawn() { return marksDrawn; }
 void NoteMarkDrawn() { ++marksDrawn; }
 
+namespace {
+
+// Kinds laid out as a row by SizeInfix (or, for parentheses, as their one operand) whose own
+// marks, the signs between operands and the operands' parentheses, lie in the columns between
+// the operands.
+bool DrawsBesideOperands(uint8_t kind) {
+  switch (static_cast<oKind>(kind)) {
+    case oKind::Product: case oKind::Sum: case oKind::Negate: case oKind::Range: case oKind::Less:
+    case oKind::Equal: case oKind::Greater: case oKind::LessEqual: case oKind::NotEqual:
+    case oKind::GreaterEqual: case oKind::Cross: case oKind::Dot: case oKind::Parens:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether node, drawn at where, can show anything in the area being drawn: its box, or the
+// parentheses beside it, with a pixel a pen may stray past them. A repaint of a strip holding
+// only a paren draws the paren.
+bool Reaches(DrawContext& dc, Obj** node, const oZone& where) {
+  const oZone& a = dc.VisDrawArea;
+  if (where.bottom + 2 <= a.top || where.top - 2 >= a.bottom) return false;
+  if (where.left < a.right && where.right > a.left) return true;
+  const int32_t m = ExtraParens(dc, (*node)->parent, node) + 2;
+  return where.left - m < a.right && where.right + m > a.left;
+}
+
+// The operand of node (drawn at where) whose columns, with its parentheses and less a margin
+// for the overhang of a sign's glyph or a paren's pen, hold the whole width of the area being
+// drawn: drawing node there draws that operand and nothing else. Null when the area reaches
+// past one operand, or node is not such a row (a collapsed row draws markers over its width).
+Obj** OperandHoldingArea(DrawContext& dc, Obj** node, const oZone& where) {
+  if (!DrawsBesideOperands((*node)->type) || ((*node)->flags & kFlagCollapsed)) return nullptr;
+  const oZone& a = dc.VisDrawArea;
+  const int32_t margin = dc.dEight + 2;
+  for (int32_t i = 0; i < (*node)->count; ++i) {
+    Obj** c = SubObj(node, i);
+    if (!c || ((*c)->flags & kFlagHidden)) continue;
+    const oZone& z = ObjZone(c);
+    const int32_t p = ExtraParens(dc, node, c);
+    if (where.left + z.left - p + margin <= a.left && a.right <= where.left + z.right + p - margin) return c;
+    if (where.left + z.right > a.left) return nullptr;  // the operands lie left to right
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 int32_t StoredLevel(Obj** node) { return ((*node)->flags2 & kFlags2SizeLevelMask) >> 2; }
 int32_t StoredParenStyle(Obj** node) { return (*node)->flags2 & kFlags2ParenMask; }
 
@@ -187,12 +235,24 @@ void DrawObj(DrawContext& dc, Obj** node) {
     return;
   }
   oCheckStack();
+  ScopedValue keepHere(dc.here);
   oZone where = ObjZone(node);
   oOffsetZone(&where, dc.here.h, dc.here.v);
+  // Rows that show nothing of their own in the area are passed through to the operand the area
+  // lies in, without running their handlers: typing deep in nested text repaints the window's
+  // few levels, not every level above them.
+  for (Obj** c; Reaches(dc, node, where) && (c = OperandHoldingArea(dc, node, where));) {
+    (*node)->flags |= kFlagDrawn;
+    (*node)->flags &= static_cast<uint8_t>(~kFlagHidden);
+    dc.here = oPoint{where.left, where.top};
+    node = c;
+    where = ObjZone(node);
+    oOffsetZone(&where, dc.here.h, dc.here.v);
+  }
   ScopedValue atWhere(dc.tWhere, where);
   ScopedValue atSize(dc.theSize, StoredLevel(node));
-  const oZone& a = dc.VisDrawArea;
-  if (where.left < a.right && where.right > a.left && where.bottom > a.top && where.top < a.bottom) {
+  if (Reaches(dc, node, where)) {
+    ++dc.nodesDrawn;
     const uint8_t kind = (*node)->type;
     if (((*node)->flags & kFlagCollapsed) && !IsStatementKind(kind) && !IsNary(node)) {
       dc.DrawPort->startLine(dc.dTwo);

@@ -22,6 +22,7 @@
 #include "platform/host/host.h"
 #include "platform/window.h"
 #include "program_boot.h"
+#include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
 #include "typeset/resize_path.h"
 #include "typeset/size_draw.h"
@@ -83,8 +84,13 @@ std::vector<std::string> LayoutOf(Notebook* nb) {
   return out;
 }
 
+// The nodes drawn in the contexts that draw a notebook's view: its own (repaints) and the
+// program's (the drawing right after a key).
+uint64_t NodesDrawn(FileView* view) { return ViewContext(*view->notebook, view).nodesDrawn + Metrics.nodesDrawn; }
+
 struct KeyWork {
   double marks;    // marks drawn per key
+  double nodes;    // nodes drawn per key
   double layouts;  // nodes laid out per key
   bool sameAsWholeSizing;
   bool sameAsWholeRepaint;
@@ -99,20 +105,21 @@ KeyWork TypeAtDepth(int32_t levels, int32_t keys, const char* nest = "-(", const
   oCatchError([&] { view = DoNewNotebook(); });
   oDropError();
   EXPECT_NE(view, nullptr);
-  if (!view) return {0, 0, false, false};
+  if (!view) return {0, 0, 0, false, false};
   RunLoopUntilQuiet();
   for (int32_t i = 0; i < levels / 2; ++i) {
     PostKey(view, nest[0]);
     PostKey(view, nest[1]);
   }
   RunLoopUntilQuiet();
-  const uint64_t marksBefore = MarksDrawn(), layoutsBefore = LayoutsRun();
+  const uint64_t marksBefore = MarksDrawn(), layoutsBefore = LayoutsRun(), nodesBefore = NodesDrawn(view);
   const size_t cycle = std::strlen(typed);
   for (int32_t i = 0; i < keys; ++i) {
     PostKey(view, typed[static_cast<size_t>(i) % cycle]);
     RunLoopUntilQuiet();
   }
   KeyWork work{static_cast<double>(MarksDrawn() - marksBefore) / keys,
+               static_cast<double>(NodesDrawn(view) - nodesBefore) / keys,
                static_cast<double>(LayoutsRun() - layoutsBefore) / keys, false, false};
   EXPECT_GE(DeepestStatement(view->notebook), levels / 2);
   // What the keys left, boxes and window, is what sizing and drawing the notebook whole, from no
@@ -139,13 +146,16 @@ KeyWork TypeAtDepth(int32_t levels, int32_t keys, const char* nest = "-(", const
   return work;
 }
 
-TEST(TypingWork, MarksDrawnPerKeyFollowTheWindowNotTheDepth) {
+TEST(TypingWork, MarksAndNodesDrawnPerKeyFollowTheWindowNotTheDepth) {
   const KeyWork shallow = TypeAtDepth(60, 8);
   const KeyWork deep = TypeAtDepth(600, 8);
   EXPECT_GT(shallow.marks, 0);
   // Ten times as deep draws about as much per key: the marks of the levels off the window
-  // (nearly all of them at 600) are not drawn.
+  // (nearly all of them at 600) are not drawn, and the levels around the window, whose boxes
+  // hold it whole, are passed through to the few levels it shows.
   EXPECT_LE(deep.marks, 1.5 * shallow.marks + 8) << "shallow " << shallow.marks << ", deep " << deep.marks;
+  EXPECT_GT(shallow.nodes, 0);
+  EXPECT_LE(deep.nodes, 1.5 * shallow.nodes + 8) << "shallow " << shallow.nodes << ", deep " << deep.nodes;
   EXPECT_TRUE(shallow.sameAsWholeRepaint);
   EXPECT_TRUE(deep.sameAsWholeRepaint);
 }
@@ -172,6 +182,7 @@ TEST(TypingWork, TypedKeysLayOutAsSizingEverything) {
   const Case cases[] = {
       {2, "-(", "-("},       {60, "-(", "a+(-"}, {300, "-(", "b*(x-"},
       {61, "((", "-(y+"},    {40, "-(", "x^(2-"}, {40, "x^", "x^"},
+      {300, "-(", "1/(a-"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.levels) + " levels of " + c.nest + ", then " + c.typed);

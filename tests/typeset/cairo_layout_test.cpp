@@ -2,6 +2,7 @@
 // metrics, so they match the recording port; ink stays inside the boxes.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -180,5 +181,45 @@ TEST_F(CairoLayoutTest, AReferenceTakesItsNamesBoxAndScriptsAndSignsFollowIt) {
               ObjZone(SubObj(eq, 0)).right + gap + Metrics.SizePort->stringWidth("=", Metrics.dPlain[0]) + gap);
     DisposeObj(eq);
     DisposeObj(decl);
+  }
+}
+
+// A strip of nested rows drawn alone (a repaint after a key) shows, pixel for pixel, what drawing
+// the whole tree shows there, though the rows around the strip's operand are passed through
+// without drawing: their signs, parentheses and the glyphs' overhang stay outside the strip.
+TEST_F(CairoLayoutTest, AStripOfNestedRowsDrawsAsTheWholeTreeDoesThere) {
+  const char* texts[] = {"-(-(a+b*(-(c-d))))", "-(x=-(-(2*y-(-z))))", "a+(b+(c+(d+e)))"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    Obj** t = E(text);
+    SizeTree(t, 0);
+    OffsetObj(t, 4, 20);
+    ASSERT_LE(ObjZone(t).right, kW);
+    Clear();
+    Metrics.VisDrawArea = native->portZone;
+    const uint64_t nodesBefore = Metrics.nodesDrawn;
+    DrawTree(Metrics, t);
+    const uint64_t wholeNodes = Metrics.nodesDrawn - nodesBefore;
+    const std::vector<uint32_t> whole = Pixels();
+    uint64_t fewest = wholeNodes;
+    for (int32_t width : {3, 9, 24}) {
+      for (int32_t left = 0; left + width <= kW; left += 5) {
+        const oZone strip{left, 0, left + width, kH, 0, 0};
+        Clear();
+        native->clipToZone(&strip);
+        Metrics.VisDrawArea = strip;
+        const uint64_t before = Metrics.nodesDrawn;
+        DrawTree(Metrics, t);
+        fewest = std::min(fewest, Metrics.nodesDrawn - before);
+        native->clipToZone(nullptr);
+        const std::vector<uint32_t> px = Pixels();
+        int32_t differ = 0;
+        for (int y = 0; y < kH; ++y)
+          for (int x = left; x < left + width; ++x) differ += px[size_t(y) * kW + x] != whole[size_t(y) * kW + x];
+        EXPECT_EQ(differ, 0) << "strip " << left << " to " << left + width;
+      }
+    }
+    EXPECT_LT(fewest, wholeNodes / 2) << "narrow strips are drawn from the operand they lie in";
+    DisposeObj(t);
   }
 }
