@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "algebra/algebra_hooks.h"
+#include "algebra/equiv.h"
 #include "algebra/rules.h"
 #include "algebra/sign_safety.h"
 #include "algebra/simp_calls.h"
@@ -163,7 +164,7 @@ uint8_t Opposite(uint8_t kind) {
 // Whether a relation with the match's bindings in holds: both sides calculate to numbers that
 // satisfy it (or, the opposite, that fail it), or the bounds the theory states for the names in
 // it (a constant declared a > 0) decide it for every value they allow, or, for >= 0, the side is
-// known to be non-negative. Anything else is not known.
+// known to be non-negative, or its two sides are the same expression. Anything else is not known.
 Truth Decide(Obj** relation) {
   if ((*relation)->count < 2) return Truth::kUnknown;
   Obj** left = SubObj(relation, 0);
@@ -183,6 +184,20 @@ Truth Decide(Obj** relation) {
   if (bounded != Truth::kUnknown) return bounded;
   if ((kind == oKind::GreaterEqual && IsZero(right) && KnownNonNegative(left)) || (kind == oKind::LessEqual && IsZero(left) && KnownNonNegative(right)))
     return Truth::kTrue;
+  // Both sides bound to the same expression (a^2 = b^2 with a and b the one constant n): the
+  // relation is decided whatever value it has, so the case that holds is the answer instead of
+  // a conditional that keeps the other case's division by a - b = 0.
+  if (IsSameThing(left, right)) {
+    switch (static_cast<oKind>(kind)) {
+      case oKind::Equal:
+      case oKind::LessEqual:
+      case oKind::GreaterEqual: return Truth::kTrue;
+      case oKind::NotEqual:
+      case oKind::Less:
+      case oKind::Greater: return Truth::kFalse;
+      default: break;
+    }
+  }
   return Truth::kUnknown;
 }
 

@@ -147,6 +147,21 @@ TEST_F(Integrals, RuleConditionsAreCheckedAgainstTheValues) {
   EXPECT_NE(LastIntegralRule(), 46);
 }
 
+// A case of a result whose relation has one constant on both sides (a^2 = b^2 with a and b both
+// the constant a) is decided by the table: the case that holds is the answer. Left undecided, the
+// result was a conditional whose other case divided by a - a (an infinity in it), which the
+// integrator's check then turned down. A relation between different constants stays a case.
+TEST_F(Integrals, CasesBetweenTheSameConstantAreDecided) {
+  ObjHolder r(Settle(TableIntegral(Bound("@j[sin(a*x)*cos(a*x)*d*x]"))));
+  EXPECT_EQ(LastIntegralRule(), 397);
+  EXPECT_EQ(ShowExpr(r.get()), "1/2/a*sin(a*x)^2");
+  Decl(main_, "b", 1);
+  Ready();
+  r.reset(Settle(TableIntegral(Bound("@j[sin(a*x)*cos(b*x)*d*x]"))));
+  EXPECT_EQ(LastIntegralRule(), 397);
+  EXPECT_EQ((*r.get())->type, KindCode(oKind::Conditional)) << ShowExpr(r.get());
+}
+
 // Every answer differentiated back: handler cases (every function the handlers know, sampled on
 // both signs where its domain allows), logarithms to a base, powers, and table rules from
 // several blocks. Each case: integrand, interval to sample.

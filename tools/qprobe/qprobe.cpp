@@ -52,7 +52,10 @@
 #include "expr/theory_hooks.h"
 #include "expr/tree_ops.h"
 #include "expr_text.h"
+#include "algebra/integrate.h"
+#include "integrals/integral_table.h"
 #include "numeric/calculate.h"
+#include <fstream>
 
 namespace {
 
@@ -299,6 +302,55 @@ std::string OpDerive(const std::vector<std::string>& a) {
   return Result(d.release());
 }
 
+// table FILE: for each line of FILE, an integrand in x, the integral table alone on it (no other
+// method of the integrator, and no check of the answer): the number of the rule that answered
+// and its result simplified, or 0 and the integral as it stayed. The names n and c are constants. A rule's answer can so be judged
+// apart from the integrator's own check, which would pass a wrong one over in silence.
+std::string OpTable(const std::vector<std::string>& a) {
+  std::ifstream in(a[0]);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) lines.push_back(line);
+  std::string all = "x";
+  for (const std::string& line : lines) all += " + (" + line + ")";
+  // n and c are constants, as in a new notebook; every other name is a variable.
+  for (const char* constant : {"n", "c"}) InsertObj(gTheory, (*gTheory)->count, NewTestDeclaration(constant, 1, 0));
+  {
+    ObjHolder first(Read(all));
+    DeclareFreeNames(first.get());
+  }
+  Compile(gTheory);
+  AutoSimplifyMode = 1;
+  qintegrals::IntegralTableDialogs().load = [] { return true; };
+  auto settle = [](Obj** e) {
+    for (int32_t pass = 0; pass < 10; ++pass) {
+      ObjHolder before(DupObj(e));
+      e = Simplify(e);
+      if (IsSameThing(e, before.get())) break;
+    }
+    return e;
+  };
+  std::string out;
+  for (const std::string& line : lines) {
+    std::string answer;
+    const int16_t code = oCatchError([&] {
+      Obj** f = settle(Read(line));
+      ObjHolder r(qintegrals::TableIntegral(cantdoit(Read("x"), f)));
+      const int32_t rule = qintegrals::LastIntegralRule();
+      if (rule != 0) r.reset(settle(r.release()));
+      answer = std::to_string(rule) + "\t" + ShowExpr(r.get());
+    });
+    if (code != 0) {
+      oDropError();
+      ResetErrorNObj();
+      answer = "error\t" + std::to_string(code);
+    }
+    out += answer + "\n";
+  }
+  qintegrals::UnloadIntegralTables();
+  return out;
+}
+
 struct Op {
   const char* name;
   int32_t args;
@@ -327,6 +379,7 @@ const Op kOps[] = {
     {"factor", 1, false, OpFactor, "EXPR        Factor (formula questions answered yes)"},
     {"factorpoly", 1, false, OpFactorPoly, "EXPR [VAR]  leading coefficient times the factors in VAR"},
     {"partfrac", 2, false, OpPartFrac, "N D       partial fractions of N/D"},
+    {"table", 1, false, OpTable, "FILE         the integral table alone on each integrand of FILE"},
 };
 
 int Usage() {
