@@ -501,112 +501,117 @@ std::string RandomEquation(std::mt19937& rng, Poly* poly) {
   }
 }
 
-// Solve by Factoring: each root it gives makes the two sides equal (at random values of y),
-// and no root is lost: every real root the left less the right side changes sign at, and every
-// complex root of a polynomial of integer coefficients.
+// Solve by Factoring of text (its left less its right side the polynomial poly when that is
+// not empty): each root it gives makes the two sides equal (at values of y of either sign), and
+// no root is lost: every real root the left less the right side changes sign at, and every
+// complex root of poly.
+void SolveCase(Pad& pad, const property::Evaluator& eval, const std::string& text, const Poly& poly, Tally& tally) {
+  Obj** s = pad.Assume(text);
+  PadRun run = pad.Run("DoSolveByFactoring", {SubObj(s, 0)});
+  ++tally.cases;
+  const std::string line = text + " (" + run.outline + ")";
+  Obj** source = SubObj(s, 0);
+  // The roots given: x = r.
+  std::vector<Obj**> roots;
+  for (Obj** c : run.made) {
+    Obj** eq = Equation(c);
+    if (eq && ShowExpr(SubObj(eq, 0)) == "x") roots.push_back(SubObj(eq, 1));
+  }
+  if (roots.empty()) {
+    if (run.error == 0 && run.alerts.empty()) tally.Wrong(line + ": nothing made, nothing said");
+    tally.Unanswered(text, run);
+    return;
+  }
+  ++tally.checked;
+  // y at three values of either sign; every other name at 0.
+  for (L y : {0.7L, -1.3L, 2.2L}) {
+    std::vector<L> p(property::kNameCount, 0);
+    p[1] = y;
+    auto difference = [&](Cx x, bool* ok) {
+      std::vector<L> q = p;
+      q[0] = x.real();
+      Value l = eval.Eval(SubObj(source, 0), q.data()), r = eval.Eval(SubObj(source, 1), q.data());
+      *ok = Usable(l) && Usable(r);
+      return std::make_pair(l.v - r.v, std::max({l.size, r.size, L(1)}));
+    };
+    std::vector<Cx> found;
+    for (Obj** r : roots) {
+      Value v = eval.Eval(r, p.data());
+      if (!Usable(v)) continue;
+      found.push_back(v.v);
+      // A complex root is put back into the polynomial (the evaluator's x is real).
+      Cx left;
+      L scale = 1;
+      bool ok = true;
+      if (v.v.imag() != 0) {
+        if (poly.empty()) continue;
+        Cx acc = 0;
+        for (size_t j = poly.size(); j-- > 0;) {
+          acc = acc * v.v + static_cast<L>(poly[j]);
+          scale = scale * std::abs(v.v) + std::fabs(static_cast<L>(poly[j]));
+        }
+        left = acc;
+      } else {
+        auto d = difference(v.v, &ok);
+        left = d.first;
+        scale = d.second;
+      }
+      if (ok && std::abs(left) > 1e-9L * scale) {
+        char m[64];
+        std::snprintf(m, sizeof m, " (y = %.1f): sides differ by %.3g", static_cast<double>(y),
+                      static_cast<double>(std::abs(left)));
+        tally.Wrong(line + ": x = " + ShowExpr(r) + m);
+      }
+    }
+    auto given = [&](Cx z, L tol) {
+      return std::any_of(found.begin(), found.end(),
+                         [&](Cx f) { return std::abs(f - z) < tol * std::max<L>(1, std::abs(z)); });
+    };
+    // Sign changes on a grid: a real root lies between.
+    bool prevOk = false;
+    std::pair<Cx, L> prev;
+    for (int32_t i = 0; i <= 2400; ++i) {
+      const L x = -12 + i * 0.01L + 0.0013L;
+      bool ok;
+      auto d = difference(Cx(x), &ok);
+      ok = ok && d.first.imag() == 0;
+      if (ok && prevOk && (d.first.real() < 0) != (prev.first.real() < 0) &&
+          !given(Cx(x - 0.005L), 0.0051L)) {
+        char m[80];
+        std::snprintf(m, sizeof m, " (y = %.1f): the root between %.3f and %.3f is lost", static_cast<double>(y),
+                      static_cast<double>(x - 0.01L), static_cast<double>(x));
+        tally.Wrong(line + m);
+        break;
+      }
+      prevOk = ok;
+      prev = d;
+    }
+    if (!poly.empty()) {
+      for (Cx z : NumericRoots(poly))
+        if (!given(z, 2e-3L)) {
+          char m[80];
+          std::snprintf(m, sizeof m, ": the root %.6g%+.6gi is lost", static_cast<double>(z.real()),
+                        static_cast<double>(z.imag()));
+          tally.Wrong(line + m);
+        }
+      break;  // no y: one round does
+    }
+  }
+}
+
+// Solve by Factoring of random equations, with cubics and quartics solved by their formulas and
+// as numbers in turn.
 TEST_F(CommandSweep, SolveByFactoringPutsBackAndLosesNoRoot) {
   Tally tally("Solve by Factoring");
   const int32_t n = Cases(100);
   int32_t rc = property::RunOnPad([&](Pad& pad) {
-    AnswerQuestions();
     property::Evaluator eval(pad.Theory());
     std::mt19937 rng(Seed(7));
     for (int32_t k = 0; k < n; ++k) {
       Poly poly;
       const std::string text = RandomEquation(rng, &poly);
       AnswerQuestions(k % 2 ? 3 : 1);
-      Obj** s = pad.Assume(text);
-      PadRun run = pad.Run("DoSolveByFactoring", {SubObj(s, 0)});
-      ++tally.cases;
-      const std::string line = text + " (" + run.outline + ")";
-      Obj** source = SubObj(s, 0);
-      // The roots given: x = r.
-      std::vector<Obj**> roots;
-      for (Obj** c : run.made) {
-        Obj** eq = Equation(c);
-        if (eq && ShowExpr(SubObj(eq, 0)) == "x") roots.push_back(SubObj(eq, 1));
-      }
-      if (roots.empty()) {
-        if (run.error == 0 && run.alerts.empty()) tally.Wrong(line + ": nothing made, nothing said");
-        tally.Unanswered(text, run);
-        pad.Clear();
-        continue;
-      }
-      ++tally.checked;
-      // y at three values of either sign; every other name at 0.
-      for (L y : {0.7L, -1.3L, 2.2L}) {
-        std::vector<L> p(property::kNameCount, 0);
-        p[1] = y;
-        auto difference = [&](Cx x, bool* ok) {
-          std::vector<L> q = p;
-          q[0] = x.real();
-          Value l = eval.Eval(SubObj(source, 0), q.data()), r = eval.Eval(SubObj(source, 1), q.data());
-          *ok = Usable(l) && Usable(r);
-          return std::make_pair(l.v - r.v, std::max({l.size, r.size, L(1)}));
-        };
-        std::vector<Cx> found;
-        for (Obj** r : roots) {
-          Value v = eval.Eval(r, p.data());
-          if (!Usable(v)) continue;
-          found.push_back(v.v);
-          // A complex root is put back into the polynomial (the evaluator's x is real).
-          Cx left;
-          L scale = 1;
-          bool ok = true;
-          if (v.v.imag() != 0) {
-            if (poly.empty()) continue;
-            Cx acc = 0;
-            for (size_t j = poly.size(); j-- > 0;) {
-              acc = acc * v.v + static_cast<L>(poly[j]);
-              scale = scale * std::abs(v.v) + std::fabs(static_cast<L>(poly[j]));
-            }
-            left = acc;
-          } else {
-            auto d = difference(v.v, &ok);
-            left = d.first;
-            scale = d.second;
-          }
-          if (ok && std::abs(left) > 1e-9L * scale) {
-            char m[64];
-            std::snprintf(m, sizeof m, " (y = %.1f): sides differ by %.3g", static_cast<double>(y),
-                          static_cast<double>(std::abs(left)));
-            tally.Wrong(line + ": x = " + ShowExpr(r) + m);
-          }
-        }
-        auto given = [&](Cx z, L tol) {
-          return std::any_of(found.begin(), found.end(),
-                             [&](Cx f) { return std::abs(f - z) < tol * std::max<L>(1, std::abs(z)); });
-        };
-        // Sign changes on a grid: a real root lies between.
-        bool prevOk = false;
-        std::pair<Cx, L> prev;
-        for (int32_t i = 0; i <= 2400; ++i) {
-          const L x = -12 + i * 0.01L + 0.0013L;
-          bool ok;
-          auto d = difference(Cx(x), &ok);
-          ok = ok && d.first.imag() == 0;
-          if (ok && prevOk && (d.first.real() < 0) != (prev.first.real() < 0) &&
-              !given(Cx(x - 0.005L), 0.0051L)) {
-            char m[80];
-            std::snprintf(m, sizeof m, " (y = %.1f): the root between %.3f and %.3f is lost", static_cast<double>(y),
-                          static_cast<double>(x - 0.01L), static_cast<double>(x));
-            tally.Wrong(line + m);
-            break;
-          }
-          prevOk = ok;
-          prev = d;
-        }
-        if (!poly.empty()) {
-          for (Cx z : NumericRoots(poly))
-            if (!given(z, 2e-3L)) {
-              char m[80];
-              std::snprintf(m, sizeof m, ": the root %.6g%+.6gi is lost", static_cast<double>(z.real()),
-                            static_cast<double>(z.imag()));
-              tally.Wrong(line + m);
-            }
-          break;  // no y: one round does
-        }
-      }
+      SolveCase(pad, eval, text, poly, tally);
       pad.Clear();
     }
   });
@@ -614,6 +619,34 @@ TEST_F(CommandSweep, SolveByFactoringPutsBackAndLosesNoRoot) {
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(tally.Lines(), "");
   EXPECT_GT(tally.checked, tally.cases / 2);
+}
+
+// Cases the sweeps found wrong, kept: a power of the variable alone (x^2 = 0 gave 0 = 0), and a
+// quartic whose formula's roots matched the numeric roots only by the calculator's square root
+// of a negative number with a -0 imaginary part (and were, exactly, other numbers).
+TEST_F(CommandSweep, SolveByFactoringFoundCases) {
+  struct Row {
+    const char* equation;
+    Poly poly;  // left less right side, lowest degree first
+  };
+  const Row rows[] = {
+      {"x^2 = 0", {0, 0, 1}},
+      {"x^5 = 0", {0, 0, 0, 0, 0, 1}},
+      {"-4*x^4 + 2*x^3 + 3*x^2 - 3*x - 2 = 0", {-2, -3, 3, 2, -4}},
+  };
+  Tally tally("Solve by Factoring, found cases");
+  int32_t rc = property::RunOnPad([&](Pad& pad) {
+    property::Evaluator eval(pad.Theory());
+    for (const Row& r : rows)
+      for (int16_t answer : {1, 3}) {
+        AnswerQuestions(answer);
+        SolveCase(pad, eval, r.equation, r.poly, tally);
+        pad.Clear();
+      }
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(tally.Lines(), "");
+  EXPECT_EQ(tally.unanswered, 0);
 }
 
 // ---- Taylor Series ----
@@ -633,6 +666,19 @@ void AnswerTaylor(const std::string& order, bool aboutA) {
     c.order = order;
     return c;
   };
+}
+
+// Whether the tree holds a node of the kind.
+bool HoldsKind(Obj** e, uint8_t kind) {
+  std::vector<Obj**> stack{e};
+  while (!stack.empty()) {
+    Obj** n = stack.back();
+    stack.pop_back();
+    if (n == nullptr) continue;
+    if ((*n)->type == kind) return true;
+    for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i) stack.push_back(SubObj(n, i));
+  }
+  return false;
 }
 
 // The Taylor coefficients of f up to degree n about the centre, each times radius^k: the mean
@@ -666,18 +712,21 @@ bool CircleCoefficients(Pad& pad, Obj** f, L centre, L radius, int32_t n, std::v
 }
 
 // "" when the polynomial t of order n about the centre agrees with f to that order. Where f is
-// analytic on a disc about the point (its coefficients from two circles agree), t's
-// coefficients must be f's; elsewhere the difference along the real line must shrink as
-// h^(n+1) or faster.
+// analytic on a disc about the point (its coefficients from circles of radius 0.1 and 0.01
+// agree: a pole between them would change them, and it holds no absolute value or case), t's
+// coefficients must be f's; elsewhere the difference along the
+// real line must shrink as h^(n+1) or faster.
 std::string TaylorAgrees(Pad& pad, Obj** f, Obj** t, int32_t n, L centre) {
   std::vector<Cx> f1, f2, tc;
   L largest = 1, unused = 1;
-  if (CircleCoefficients(pad, f, centre, 0.1L, n, &f1, &largest) &&
-      CircleCoefficients(pad, f, centre, 0.05L, n, &f2, &unused) &&
+  // |z| makes ln|1 - z| harmonic, not analytic: the two circles agree on half its coefficients.
+  if (!HoldsKind(f, '|') && !HoldsKind(t, '|') && !HoldsKind(t, '{') &&
+      CircleCoefficients(pad, f, centre, 0.1L, n, &f1, &largest) &&
+      CircleCoefficients(pad, f, centre, 0.01L, n, &f2, &unused) &&
       CircleCoefficients(pad, t, centre, 0.1L, n, &tc, &largest)) {
     bool analytic = true;
     for (int32_t k = 0; k <= n && analytic; ++k)
-      analytic = std::abs(f1[static_cast<size_t>(k)] - f2[static_cast<size_t>(k)] * std::pow(2.0L, k)) <=
+      analytic = std::abs(f1[static_cast<size_t>(k)] - f2[static_cast<size_t>(k)] * std::pow(10.0L, k)) <=
                  1e-10L * largest;
     if (analytic) {
       for (int32_t k = 0; k <= n; ++k) {
