@@ -623,11 +623,67 @@ Obj** Raised(Obj** f, int32_t m) { return m == 1 ? f : nPower(f, Int(m)); }
 // The tree of x - root (root taken).
 Obj** LinearFactor(Obj** root) { return CleanupPoly(LinearForm(root)); }
 
-// Whether the roots from a formula are, in some order, the numeric roots.
+// How close to the negative real axis a radicand that is exactly real may land by rounding.
+constexpr double kCutWidth = 1e-9;
+
+// Whether a root of the tree is even: a square root, a root of even index, or a power whose
+// exponent has an even denominator (or none the check finds). Odd roots of negative reals are
+// real by the calculator's convention, which the exact form shares.
+bool EvenRoot(Obj** e) {
+  const uint8_t kind = (*e)->type;
+  if (kind == oKind::SquareRoot) return true;
+  double n = 0;
+  int16_t code = oCatchError([&] { n = CalcToComplex(SubObj(e, 1)).re; });
+  if (code != 0) {
+    oDropError();
+    return true;
+  }
+  if (kind == oKind::Root) return std::fmod(std::fabs(n), 2.0) == 0;
+  for (int32_t q = 2; q <= 12; ++q)
+    if (std::fabs(n * q - std::nearbyint(n * q)) < 1e-12) return q % 2 == 0;
+  return true;
+}
+
+// Whether a square root, a root or a fractional power in the tree takes a radicand on its
+// branch cut where the calculator's value follows the sign of a zero or of rounding noise and
+// not the exact form's principal value. The formulas' radicands are often exactly real there (a
+// difference of complex conjugates), and a root that agrees with a numeric root only by the
+// branch the noise chose is no root of the exact form.
+bool RadicandOnACut(Obj** root) {
+  std::vector<Obj**> stack{root};
+  while (!stack.empty()) {
+    Obj** e = stack.back();
+    stack.pop_back();
+    if (e == nullptr || IsLeaf(e)) continue;
+    for (int32_t i = FirstSubObj(e); i < (*e)->count; ++i) stack.push_back(SubObj(e, i));
+    const uint8_t kind = (*e)->type;
+    bool radical = kind == oKind::SquareRoot || (kind == oKind::Root && (*e)->count == 2);
+    if (kind == oKind::Power && (*e)->count == 2) {
+      double exponent = 0;
+      radical = !NumericLiteral(SubObj(e, 1), &exponent) || exponent != std::floor(exponent);
+    }
+    if (!radical || (*e)->count < 1) continue;
+    cx v{};
+    int16_t code = oCatchError([&] { v = CalcToComplex(SubObj(e, 0)); });
+    if (code != 0) {
+      oDropError();
+      return true;
+    }
+    if (v.re >= 0 || std::fabs(v.im) > kCutWidth * std::fabs(v.re)) continue;
+    // Noise picks either root. A power takes its value through a logarithm, whose imaginary
+    // part follows the sign of a zero: -0 gives the other even root.
+    if (v.im != 0 || (kind != oKind::SquareRoot && std::signbit(v.im) && EvenRoot(e))) return true;
+  }
+  return false;
+}
+
+// Whether the roots from a formula are, in some order, the numeric roots, each one's value
+// decided (no radicand on a branch cut).
 bool FormulaRootsAgree(const std::vector<Obj**>& formula, const std::vector<cd>& numeric) {
   if (formula.size() != numeric.size()) return false;
   std::vector<bool> used(numeric.size(), false);
   for (Obj** r : formula) {
+    if (RadicandOnACut(r)) return false;
     cx v{};
     int16_t code = oCatchError([&] { v = CalcToComplex(r); });
     if (code != 0) {

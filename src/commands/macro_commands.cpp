@@ -278,12 +278,21 @@ void DoSolveByFactoring(CommandContext& ctx) {
   SetTheory(nullptr);
   if (!form) oError(kErrNotSolvableByFactoring);
   ObjHolder var(PolynomialVar ? DupObj(PolynomialVar) : nullptr);
+  // x = 0 states its root already: there is nothing to factor or isolate.
+  if (var && Equivalent(SubObj(eq, 0), var.get())) {
+    oInfoDialogNaming(kMsgNothingToChange, "Solve by Factoring");
+    StartCommandManips();
+    return;
+  }
   SelectOnly(nb, view, SubObj(eq, 0));
   // A left side written as a product of polynomials is multiplied out first, so that Factor
   // takes it apart as it takes any polynomial, down to factors it can solve.
   if (!written) SingleManipulate(nb, view, Expand, kStepExpand);
   DoFactor(ctx);
-  SingleManipulate(nb, view, OnePass, kStepSimplify);
+  // The factored side is tidied in its own conclusion. Where nothing factored the selection is
+  // still the source's side, and a simplified copy of the source would be rewritten by the
+  // source's own knowledge: x^2 = 0 knows x^2 as 0 and its copy became 0 = 0, losing x = 0.
+  if (Selected(nb) && GetObjProp(Selected(nb)) != statement) SingleManipulate(nb, view, OnePass, kStepSimplify);
   Obj** f = Selected(nb);
   if (!f) return;
   ObjHolder factors(DupObj((*f)->type == oKind::Negate && (*f)->count == 1 ? SubObj(f, 0) : f));

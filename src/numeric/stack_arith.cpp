@@ -198,7 +198,9 @@ void RealPower(double x, double y) {
   double p = 0.0;
   int32_t q = 1;
   if (!(x >= 0.0)) {
-    if (std::isnan(y) || std::fabs(y) > 1e9) {
+    // A base without a value (0/0) has no power either: read as a negative base, its root was
+    // the complex 0 + NaN i, shown as 0, and a Taylor series lost its constant term to it.
+    if (std::isnan(x) || std::isnan(y) || std::fabs(y) > 1e9) {
       PushReal(oNAN);
       return;
     }
@@ -316,7 +318,13 @@ void SqrtStack() {
       PushComplex({0.0, std::sqrt(-x)});
     }
   } else {
-    PushComplex(cSqrt(PopComplex()));
+    // A complex entry that is a negative real (its imaginary part a zero of either sign, as a
+    // sum of conjugates leaves it) has the root the real one has, +i sqrt(-x): the exact form's
+    // principal root. cSqrt's -i there made the quartic formula's roots check out numerically
+    // and be, exactly, no roots.
+    cx z = PopComplex();
+    if (z.im == 0.0 && z.re < 0.0) PushComplex({0.0, std::sqrt(-z.re)});
+    else PushComplex(cSqrt(z));
   }
   oTakeABreath();
 }

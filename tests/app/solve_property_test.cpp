@@ -388,6 +388,10 @@ TEST_F(SolveProperty, SolveByFactoringTakesAFactoredLeftSide) {
       {"(x - 5)^2 = 0", {5}},
       {"(x + 1)*(x^2 - 5*x + 6) = 0", {-1, 2, 3}},
       {"x^2*(x - 1) = 0", {0, 1}},
+      // A power of the variable alone: nothing factors, and the side simplified as a copy of
+      // the source became 0 by the source's own knowledge (0 = 0, the root lost).
+      {"x^2 = 0", {0}},
+      {"x^5 = 0", {0}},
   };
   std::vector<std::string> failures;
   int32_t rc = property::RunOnPad([&](Pad& pad) {

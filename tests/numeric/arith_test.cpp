@@ -169,6 +169,21 @@ TEST_F(StackArith, SquareRootConvention) {
   r = cSqrt({0, 0});
   EXPECT_EQ(r.re, 0);
   EXPECT_EQ(r.im, 0);
+  // The square root command of a complex entry on the negative real axis takes the root a real
+  // entry takes, +i, whichever zero its imaginary part is (a sum of conjugates leaves -0): the
+  // exact square root of a negative number is +i times a real one.
+  for (double zero : {0.0, -0.0}) {
+    PushVal(C(-4, zero));
+    SqrtStack();
+    cx s = PopComplex();
+    EXPECT_EQ(s.re, 0) << zero;
+    EXPECT_EQ(s.im, 2) << zero;
+  }
+  // No value has no root: the power of an undefined base read as negative was 0 + NaN i, shown 0.
+  PushReal(std::nan(""));
+  PushReal(-0.5);
+  PowStack();
+  EXPECT_TRUE(std::isnan(PopReal()));
   // 1 - z^2 at z = 0.5
   r = cSqrt1PMXSq({0.5, 0}, 1);
   EXPECT_NEAR(r.re, std::sqrt(0.75), 1e-16);
