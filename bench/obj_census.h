@@ -32,8 +32,9 @@ struct ObjCensus {
   static int64_t KindDataNeed(uint8_t kind, int32_t count, int64_t afterSlots) {
     auto round8 = [](size_t n) { return static_cast<int64_t>((n + 7) / 8 * 8); };
     switch (static_cast<oKind>(kind)) {
-      case oKind::Integer: case oKind::Real: case oKind::VarRef: case oKind::Wildcard:
-      case oKind::Matrix:
+      case oKind::Integer: case oKind::VarRef: case oKind::Wildcard:
+        return 4;
+      case oKind::Real: case oKind::Matrix:
         return 8;
       case oKind::Assumption: case oKind::Conclusion: return round8(sizeof(EquationData));
       case oKind::Rule: return round8(sizeof(RuleData));

@@ -549,17 +549,16 @@ bool ShapeHash(Obj** e, uint64_t* hash, int32_t* budget, bool* name) {
   uint64_t h = *hash * 1099511628211u + k;
   switch (static_cast<oKind>(k)) {
     case oKind::Integer: h = h * 31 + static_cast<uint32_t>(IntValue(e)); break;
-    case oKind::Real:
+    case oKind::Real: {
       // A real that is not finite is not equal to itself: it has no shape, so that terms of
       // one shape are always equal.
       if (!std::isfinite(RealValue(e))) return false;
-      [[fallthrough]];
-    case oKind::VarRef: {
       uint64_t bits;
       memcpy(&bits, KindData(*e), sizeof bits);
       h = h * 31 + bits;
       break;
     }
+    case oKind::VarRef: h = h * 31 + ObjHandleNumber(VarRefDecl(e)); break;
     default:
       h = h * 31 + static_cast<uint32_t>((*e)->count);
       *hash = h;
@@ -579,8 +578,8 @@ bool SameShape(Obj** a, Obj** b) {
   if (k != (*b)->type) return false;
   switch (static_cast<oKind>(k)) {
     case oKind::Integer: return IntValue(a) == IntValue(b);
-    case oKind::Real:
-    case oKind::VarRef: return memcmp(KindData(*a), KindData(*b), 8) == 0;
+    case oKind::Real: return memcmp(KindData(*a), KindData(*b), 8) == 0;
+    case oKind::VarRef: return VarRefDecl(a) == VarRefDecl(b);
     default:
       if ((*a)->count != (*b)->count) return false;
       for (int32_t i = 0; i < (*a)->count; ++i) {

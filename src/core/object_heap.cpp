@@ -711,6 +711,15 @@ void* oAllocObjBlock(int32_t size) {
   return allocSearching(need);
 }
 
+void* oAllocPackedObjBlock(int32_t size) {
+  if (size > 16 && size <= kSlabLargest - 4 && slabsServe) {
+    const int32_t need = (size + 3) & ~3;
+    if (need % kUnit != 0)
+      if (void* p = oSlabAlloc(need)) return p;
+  }
+  return oAllocObjBlock(size);
+}
+
 void oDisposeObjBlock(void* payload) {
   if (!payload) return;
   if (oInSlabArea(payload)) {

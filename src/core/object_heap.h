@@ -5,7 +5,8 @@
 // cut into blocks of one size that carry no header (the slab's first word is their size). Other
 // blocks are carved from large chunks and have an 8-byte header (a 32-bit word holding the
 // payload size in bits 8-31 and the use count in bits 0-7, then a word the heap keeps for
-// itself). Payloads are 8-byte aligned and sizes are multiples of 8. Chunks are 16,000 bytes; a
+// itself). Payloads are 8-byte aligned and sizes are multiples of 8, except packed blocks
+// (oAllocPackedObjBlock): 4-byte aligned, sizes multiples of 4. Chunks are 16,000 bytes; a
 // freed chunk block is merged at once with free neighbours.
 #pragma once
 
@@ -30,6 +31,13 @@ void oInitObjects();
 // Payload address of a new block of at least size bytes (rounded up to a multiple of 8).
 // Raises -108 for a size below 0 or above oMaxObjBlockSize.
 void* oAllocObjBlock(int32_t size);
+// A block whose contents need only 4-byte alignment (expression records: a 16-byte header
+// of 32-bit fields, 4-byte child slots, kind data read by copying): a request of 17 to 252
+// bytes is rounded up to a multiple of 4 rather than 8, and one that then lies 4 above a
+// multiple of 8 is served from slabs of that size, 4-byte aligned. A small record is mostly
+// header, so the 4 bytes of padding were a sixth of a leaf. Any other request, or one the
+// slabs cannot serve, is served as oAllocObjBlock serves it.
+void* oAllocPackedObjBlock(int32_t size);
 void oDisposeObjBlock(void* payload);
 // Slabs are this large and aligned to their size; the blocks of one slab share its first word,
 // their size.

@@ -3,7 +3,8 @@
 // - The range is reserved at the first request (address space only) and slabs are made from its
 //   start on, one at a time, each counted by the memory policy as allocated as a heap chunk is
 //   (mGrowTable); a slab is never given back before the heap is reset.
-// - A slab takes the size of the request that needed it. Its blocks are handed out in address
+// - A slab takes the size of the request that needed it: a multiple of 8, or (for packed
+//   requests, whose blocks need only 4-byte alignment) 4 more than one. Its blocks are handed out in address
 //   order the first time, then from a stack of its freed blocks linked through their first word,
 //   so a freed block is the next one handed out in its slab. One bit per block says which are in
 //   use: a second disposal, or a pointer into the middle of a block, is refused by the bit alone.
@@ -69,7 +70,7 @@ constexpr int32_t kFirstBlock = static_cast<int32_t>(sizeof(SlabHeader));
 static_assert(kFirstBlock % 8 == 0);
 static_assert((kSlabBytes - kFirstBlock) / 8 <= kMapWords * 64);
 
-constexpr int32_t kSizes = kSlabLargest / 8 + 1;  // list heads by size / 8
+constexpr int32_t kSizes = kSlabLargest / 4 + 1;  // list heads by size / 4
 int32_t roomy[kSizes];  // the first slab with room of each size, or kNone
 int32_t empties = kNone;  // the stack of empty slabs
 bool refused = false;     // the range could not be reserved: slabs are off for good
@@ -96,7 +97,7 @@ uint32_t nextFreeOf(SlabHeader* s, uint32_t offset) {
 }
 
 void listSlab(SlabHeader* s) {
-  int32_t& head = roomy[s->size / 8];
+  int32_t& head = roomy[s->size / 4];
   s->prev = kNone;
   s->next = head;
   if (head != kNone) slabAt(head)->prev = numberOf(s);
@@ -106,7 +107,7 @@ void listSlab(SlabHeader* s) {
 
 void unlistSlab(SlabHeader* s) {
   if (s->prev != kNone) slabAt(s->prev)->next = s->next;
-  else roomy[s->size / 8] = s->next;
+  else roomy[s->size / 4] = s->next;
   if (s->next != kNone) slabAt(s->next)->prev = s->prev;
   s->listed = 0;
 }
@@ -165,7 +166,7 @@ SlabHeader* newSlab(int32_t size) {
 }  // namespace
 
 void* oSlabAlloc(int32_t need) {
-  int32_t head = roomy[need / 8];
+  int32_t head = roomy[need / 4];
   SlabHeader* s = head != kNone ? slabAt(head) : newSlab(need);
   if (!s) return nullptr;
   uint32_t offset = s->freeTop;
@@ -224,7 +225,7 @@ bool oSlabsConsistent(int64_t* blocks, int64_t* bytes) {
       ++emptyCount;
       continue;
     }
-    if (s->size % 8 != 0 || s->size > kSlabLargest || s->capacity != (kSlabBytes - kFirstBlock) / s->size ||
+    if (s->size % 4 != 0 || s->size > kSlabLargest || s->capacity != (kSlabBytes - kFirstBlock) / s->size ||
         s->carved > s->capacity || s->used > s->carved)
       return false;
     int32_t bits = 0;
@@ -251,9 +252,9 @@ bool oSlabsConsistent(int64_t* blocks, int64_t* bytes) {
   }
   // The lists, linked both ways, hold the listed slabs of their size; the empty stack the rest.
   int32_t walked = 0;
-  for (int32_t size = 8; size <= kSlabLargest; size += 8) {
+  for (int32_t size = 4; size <= kSlabLargest; size += 4) {
     int32_t prev = kNone;
-    for (int32_t n = roomy[size / 8]; n != kNone; prev = n, n = slabAt(n)->next) {
+    for (int32_t n = roomy[size / 4]; n != kNone; prev = n, n = slabAt(n)->next) {
       if (n < 1 || n > count || ++walked > listedCount) return false;
       SlabHeader* s = slabAt(n);
       if (s->size != size || !s->listed || s->prev != prev) return false;

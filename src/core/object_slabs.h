@@ -19,7 +19,8 @@ inline bool oInSlabArea(const void* payload) {
   return reinterpret_cast<uintptr_t>(payload) - oSlabAreaStart < oSlabAreaBytes;
 }
 
-// A block of need bytes (a multiple of 8 from 8 to kSlabLargest), counted in the statistics;
+// A block of need bytes (a multiple of 8 from 8 to kSlabLargest, or of 4 from 20 for a packed
+// request), counted in the statistics;
 // null when the reserved range is used up or could not be reserved (the chunks serve then).
 // Raises -108 as a new chunk does when the memory budget refuses a new slab.
 void* oSlabAlloc(int32_t need);

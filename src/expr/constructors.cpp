@@ -18,8 +18,8 @@ int32_t RoomSlots(uint8_t kind, int32_t count) {
   return count;
 }
 
-// A matrix always carries its dimensions word after the elements (8 bytes, so that kind data
-// stays 8-aligned); one made by a generic constructor is a row of count elements.
+// A matrix always carries its dimensions word after the elements (in 8 bytes); one made by a
+// generic constructor is a row of count elements.
 Obj** NewNode(uint8_t kind, int32_t count) {
   Obj** h = NewObj(kind, RecordExtra(kind, RoomSlots(kind, count), kind == oKind::Matrix ? 8 : 0));
   (*h)->count = count;
@@ -28,7 +28,7 @@ Obj** NewNode(uint8_t kind, int32_t count) {
 }
 
 Obj** NewIntLeaf(int32_t magnitude) {
-  Obj** h = NewObj('i', 8);
+  Obj** h = NewObj('i', 4);
   SetIntValue(h, magnitude);
   return h;
 }

@@ -366,7 +366,7 @@ Obj** duXCopy(Obj** source) {
   // Breathe before allocating, so that a cancel leaves nothing half made.
   Breathe();
   int32_t size = _GetObjHandleSize(source);
-  Obj** copy = AllocObjHandle(size);
+  Obj** copy = AllocCopyHandle(size);
   memcpy(*copy, *source, static_cast<size_t>(size));
   (*copy)->parent = nullptr;
   // The byte copy shares the source's box: the copy gets its own, or gives its block back when

@@ -1,7 +1,7 @@
 // The text of name and number leaves (''' and 'n'): setting it, editing it in place, and the
 // room it takes in the record.
 //
-// A leaf's record holds only the bytes its text needs (rounded to 8, at least 8) after its
+// A leaf's record holds only the bytes its text needs (rounded to 4, at least 4) after its
 // header, so the text is read up to its NUL (LeafText, expr/obj.h) and never copied as a fixed
 // block of kLeafTextSize bytes; every change of it goes through SetLeafText or LeafTextRoom,
 // which give the record room first.
@@ -14,7 +14,7 @@
 #include "expr/obj.h"
 
 // Bytes of kind data a leaf holding n characters takes.
-inline constexpr int32_t LeafTextBytes(size_t n) { return static_cast<int32_t>((n + 8) / 8 * 8); }
+inline constexpr int32_t LeafTextBytes(size_t n) { return static_cast<int32_t>((n + 4) / 4 * 4); }
 
 // Replaces the text with text's first characters (at most kLeafTextSize - 1; null reads as
 // empty), growing the record when the text needs it. The record may move; text may lie in it.

@@ -25,7 +25,7 @@ int32_t gDisplayedDigits = oREALDIGITS;
 namespace {
 
 Obj** NewIntNode(int32_t magnitude) {
-  Obj** h = NewObj('i', 8);
+  Obj** h = NewObj('i', 4);
   SetIntValue(h, magnitude);
   return h;
 }
@@ -109,7 +109,7 @@ bool AllNines(const char* text) {
 Obj** NewUnk() { return NewObj('?', 0); }
 
 Obj** NewWild(uint8_t letter) {
-  Obj** h = NewObj('`', 8);
+  Obj** h = NewObj('`', 4);
   KindData(*h)[0] = letter;
   return h;
 }
@@ -398,6 +398,9 @@ uint8_t EncodeNum(Obj** n) {
   if (!IsNumberText(text) || IsWideIntegerText(text)) return 'n';
   double x = StringToReal(text);
   if (std::isnan(x) || std::isinf(x)) return 'n';
+  // A short text leaves less room than a real's 8 bytes.
+  const int32_t need = KindDataOffset(KindCode(oKind::Real), 0) + static_cast<int32_t>(sizeof x);
+  if (_GetObjHandleSize(n) < need) _ResizeObjHandle(n, need, 0);
   (*n)->type = 'r';
   SetRealValue(n, x);
   return 'r';

@@ -253,12 +253,15 @@ namespace {
 
 }  // namespace
 
-Obj** AllocObjHandle(int32_t size) {
+namespace {
+
+template <bool packed>
+Obj** AllocHandle(int32_t size) {
   if (size < 0 || size >= kMaxObjBlock) RefuseHandleSize();
   // Master pointer first: if the heap then raises for the block, nothing is lost.
   Obj** h = linkedMasters;
   if (h == nullptr && (!spareMasters || spareMasters->empty())) RefillMasterPointers();
-  void* block = oAllocObjBlock(size);
+  void* block = packed ? oAllocPackedObjBlock(size) : oAllocObjBlock(size);
   if (h != nullptr) {
     linkedMasters = NextLinkedMaster(h);
   } else {
@@ -269,6 +272,14 @@ Obj** AllocObjHandle(int32_t size) {
   ++aohcount;
   ++liveHandles;
   return h;
+}
+
+}  // namespace
+
+Obj** AllocObjHandle(int32_t size) { return AllocHandle<false>(size); }
+Obj** AllocPackedObjHandle(int32_t size) { return AllocHandle<true>(size); }
+Obj** AllocCopyHandle(int32_t blockSize) {
+  return blockSize % 8 != 0 ? AllocHandle<true>(blockSize) : AllocHandle<false>(blockSize);
 }
 
 void _DisposeObjHandle(Obj** h) {
@@ -317,7 +328,7 @@ void _ObjHandleCopy(Obj*** h) {
   Obj** src = *h;
   if (src == nullptr) return;
   int32_t size = _GetObjHandleSize(src);
-  Obj** copy = AllocObjHandle(size);
+  Obj** copy = AllocCopyHandle(size);
   memcpy(*copy, *src, static_cast<size_t>(size));
   NoteTheoryEdit((*copy)->type);
   *h = copy;
@@ -325,7 +336,9 @@ void _ObjHandleCopy(Obj*** h) {
 
 Obj** NewObj(uint8_t kind, int32_t extra) {
   if (extra < 0) extra = 0;
-  Obj** h = AllocObjHandle(kObjHeaderSize + extra);
+  // Expression records hold 32-bit fields and read their kind data by copying it.
+  Obj** h = KindMap(kind) & kMapExpr ? AllocPackedObjHandle(kObjHeaderSize + extra)
+                                     : AllocObjHandle(kObjHeaderSize + extra);
   memset(*h, 0, static_cast<size_t>(oGetObjBlockSize(*h)));
   (*h)->type = kind;
   NoteTheoryEdit(kind);

@@ -139,6 +139,12 @@ inline constexpr int32_t kMaxObjBlock = 1 << 28;
 // Handle to a new block of size bytes (contents undefined). size must be below 2^28: a larger
 // one is logged ("AllocObjHandle") and raises -108, as a full heap does.
 Obj** AllocObjHandle(int32_t size);
+// Handle to a new block for contents that need only 4-byte alignment (oAllocPackedObjBlock):
+// NewObj makes expression records so.
+Obj** AllocPackedObjHandle(int32_t size);
+// Handle to a new block for a byte copy of a block of blockSize bytes: packed when that one was
+// (only a packed block has a size that is not a multiple of 8).
+Obj** AllocCopyHandle(int32_t blockSize);
 // Frees the block and puts the master pointer back on the free list (last freed, first reused).
 void _DisposeObjHandle(Obj** h);
 // Grows the block to at least size bytes, with slack extra bytes when it must move. Returns
@@ -186,7 +192,9 @@ bool LinksUnchanged(Obj** node);
 // ---- Records ---------------------------------------------------------------------------
 
 // New record of header plus extra bytes, all zero: type set, index -1, parent null, count 0.
-// The caller sets count and the slots it declares.
+// The caller sets count and the slots it declares. Records of expression kinds are packed
+// (AllocPackedObjHandle): their kind data is read and written by copying, never through a
+// pointer to a type aligned to 8.
 Obj** NewObj(uint8_t kind, int32_t extra);
 
 // Payload words of a record (valid until the next allocation): the first FirstSubObj slots.
@@ -231,6 +239,13 @@ constexpr uint8_t PayloadWordCount(uint8_t kind) {
 inline constexpr std::array<uint8_t, 256> kPayloadWords = [] {
   std::array<uint8_t, 256> t{};
   for (int k = 0; k < 256; ++k) t[static_cast<size_t>(k)] = PayloadWordCount(static_cast<uint8_t>(k));
+  return t;
+}();
+// The alignment of kind data: 4 in expression records, which read theirs by copying it (and are
+// packed, NewObj), 8 in the others, which lay structures with pointers over it.
+inline constexpr std::array<uint8_t, 256> kKindDataAlign = [] {
+  std::array<uint8_t, 256> t{};
+  for (int k = 0; k < 256; ++k) t[static_cast<size_t>(k)] = KindMap(static_cast<uint8_t>(k)) & kMapExpr ? 4 : 8;
   return t;
 }();
 }  // namespace obj_detail
@@ -284,12 +299,13 @@ inline void SetSlotWord(Obj** h, int32_t i, int32_t w) {
 int32_t NNewSubObjs(uint8_t kind);
 
 // Byte offset of the kind data that follows count slots of a record of kind: after them,
-// rounded up to 8.
+// rounded up to the kind data's alignment.
 inline int32_t KindDataOffset(uint8_t kind, int32_t count) {
   const int32_t f = FirstSubObjType(kind);
   const int32_t end = count <= f ? kObjHeaderSize + count * kPayloadWordSize
                                  : kObjHeaderSize + (count + f) * kChildSlotSize;
-  return (end + 7) & ~7;
+  const int32_t align = obj_detail::kKindDataAlign[kind];
+  return (end + align - 1) & -align;
 }
 // Bytes to ask NewObj for beyond the header: count slots of kind, then data bytes of kind data.
 inline int32_t RecordExtra(uint8_t kind, int32_t count, int32_t data) {
@@ -321,13 +337,17 @@ inline void SetRealValue(Obj** h, double v) { memcpy(KindData(*h), &v, sizeof v)
 inline const char* LeafText(Obj** h) { return reinterpret_cast<const char*>(KindData(*h)); }
 // Wildcard: its letter.
 inline uint8_t WildLetter(Obj** h) { return KindData(*h)[0]; }
-// 'v': the declaration referred to (not owned).
+// 'v': the declaration referred to (not owned), kept by its handle's number (4 bytes, so a
+// reference takes the room of the shortest name).
 inline Obj** VarRefDecl(Obj** h) {
-  Obj** d;
-  memcpy(&d, KindData(*h), sizeof d);
-  return d;
+  uint32_t n;
+  memcpy(&n, KindData(*h), sizeof n);
+  return ObjHandleOfNumber(n);
 }
-inline void SetVarRefDecl(Obj** h, Obj** decl) { memcpy(KindData(*h), &decl, sizeof decl); }
+inline void SetVarRefDecl(Obj** h, Obj** decl) {
+  const uint32_t n = ObjHandleNumber(decl);
+  memcpy(KindData(*h), &n, sizeof n);
+}
 // 'm': rows << 16 | cols after the element slots.
 inline int32_t MatrixDimsWord(Obj** h) { return IntValue(h); }
 inline void SetMatrixDimsWord(Obj** h, int32_t w) { SetIntValue(h, w); }

@@ -212,7 +212,7 @@ bool IsD(Obj** obj) { return obj && (*obj)->type == oKind::VarRef && PredefID(ob
 bool IsInf(Obj** obj) { return obj && (*obj)->type == oKind::VarRef && PredefID(obj) == kPredefInfinity; }
 
 Obj** MakeVarRef(Obj** decl) {
-  Obj** h = NewObj('v', 8);
+  Obj** h = NewObj('v', 4);
   SetVarRefDecl(h, decl);
   return h;
 }

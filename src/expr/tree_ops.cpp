@@ -130,6 +130,10 @@ void InsertObj(Obj** obj, int32_t i, Obj** child) {
   // Theories receive many statements, so they grow by more at a time.
   uint8_t kind = (*obj)->type;
   int32_t slack = kind == oKind::MainTheory ? count / 2 : kind == oKind::CaseTheory ? count / 4 : count / 8;
+  // A node takes no more children than when its slots were 8 bytes: then the record of count + 1
+  // slots and its room to grow had to fit the largest block (a sum of a million terms read from
+  // a file is kept as its text).
+  if (kObjHeaderSize + (int64_t{count} + 1 + slack) * 8 > oMaxObjBlockSize) oError(kErrMemFull);
   _ResizeObjHandle(obj, KindDataOffset(kind, count + 1), slack * kChildSlotSize);
   (*obj)->count = count + 1;
   PutSlotObj(obj, count, nullptr);

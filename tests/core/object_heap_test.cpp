@@ -378,6 +378,46 @@ TEST_F(ObjectHeap, SlabBlocksArePackedAndFreedOnesComeFirst) {
   EXPECT_EQ(TotalSlabCount, 2);
 }
 
+// Packed requests (records of 4-byte fields) are rounded to 4, and those 4 above a multiple of
+// 8 come from slabs of their own size, 4-byte aligned and without gaps; a packed request of
+// another size, one past the slabs' sizes, or one made while slabs are off is served as any
+// other request is. Ordinary requests keep their 8-byte rounding and alignment beside them.
+TEST_F(ObjectHeap, PackedBlocksTakeSizesInFours) {
+  oObjHeapPlainSearch(false);
+  struct Case {
+    int32_t request, size;
+  } cases[] = {{16, 16}, {17, 20}, {20, 20}, {24, 24}, {27, 28}, {252, 252}, {253, 256}, {300, 304}};
+  for (Case c : cases) {
+    auto* p = static_cast<char*>(oAllocPackedObjBlock(c.request));
+    EXPECT_EQ(oGetObjBlockSize(p), c.size) << c.request;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % (c.size % 8 ? 4 : 8), 0u) << c.request;
+    memset(p, 0x5A, static_cast<size_t>(c.size));
+  }
+  char* ordinary = alloc(20);
+  EXPECT_EQ(oGetObjBlockSize(ordinary), 24);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(ordinary) % 8, 0u);
+
+  std::vector<char*> run;
+  for (int k = 0; k < 10; ++k) run.push_back(static_cast<char*>(oAllocPackedObjBlock(20)));
+  for (size_t k = 1; k < run.size(); ++k) EXPECT_EQ(run[k], run[k - 1] + 20) << k;
+  oDisposeObjBlock(run[3]);
+  EXPECT_TRUE(oObjHeapConsistent());
+  EXPECT_EQ(oAllocPackedObjBlock(18), run[3]);
+  // A second disposal of a packed block, or one inside it, is refused as any other.
+  oDisposeObjBlock(run[4]);
+  const size_t reports = badBlockReports();
+  oDisposeObjBlock(run[4]);
+  oDisposeObjBlock(run[5] + 8);
+  EXPECT_EQ(badBlockReports(), reports + 2);
+  EXPECT_TRUE(oObjHeapConsistent());
+
+  oObjHeapSlabs(false);
+  char* chunked = static_cast<char*>(oAllocPackedObjBlock(20));
+  EXPECT_EQ(oGetObjBlockSize(chunked), 24);
+  EXPECT_NE(slabOf(chunked), slabOf(run[0]));
+  oDisposeObjBlock(chunked);
+}
+
 // A slab whose last block is freed serves any size next, unless it is the only slab of its size
 // with room, which stays for the next request of its size.
 TEST_F(ObjectHeap, AnEmptiedSlabServesAnySize) {

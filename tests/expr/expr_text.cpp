@@ -278,8 +278,7 @@ class Reader {
     }
     double x = StringToReal(text.c_str());
     if (!std::isfinite(x)) Fail("number out of range");
-    Obj** h = NewNum("0");
-    (*h)->type = 'r';
+    Obj** h = NewObj('r', sizeof x);
     SetRealValue(h, x);
     return h;
   }
@@ -758,6 +757,7 @@ bool SameRecords(Obj** a, Obj** b, std::string* where) {
   if (x.type == 'i' || x.type == 'r' || x.type == 'v' || x.type == '\'' || x.type == 'n') {
     bool same = x.type == 'i' ? IntValue(a) == IntValue(b)
                 : x.type == '\'' || x.type == 'n' ? strcmp(LeafText(a), LeafText(b)) == 0
+                : x.type == 'v' ? VarRefDecl(a) == VarRefDecl(b)
                 : memcmp(KindData(*a), KindData(*b), 8) == 0;
     if (!same) *where = ShowExpr(a) + " against " + ShowExpr(b);
     return same;

@@ -65,8 +65,8 @@ TEST_F(LeavesTest, TextLeavesTakeTheRoomTheirTextNeeds) {
     EXPECT_EQ(LeafText(h), want);
     EXPECT_GE(room(h), LeafTextBytes(want.size())) << want;
   };
-  // Characters asked for, and the bytes after the header: the text and its NUL in 8s.
-  const std::pair<size_t, int32_t> sizes[] = {{0, 8}, {1, 8}, {7, 8}, {8, 16}, {15, 16}, {16, 24}, {31, 32}, {40, 32}};
+  // Characters asked for, and the bytes after the header: the text and its NUL in 4s.
+  const std::pair<size_t, int32_t> sizes[] = {{0, 4}, {1, 4}, {3, 4}, {4, 8}, {7, 8}, {8, 12}, {15, 16}, {16, 20}, {31, 32}, {40, 32}};
   for (auto [n, bytes] : sizes) {
     const std::string digits(n, '7'), letters(n, 'q');
     const size_t kept = std::min<size_t>(n, 31);

@@ -180,6 +180,12 @@ TEST_F(ObjTest, SlotsPayloadWordsAndKindDataKeepTheirValues) {
   }
   ObjHolder sum(nPlus(Sym("a"), Sym("b")));
   EXPECT_EQ(_GetObjHandleSize(sum.get()), 24);
+  // Expression records are packed in fours: a short name or a bracket takes 20 bytes, and so
+  // does a copy of it.
+  ObjHolder name(NewSym("a")), bracket(NewUn('(', NewSym("b")));
+  ObjHolder copy(DupObj(bracket.get()));
+  for (Obj** h : {name.get(), bracket.get(), copy.get(), SubObj(copy.get(), 0)})
+    EXPECT_EQ(_GetObjHandleSize(h), 20) << ShowTree(h);
 }
 
 TEST_F(ObjTest, OversizedBlocksAreRefused) {

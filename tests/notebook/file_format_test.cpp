@@ -352,8 +352,7 @@ std::string Infix(Obj** node) {
 }
 
 Obj** RealLeaf(double x) {
-  Obj** h = NewNum("0");
-  (*h)->type = 'r';
+  Obj** h = NewObj('r', sizeof x);
   SetRealValue(h, x);
   return h;
 }
