@@ -147,6 +147,41 @@ TEST_F(Integrals, RuleConditionsAreCheckedAgainstTheValues) {
   EXPECT_NE(LastIntegralRule(), 46);
 }
 
+// The rules for a quotient by two linear factors divide by the difference of the factors'
+// roots (b f - g, b - a g). Where the roots are the same the factors are one factor squared and the
+// result was infinity times logarithms; each such rule now needs distinct roots, as its siblings
+// for (x + b)^2 (x + g) did. Each case: integrand whose factors share their root, the rule that
+// answered it. Distinct roots still reach the rule, and the integrator answers every case.
+TEST_F(Integrals, LinearFactorRulesNeedDistinctRoots) {
+  struct Case {
+    const char* integrand;
+    int32_t rule;
+  } cases[] = {
+      {"1/((2*x + 2)^2*(x + 1))", 1165},
+      {"1/((x + 1)^2*(2*x + 2))", 1166},
+      {"1/((x + 1)*(2*x + 2))", 1217},
+      {"x/((2*x + 2)*(x + 1))", 1222},
+      {"x/((x + 1)^2*(2*x + 2))", 1227},
+      {"x/((2*x + 2)^2*(x + 1))", 1228},
+      {"x^2/((x - 5/3)^2*(3/2*x - 5/2))", 1231},
+      {"x^2/((2*x + 2)^2*(x + 1))", 1232},
+  };
+  auto table = [this](const char* integrand) {
+    ObjHolder x(Bound("x"));
+    return ObjHolder(TableIntegral(cantdoit(DupObj(x.get()), Settle(Bound(integrand)))));
+  };
+  for (const Case& c : cases) {
+    ObjHolder r = table(c.integrand);
+    EXPECT_NE(LastIntegralRule(), c.rule) << c.integrand << " gave " << ShowExpr(r.get());
+    r.reset(Integral("@j[(" + std::string(c.integrand) + ")*d*x]"));
+    EXPECT_TRUE(DifferentiatesBack(r.get(), c.integrand, 2, 5)) << c.integrand << " " << ShowExpr(r.get());
+  }
+  ObjHolder r = table("x^2/((x + 1)^2*(2*x + 3))");
+  EXPECT_EQ(LastIntegralRule(), 1231);
+  r.reset(Settle(r.release()));
+  EXPECT_TRUE(DifferentiatesBack(r.get(), "x^2/((x + 1)^2*(2*x + 3))", 0, 3)) << ShowExpr(r.get());
+}
+
 // A case of a result whose relation has one constant on both sides (a^2 = b^2 with a and b both
 // the constant a) is decided by the table: the case that holds is the answer. Left undecided, the
 // result was a conditional whose other case divided by a - a (an infinity in it), which the
