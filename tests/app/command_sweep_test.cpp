@@ -1280,4 +1280,50 @@ TEST_F(CommandSweep, MatrixExpressionsAgreeWithArithmetic) {
   EXPECT_GT(calculate.checked + simplify.checked + expand.checked, (calculate.cases + simplify.cases + expand.cases) / 3);
 }
 
+// Cases the sweeps found wrong, kept: equal products of square roots multiplied together were
+// written as the square root of their square ((sqrt x sqrt y)(sqrt x sqrt y) as
+// sqrt((sqrt x sqrt y)^2), which is not x y where x y < 0, and 1/(sqrt x x^(1/4)) squared as
+// its own value), which made the fifth derivative of x sqrt(sqrt x), and so its Taylor series
+// about a, wrong.
+TEST_F(CommandSweep, SimplifyFoundCases) {
+  const char* rows[] = {
+      "(@%[x]*@%[y])*(@%[x]*@%[y])",
+      "1/(@%[x]*@%[y])*1/(@%[x]*@%[y])",
+      "1/(@%[x]*@%[x^(1/2)])*1/(@%[x]*@%[x^(1/2)])*(4*@%[x^(1/2)])^2",
+      "@p[x | 100]*@p[x | 100]*@p[x | 100]*@p[x | 100]*@p[x | 100]*(x*@%[x^(1/2)])",
+  };
+  std::vector<std::string> failures;
+  int32_t rc = property::RunOnPad([&](Pad& pad) {
+    AnswerQuestions();
+    property::Evaluator eval(pad.Theory());
+    std::mt19937 rng(Seed(12));
+    for (const char* in : rows) {
+      PadRun run = pad.RunOn("DoSimplify", in);
+      Obj** eq = Equation(run.Conclusion());
+      if (!eq) {
+        failures.push_back(std::string(in) + ": nothing made (" + std::to_string(run.error) + ")");
+        pad.Clear();
+        continue;
+      }
+      // The fifth derivative against its own formula: (5/4)(1/4)(-3/4)(-7/4)(-11/4) x^(-15/4).
+      if (std::string(in).find("@p") != std::string::npos) {
+        std::vector<L> p = {0.7L, 0, 0, 0, 0};
+        Value got = eval.Eval(SubObj(eq, 1), p.data());
+        const L want = 5.0L / 4 * (1.0L / 4) * (-3.0L / 4) * (-7.0L / 4) * (-11.0L / 4) * std::pow(0.7L, -15.0L / 4);
+        std::string d = property::Differ(got, Value{Cx(want), std::fabs(want), true}, 1e-9L);
+        if (!d.empty()) failures.push_back(std::string(in) + " gives " + ShowExpr(SubObj(eq, 1)) + ": " + d);
+      } else {
+        int32_t compared = 0;
+        std::string d = SidesAgree(eval, eq, rng, &compared, 8);
+        if (!d.empty() || compared == 0) failures.push_back(std::string(in) + " gives " + ShowExpr(eq) + ": " + d);
+      }
+      pad.Clear();
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  std::string lines;
+  for (const auto& f : failures) lines += f + "\n";
+  EXPECT_EQ(lines, "");
+}
+
 }  // namespace
