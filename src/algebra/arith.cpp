@@ -1236,7 +1236,13 @@ bool CombineFactors(TermEntry& left, TermEntry& right) {
       bool negative = Is(q, '-') && (*q)->count >= 1;
       if (negative) q = SubObj(q, 0);
       Obj** bb = nTimes(DupObj(L.base), DupObj(R.base));
-      if (Is(q, '/') && (*q)->count == 2) {
+      int32_t wp = 0, wq = 0;
+      if (ExactRational(e.get(), &wp, &wq) && wq == 1) {
+        // Whole powers of square roots are powers of their radicands whatever their signs
+        // ((sqrt a)^2 = a): sqrt((ab)^2) here was |ab|, and (sqrt x sqrt y)^2 came out as
+        // sqrt((sqrt x sqrt y)^2), which is not xy where x y < 0.
+        merged = wp == 1 ? bb : nPower(bb, NewInt(wp));
+      } else if (Is(q, '/') && (*q)->count == 2) {
         if (IsOne(SubObj(q, 0))) merged = nSqrt(bb);
         else merged = nSqrt(nPower(bb, DupObj(SubObj(q, 0))));
         if (negative) merged = nRecip(merged);

@@ -10,7 +10,8 @@
 // - Taylor Series: the polynomial's coefficients against the function's (Cauchy's formula), or
 //   along the real line where the function is not analytic;
 // - definite integrals with a parameter: against quadrature at values of the parameter;
-// - sums and products with limits, a name among them: against the terms added or multiplied.
+// - sums and products with limits, a name among them: against the terms added or multiplied;
+// - expressions of matrices: each entry against the matrix arithmetic of plain numbers.
 // A command that refuses in words, or a result the evaluator has no value for, is counted as
 // unanswered, never as wrong. QUANTORA_SWEEP_CASES sets the random cases of each family (a few
 // hundred in all by default), QUANTORA_SWEEP_SEED the first seed; every test prints its tally.
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <string>
@@ -226,6 +228,8 @@ void RewriteSweep(const char* command, uint32_t salt, int32_t fallback,
   });
   tally.Print();
   EXPECT_EQ(rc, 0);
+  // Every case ran: an error out of the harness ends the program's run early and quietly.
+  EXPECT_EQ(tally.cases, n);
   EXPECT_EQ(tally.Lines(), "");
   EXPECT_GT(tally.checked, tally.cases / 2) << command;
 }
@@ -327,6 +331,7 @@ TEST_F(CommandSweep, DerivativesAgreeWithDifferenceQuotients) {
   simplify.Print();
   calculate.Print();
   EXPECT_EQ(rc, 0);
+  EXPECT_EQ(simplify.cases, n);
   EXPECT_EQ(simplify.Lines() + calculate.Lines(), "");
   EXPECT_GT(simplify.checked, simplify.cases / 2);
 }
@@ -376,6 +381,7 @@ TEST_F(CommandSweep, SubstituteKeepsTheValueWhereTheDefinitionHolds) {
   });
   tally.Print();
   EXPECT_EQ(rc, 0);
+  EXPECT_EQ(tally.cases, n);
   EXPECT_EQ(tally.Lines(), "");
   EXPECT_GT(tally.checked, tally.cases / 2);
 }
@@ -617,6 +623,7 @@ TEST_F(CommandSweep, SolveByFactoringPutsBackAndLosesNoRoot) {
   });
   tally.Print();
   EXPECT_EQ(rc, 0);
+  EXPECT_EQ(tally.cases, n);
   EXPECT_EQ(tally.Lines(), "");
   EXPECT_GT(tally.checked, tally.cases / 2);
 }
@@ -821,6 +828,7 @@ TEST_F(CommandSweep, TaylorSeriesAgreeWithTheFunction) {
   });
   tally.Print();
   EXPECT_EQ(rc, 0);
+  EXPECT_EQ(tally.cases, n);
   EXPECT_EQ(tally.Lines(), "");
   EXPECT_GT(tally.checked, tally.cases / 3);
 }
@@ -925,6 +933,7 @@ TEST_F(CommandSweep, DefiniteIntegralsWithAParameterAgreeWithQuadrature) {
   simplify.Print();
   calculate.Print();
   EXPECT_EQ(rc, 0);
+  EXPECT_EQ(simplify.cases, n);
   EXPECT_EQ(simplify.Lines() + calculate.Lines(), "");
   EXPECT_GT(simplify.checked + calculate.checked, (simplify.cases + calculate.cases) / 3);
 }
@@ -1005,8 +1014,316 @@ TEST_F(CommandSweep, SumsAndProductsAgreeWithTheirTerms) {
   expand.Print();
   calculate.Print();
   EXPECT_EQ(rc, 0);
+  EXPECT_EQ(expand.cases, n);
   EXPECT_EQ(expand.Lines() + calculate.Lines(), "");
   EXPECT_GT(expand.checked + calculate.checked, (expand.cases + calculate.cases) / 3);
+}
+
+// ---- Matrices ----
+
+// A square matrix of values, row by row.
+struct Mat {
+  int32_t n = 0;
+  std::vector<Cx> e;
+  Cx& at(int32_t i, int32_t j) { return e[static_cast<size_t>(i * n + j)]; }
+  Cx at(int32_t i, int32_t j) const { return e[static_cast<size_t>(i * n + j)]; }
+};
+
+Mat Times(const Mat& a, const Mat& b) {
+  Mat r{a.n, std::vector<Cx>(a.e.size(), Cx(0))};
+  for (int32_t i = 0; i < a.n; ++i)
+    for (int32_t j = 0; j < a.n; ++j)
+      for (int32_t k = 0; k < a.n; ++k) r.at(i, j) += a.at(i, k) * b.at(k, j);
+  return r;
+}
+
+// The inverse by Gauss-Jordan elimination with partial pivoting; false when singular.
+bool Inverse(Mat a, Mat* out) {
+  const int32_t n = a.n;
+  Mat r{n, std::vector<Cx>(a.e.size(), Cx(0))};
+  for (int32_t i = 0; i < n; ++i) r.at(i, i) = 1;
+  for (int32_t c = 0; c < n; ++c) {
+    int32_t pivot = c;
+    for (int32_t i = c + 1; i < n; ++i)
+      if (std::abs(a.at(i, c)) > std::abs(a.at(pivot, c))) pivot = i;
+    if (std::abs(a.at(pivot, c)) < 1e-9L) return false;
+    for (int32_t j = 0; j < n; ++j) {
+      std::swap(a.at(c, j), a.at(pivot, j));
+      std::swap(r.at(c, j), r.at(pivot, j));
+    }
+    const Cx d = a.at(c, c);
+    for (int32_t j = 0; j < n; ++j) {
+      a.at(c, j) /= d;
+      r.at(c, j) /= d;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      if (i == c) continue;
+      const Cx f = a.at(i, c);
+      for (int32_t j = 0; j < n; ++j) {
+        a.at(i, j) -= f * a.at(c, j);
+        r.at(i, j) -= f * r.at(c, j);
+      }
+    }
+  }
+  *out = r;
+  return true;
+}
+
+// The value of a tree of matrices and scalars at a point: a matrix of the size, or a scalar as
+// a matrix of size 0 holding one value. False where it has none or mixes sizes.
+bool MatValue(const property::Evaluator& eval, Obj** e, const L* p, int32_t size, Mat* out) {
+  const uint8_t kind = (*e)->type;
+  const int32_t count = (*e)->count;
+  auto scalar = [](Cx v) { return Mat{0, {v}}; };
+  auto times = [](const Mat& a, const Mat& b, Mat* r) {
+    if (a.n == 0 || b.n == 0) {
+      const Mat& m = a.n == 0 ? b : a;
+      const Cx c = a.n == 0 ? a.e[0] : b.e[0];
+      *r = m;
+      for (Cx& x : r->e) x *= c;
+      return true;
+    }
+    if (a.n != b.n) return false;
+    *r = Times(a, b);
+    return true;
+  };
+  if (kind == 'm') {
+    if (count != size * size) return false;
+    *out = Mat{size, {}};
+    for (int32_t i = 0; i < count; ++i) {
+      Value v = eval.Eval(SubObj(e, i), p);
+      if (!Usable(v)) return false;
+      out->e.push_back(v.v);
+    }
+    return true;
+  }
+  if (kind == '+' || kind == '*') {
+    for (int32_t i = 0; i < count; ++i) {
+      Mat m;
+      if (!MatValue(eval, SubObj(e, i), p, size, &m)) return false;
+      if (i == 0) {
+        *out = m;
+      } else if (kind == '*') {
+        Mat r;
+        if (!times(*out, m, &r)) return false;
+        *out = r;
+      } else {
+        if (m.n != out->n) return false;
+        for (size_t j = 0; j < m.e.size(); ++j) out->e[j] += m.e[j];
+      }
+    }
+    return count > 0;
+  }
+  if (kind == '-' && count == 1) {
+    if (!MatValue(eval, SubObj(e, 0), p, size, out)) return false;
+    for (Cx& x : out->e) x = -x;
+    return true;
+  }
+  if (kind == '/' && count == 2) {
+    Mat d;
+    if (!MatValue(eval, SubObj(e, 0), p, size, out) || !MatValue(eval, SubObj(e, 1), p, size, &d) || d.n != 0)
+      return false;
+    for (Cx& x : out->e) x /= d.e[0];
+    return true;
+  }
+  if (kind == '^' && count == 2) {
+    Mat base;
+    Value k = eval.Eval(SubObj(e, 1), p);
+    if (!MatValue(eval, SubObj(e, 0), p, size, &base) || !Usable(k)) return false;
+    if (base.n == 0) {
+      Value v = eval.Eval(e, p);
+      *out = scalar(v.v);
+      return Usable(v);
+    }
+    const L power = k.v.real();
+    if (k.v.imag() != 0 || power != std::nearbyint(power) || std::fabs(power) > 8) return false;
+    if (power < 0 && !Inverse(base, &base)) return false;
+    *out = Mat{size, std::vector<Cx>(static_cast<size_t>(size * size), Cx(0))};
+    for (int32_t i = 0; i < size; ++i) out->at(i, i) = 1;
+    for (int32_t j = 0; j < std::fabs(power); ++j) *out = Times(*out, base);
+    return true;
+  }
+  Value v = eval.Eval(e, p);
+  *out = scalar(v.v);
+  return Usable(v);
+}
+
+// A random expression of square matrices of size n with entries that are small integers and
+// names, and the function that gives its value at a point (false where it has none).
+struct MatrixCase {
+  std::string text;
+  std::function<bool(const L* p, Mat* out)> value;
+};
+
+MatrixCase RandomMatrixCase(std::mt19937& rng, const property::Evaluator& eval, Pad& pad, int32_t n,
+                            std::vector<ObjHolder>& held, int32_t depth) {
+  if (depth <= 0 || Pick(rng, 3) == 0) {
+    static const char* const kEntries[] = {"0", "1", "-2", "3", "x", "y", "a", "b", "x + 1", "2*y", "1/2", "x*a"};
+    std::string text = "[";
+    std::vector<Obj**> entries;
+    for (int32_t i = 0; i < n * n; ++i) {
+      const char* t = kEntries[Pick(rng, 12)];
+      text += t;
+      text += i + 1 == n * n ? "]" : (i + 1) % n == 0 ? "; " : ", ";
+      held.emplace_back(pad.Read(t));
+      entries.push_back(held.back().get());
+    }
+    return {text, [entries, n, &eval](const L* p, Mat* out) {
+              out->n = n;
+              out->e.clear();
+              for (Obj** e : entries) {
+                Value v = eval.Eval(e, p);
+                if (!Usable(v)) return false;
+                out->e.push_back(v.v);
+              }
+              return true;
+            }};
+  }
+  MatrixCase a = RandomMatrixCase(rng, eval, pad, n, held, depth - 1);
+  switch (Pick(rng, 6)) {
+    case 0:
+    case 1: {
+      MatrixCase b = RandomMatrixCase(rng, eval, pad, n, held, depth - 1);
+      const bool minus = Pick(rng, 2);
+      return {"(" + a.text + (minus ? " - " : " + ") + b.text + ")", [a, b, minus](const L* p, Mat* out) {
+                Mat u, v;
+                if (!a.value(p, &u) || !b.value(p, &v)) return false;
+                for (size_t i = 0; i < u.e.size(); ++i) u.e[i] += minus ? -v.e[i] : v.e[i];
+                *out = u;
+                return true;
+              }};
+    }
+    case 2: {
+      MatrixCase b = RandomMatrixCase(rng, eval, pad, n, held, depth - 1);
+      return {a.text + "*" + b.text, [a, b](const L* p, Mat* out) {
+                Mat u, v;
+                if (!a.value(p, &u) || !b.value(p, &v)) return false;
+                *out = Times(u, v);
+                return true;
+              }};
+    }
+    case 3: {
+      static const char* const kScalars[] = {"2", "x", "-1/2", "(y - 1)"};
+      const char* c = kScalars[Pick(rng, 4)];
+      held.emplace_back(pad.Read(c));
+      Obj** ch = held.back().get();
+      return {"(" + std::string(c) + "*" + a.text + ")", [a, ch, &eval](const L* p, Mat* out) {
+                Value s = eval.Eval(ch, p);
+                if (!Usable(s) || !a.value(p, out)) return false;
+                for (Cx& e : out->e) e *= s.v;
+                return true;
+              }};
+    }
+    case 4:
+      return {"(" + a.text + ")^2", [a](const L* p, Mat* out) {
+                Mat u;
+                if (!a.value(p, &u)) return false;
+                *out = Times(u, u);
+                return true;
+              }};
+    default:
+      return {"(" + a.text + ")^(-1)", [a](const L* p, Mat* out) {
+                Mat u;
+                return a.value(p, &u) && Inverse(u, out);
+              }};
+  }
+}
+
+// Calculate, Simplify and Expand of random expressions of 2 x 2 and 3 x 3 matrices (sums,
+// products, scalar multiples, squares and inverses): the result, read as matrix arithmetic of
+// its parts, against the same arithmetic on the source's matrices, entry by entry, at random
+// points.
+TEST_F(CommandSweep, MatrixExpressionsAgreeWithArithmetic) {
+  Tally calculate("matrices by Calculate"), simplify("matrices by Simplify"), expand("matrices by Expand");
+  const int32_t n = Cases(60);
+  int32_t rc = property::RunOnPad([&](Pad& pad) {
+    AnswerQuestions();
+    property::Evaluator eval(pad.Theory());
+    std::mt19937 rng(Seed(11));
+    for (int32_t k = 0; k < n; ++k) {
+      std::vector<ObjHolder> held;
+      const int32_t size = Pick(rng, 3) ? 2 : 3;
+      MatrixCase mc = RandomMatrixCase(rng, eval, pad, size, held, 2);
+      for (Tally* t : {&calculate, &simplify, &expand}) {
+        PadRun run = pad.RunOn(t == &calculate ? "DoCalculate" : t == &simplify ? "DoSimplify" : "DoExpand", mc.text);
+        ++t->cases;
+        Obj** eq = Equation(run.Conclusion());
+        Obj** r = eq ? SubObj(eq, 1) : nullptr;
+        int32_t points = 0;
+        for (int32_t tries = 0; r && tries < 40 && points < 4; ++tries) {
+          std::vector<L> p = RandomPoint(rng);
+          Mat want, got;
+          if (!mc.value(p.data(), &want) || !MatValue(eval, r, p.data(), size, &got)) continue;
+          ++points;
+          std::string d = got.n == size ? "" : "not a matrix of the size";
+          for (int32_t i = 0; i < size * size && d.empty(); ++i) {
+            const Cx g = got.e[static_cast<size_t>(i)], w = want.e[static_cast<size_t>(i)];
+            d = property::Differ(Value{g, std::abs(g), true}, Value{w, std::abs(w), true}, 1e-8L);
+          }
+          if (!d.empty()) {
+            t->Wrong(mc.text + " gives " + ShowExpr(r) + ": " + d + At(p));
+            break;
+          }
+        }
+        if (points > 0) ++t->checked;
+        else t->Unanswered(mc.text, run);
+        pad.Clear();
+      }
+    }
+  });
+  calculate.Print();
+  simplify.Print();
+  expand.Print();
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(expand.cases, n);
+  EXPECT_EQ(calculate.Lines() + simplify.Lines() + expand.Lines(), "");
+  EXPECT_GT(calculate.checked + simplify.checked + expand.checked, (calculate.cases + simplify.cases + expand.cases) / 3);
+}
+
+// Cases the sweeps found wrong, kept: equal products of square roots multiplied together were
+// written as the square root of their square ((sqrt x sqrt y)(sqrt x sqrt y) as
+// sqrt((sqrt x sqrt y)^2), which is not x y where x y < 0, and 1/(sqrt x x^(1/4)) squared as
+// its own value), which made the fifth derivative of x sqrt(sqrt x), and so its Taylor series
+// about a, wrong.
+TEST_F(CommandSweep, SimplifyFoundCases) {
+  const char* rows[] = {
+      "(@%[x]*@%[y])*(@%[x]*@%[y])",
+      "1/(@%[x]*@%[y])*1/(@%[x]*@%[y])",
+      "1/(@%[x]*@%[x^(1/2)])*1/(@%[x]*@%[x^(1/2)])*(4*@%[x^(1/2)])^2",
+      "@p[x | 100]*@p[x | 100]*@p[x | 100]*@p[x | 100]*@p[x | 100]*(x*@%[x^(1/2)])",
+  };
+  std::vector<std::string> failures;
+  int32_t rc = property::RunOnPad([&](Pad& pad) {
+    AnswerQuestions();
+    property::Evaluator eval(pad.Theory());
+    std::mt19937 rng(Seed(12));
+    for (const char* in : rows) {
+      PadRun run = pad.RunOn("DoSimplify", in);
+      Obj** eq = Equation(run.Conclusion());
+      if (!eq) {
+        failures.push_back(std::string(in) + ": nothing made (" + std::to_string(run.error) + ")");
+        pad.Clear();
+        continue;
+      }
+      // The fifth derivative against its own formula: (5/4)(1/4)(-3/4)(-7/4)(-11/4) x^(-15/4).
+      if (std::string(in).find("@p") != std::string::npos) {
+        std::vector<L> p = {0.7L, 0, 0, 0, 0};
+        Value got = eval.Eval(SubObj(eq, 1), p.data());
+        const L want = 5.0L / 4 * (1.0L / 4) * (-3.0L / 4) * (-7.0L / 4) * (-11.0L / 4) * std::pow(0.7L, -15.0L / 4);
+        std::string d = property::Differ(got, Value{Cx(want), std::fabs(want), true}, 1e-9L);
+        if (!d.empty()) failures.push_back(std::string(in) + " gives " + ShowExpr(SubObj(eq, 1)) + ": " + d);
+      } else {
+        int32_t compared = 0;
+        std::string d = SidesAgree(eval, eq, rng, &compared, 8);
+        if (!d.empty() || compared == 0) failures.push_back(std::string(in) + " gives " + ShowExpr(eq) + ": " + d);
+      }
+      pad.Clear();
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  std::string lines;
+  for (const auto& f : failures) lines += f + "\n";
+  EXPECT_EQ(lines, "");
 }
 
 }  // namespace
