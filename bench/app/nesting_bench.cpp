@@ -138,22 +138,6 @@ void BM_TypeNested(benchmark::State& state) {
   });
 }
 
-// The program's loop run until no event or update is left.
-void RunLoopUntilQuiet() {
-  while (mGetNextImportantEvent()) mDoEvent();
-}
-
-void PostKey(FileView* view, char c) {
-  oPane* p = view;
-  while (p->parent && p->parent != oDesktop && p->parent != p) p = p->parent;
-  oHostEvent e;
-  e.kind = oHostEvent::KeyDown;
-  e.key = e.keyval = static_cast<uint8_t>(c);
-  e.window = static_cast<oWindow*>(p)->window->id;
-  e.when = oHost().tickCount();
-  oHost().postEvent(e);
-}
-
 void BM_TypeNestedQueued(benchmark::State& state) {
   RunNested(state, [](FileView* view, const std::string& text) {
     RunLoopUntilQuiet();

@@ -279,15 +279,35 @@ bool Influence(Obj** p, Obj** source, uint8_t cut) {
 // Whether theory, or a statement below it, lists source among what it depends on. When none
 // does, a scan for source has nothing to mark: typing into a statement of a long notebook then
 // costs a walk of its statements per key, not an index of them.
+// This runs for every change typed or pasted, a character at a time, so it allocates nothing
+// while the theories still to look into are few (cases nest a few levels): only those wait on
+// the stack, each statement is asked as its theory is walked.
 bool AnyDependant(Obj** theory, Obj** source) {
-  std::vector<Obj**> pending{theory};
-  while (!pending.empty()) {
-    Obj** s = pending.back();
-    pending.pop_back();
-    if (DependsOn(s, source)) return true;
-    if (!IsTheory(s)) continue;
-    for (int32_t i = FirstProp(s); i < (*s)->count; ++i)
-      if (Obj** c = SubObj(s, i)) pending.push_back(c);
+  if (DependsOn(theory, source)) return true;
+  if (!IsTheory(theory)) return false;
+  constexpr size_t kNearby = 32;
+  Obj** nearby[kNearby];
+  size_t waiting = 0;
+  std::vector<Obj**> further;  // beyond the first kNearby waiting
+  auto wait = [&](Obj** t) {
+    if (waiting < kNearby) nearby[waiting++] = t;
+    else further.push_back(t);
+  };
+  wait(theory);
+  while (waiting > 0) {
+    Obj** t = nullptr;
+    if (!further.empty()) {
+      t = further.back();
+      further.pop_back();
+    } else {
+      t = nearby[--waiting];
+    }
+    for (int32_t i = FirstProp(t); i < (*t)->count; ++i) {
+      Obj** c = SubObj(t, i);
+      if (c == nullptr) continue;
+      if (DependsOn(c, source)) return true;
+      if (IsTheory(c)) wait(c);
+    }
   }
   return false;
 }

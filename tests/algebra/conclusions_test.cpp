@@ -190,4 +190,27 @@ TEST_F(ConclusionsTest, AnEditMarksInTheOrderOfAWalkOfTheTheoryPerMarkedConclusi
   EXPECT_GT(longest, 10) << "the web should hold long cascades";
 }
 
+// An edit finds the one dependant of its statement however many case theories stand beside or
+// around the one that holds it: among forty sibling cases (first, middle or last of them), or
+// forty cases deep.
+TEST_F(ConclusionsTest, AnEditReachesItsOnlyDependantAmongManyCases) {
+  for (const int32_t at : {0, 31, 32, 39, -1}) {
+    SCOPED_TRACE(at);
+    Obj** source = Assume("z = 1");
+    Obj** holder = main_;
+    for (int32_t k = 0; k < 40; ++k) {
+      Obj** theory = NewTestStatement('T', 0);
+      // at -1: each case inside the last one; else side by side in the main theory
+      Obj** into = at < 0 ? holder : main_;
+      InsertObj(into, (*into)->count, theory);
+      if (at < 0 || k == at) holder = theory;
+    }
+    Obj** dependant = Conclude("z = 2", {source}, holder);
+    queued_.clear();
+    ChangeObj(SubObj(source, 0));
+    EXPECT_TRUE(EqFlags(dependant) & kEquationOutOfDate);
+    EXPECT_EQ(queued_, std::vector<Obj**>{dependant});
+  }
+}
+
 }  // namespace

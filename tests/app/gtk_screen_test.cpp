@@ -485,6 +485,25 @@ struct ProgramOnDisplay {
   }
 };
 
+// The opening of a test that works a notebook window with the display's pointer and keys: once
+// the program (started with its script) has written ready into its case's folder, the window
+// named title, given the keyboard. With no window manager the keyboard follows the pointer, so
+// the pointer is parked first where a notebook window opens (below the palettes), or what the
+// script types goes to whatever lies under it. Fails (fatally) when the program did not start,
+// did not get as far, or shows no such window.
+void FocusNotebookOnDisplay(ProgramOnDisplay& program, const fs::path& ready, const char* title,
+                            Window* notebook) {
+  ASSERT_GE(program.pid, 0);
+  ASSERT_NE(program.dpy, nullptr);
+  Display* dpy = program.dpy;
+  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
+  XSync(dpy, False);
+  ASSERT_TRUE(program.awaitFile(ready)) << fileText(ready.parent_path() / "run.log");
+  *notebook = findShown(dpy, title);
+  ASSERT_NE(*notebook, 0u) << "no window " << title << " on the display";
+  XSetInputFocus(dpy, *notebook, RevertToParent, CurrentTime);
+}
+
 // Typing a new name and simplifying opens the declare dialog as a modal window over the
 // notebook: the name is drawn in its expression item and the class pop-up in its own; a click
 // on OK (through the display) declares the name and the simplification goes on.
@@ -1001,18 +1020,10 @@ TEST(GtkMouse, PressDragAndContextMenuOnTheDisplay) {
   std::ofstream(run.script) << "menu 129 3\ntype \"x+0=y\"\nkey Escape\ndump \"Untitled 1.vnb\" ready.png\n"
                                "wait-file done 3600\nmenu 162 7\nchoose-file clicked.vnb\nmenu 129 8\nwait 5\n";
   ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), nullptr));
-  ASSERT_GE(program.pid, 0);
-  ASSERT_NE(program.dpy, nullptr);
+  Window notebook = 0;
+  ASSERT_NO_FATAL_FAILURE(FocusNotebookOnDisplay(program, run.dir / "ready.png", "Untitled 1.vnb", &notebook));
   Display* dpy = program.dpy;
-  // With no window manager the keyboard follows the pointer: park it where the notebook window
-  // opens (below the palettes), or the statement the script types goes to whatever lies under it.
-  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
-  XSync(dpy, False);
   using Clock = std::chrono::steady_clock;
-  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the script did not type the statement";
-  const Window notebook = findShown(dpy, "Untitled 1.vnb");
-  ASSERT_NE(notebook, 0u);
-  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
   const auto [originX, originY] = contentOrigin(dpy, notebook, run.dir / "ready.png");
   // Points of the laid-out statement (content coordinates, as the headless scripts use them).
   const int32_t v = 38, atX = 33, atPlus = 44, atZero = 54, atY = 75;
@@ -1121,15 +1132,9 @@ TEST(GtkTable, ACountCellEditedOnTheDisplayShowsTheHeadlessPanel) {
                                "wait-file edited 3600\ndump \"table_details.vnb\" edited.png\n"
                                "choose-file edited.vnb\nmenu 129 8\nwait 5\n";
   ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), "table_details.vnb"));
-  ASSERT_GE(program.pid, 0);
-  ASSERT_NE(program.dpy, nullptr);
+  Window notebook = 0;
+  ASSERT_NO_FATAL_FAILURE(FocusNotebookOnDisplay(program, run.dir / "ready.png", "table_details.vnb", &notebook));
   Display* dpy = program.dpy;
-  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
-  XSync(dpy, False);
-  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << "the notebook did not open";
-  const Window notebook = findShown(dpy, "table_details.vnb");
-  ASSERT_NE(notebook, 0u);
-  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
   const auto [originX, originY] = contentOrigin(dpy, notebook, run.dir / "ready.png");
   XTestFakeMotionEvent(dpy, -1, originX + 123, originY + 124, CurrentTime);
   XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
@@ -1855,15 +1860,9 @@ TEST(GtkMenuBar, TheWildcardsMenuShowsItsIconsWhenOpened) {
   const ScriptedCase run("gtk_menu_icons", "gtk");
   std::ofstream(run.script) << "menu 129 3\ndump \"Untitled 1.vnb\" ready.png\nwait-file looked 3600\n";
   ProgramOnDisplay program(programCommand(run.dir, true, run.script.string(), nullptr));
-  ASSERT_GE(program.pid, 0);
-  ASSERT_NE(program.dpy, nullptr);
+  Window notebook = 0;
+  ASSERT_NO_FATAL_FAILURE(FocusNotebookOnDisplay(program, run.dir / "ready.png", "Untitled 1.vnb", &notebook));
   Display* dpy = program.dpy;
-  XTestFakeMotionEvent(dpy, -1, 400, 400, CurrentTime);
-  XSync(dpy, False);
-  ASSERT_TRUE(program.awaitFile(run.dir / "ready.png")) << fileText(run.dir / "run.log");
-  const Window notebook = findShown(dpy, "Untitled 1.vnb");
-  ASSERT_NE(notebook, 0u);
-  XSetInputFocus(dpy, notebook, RevertToParent, CurrentTime);
   const Atom popupType = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
   auto popups = [&] {
     std::vector<Window> shown;

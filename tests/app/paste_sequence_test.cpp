@@ -10,15 +10,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "app/document_hooks.h"
-#include "app/engine_start.h"
-#include "app/menu_start.h"
-#include "core/effects.h"
 #include "core/errors.h"
 #include "expr/obj.h"
 #include "expr/tree_ops.h"
@@ -27,44 +22,10 @@
 #include "notebook/notebook.h"
 #include "platform/event_loop.h"
 #include "platform/host/host.h"
-#include "platform/startup.h"
 #include "platform/window.h"
+#include "program_boot.h"
 
 namespace {
-
-void BootProgram() {
-  static const bool booted = [] {
-    static std::string home = (std::filesystem::temp_directory_path() / "qpaste-XXXXXX").string();
-    if (!mkdtemp(home.data())) std::abort();
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(home, ignored);
-    });
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    setenv("FONTCONFIG_FILE", QUANTORA_FIXTURES "/fonts.conf", 1);
-    InstallEngineStart();
-    InstallMenuStart();
-    InstallDocumentHooks();
-    if (oStartHeadless() != 0) std::abort();
-    oEffects().beep = [](int16_t) {};
-    oEffects().alert = [](int16_t dialogId, int16_t, const char*) -> int16_t {
-      return dialogId == kSaveChangesDialog ? 3 : 1;
-    };
-    return true;
-  }();
-  (void)booted;
-}
-
-void RunLoopUntilQuiet() {
-  while (mGetNextImportantEvent()) mDoEvent();
-}
-
-oWindow* WindowOf(FileView* view) {
-  oPane* p = view;
-  while (p->parent && p->parent != oDesktop && p->parent != p) p = p->parent;
-  return static_cast<oWindow*>(p);
-}
 
 void ChooseMenu(FileView* view, int32_t menu, int32_t item) {
   oHostEvent e;
@@ -148,7 +109,7 @@ std::string Shown(const Action& a) {
 // Runs the actions in a fresh notebook, which is closed after them. After each, the main
 // theory holds statements only, and a paste that was refused left it as it was.
 void RunSequence(const std::vector<Action>& actions) {
-  BootProgram();
+  BootProgramHeadless("qpaste");
   FileView* view = nullptr;
   oCatchError([&] { view = DoNewNotebook(); });
   oDropError();

@@ -11,7 +11,10 @@
 #include "app/menu_start.h"
 #include "core/effects.h"
 #include "notebook/file_view.h"
+#include "platform/event_loop.h"
+#include "platform/host/host.h"
 #include "platform/startup.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -67,4 +70,23 @@ void QuietAlerts() {
   oEffects().alert = [](int16_t dialogId, int16_t, const char*) -> int16_t {
     return dialogId == kSaveChangesDialog ? 3 : 1;
   };
+}
+
+void RunLoopUntilQuiet() {
+  while (mGetNextImportantEvent()) mDoEvent();
+}
+
+oWindow* WindowOf(FileView* view) {
+  oPane* p = view;
+  while (p->parent && p->parent != oDesktop && p->parent != p) p = p->parent;
+  return static_cast<oWindow*>(p);
+}
+
+void PostKey(FileView* view, char c) {
+  oHostEvent e;
+  e.kind = oHostEvent::KeyDown;
+  e.key = e.keyval = static_cast<uint8_t>(c);
+  e.window = WindowOf(view)->window->id;
+  e.when = oHost().tickCount();
+  oHost().postEvent(e);
 }

@@ -4,6 +4,9 @@
 
 #include <string>
 
+class FileView;
+class oWindow;
+
 // Starts the program once per process; later calls do nothing. Its home, data and state folders
 // lie in a private folder (named after `name`, e.g. "qtyping") that is removed at exit, it draws
 // with the fixtures' fonts, and start-up installs the program's own hooks and the headless host.
@@ -14,3 +17,10 @@ void BootProgramHeadless(const char* name);
 const std::string& BootedHome();
 // Alerts answer at once and say nothing (a question about unsaved changes: Don't Save).
 void QuietAlerts();
+
+// The program's loop run until no event or update is left, as it runs between a person's actions.
+void RunLoopUntilQuiet();
+// The window that holds view (its outermost pane below the desktop).
+oWindow* WindowOf(FileView* view);
+// A key typed in view's window, queued as the keyboard queues it; the loop takes it.
+void PostKey(FileView* view, char c);

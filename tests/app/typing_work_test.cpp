@@ -29,25 +29,6 @@
 
 namespace {
 
-void RunLoopUntilQuiet() {
-  while (mGetNextImportantEvent()) mDoEvent();
-}
-
-oWindow* WindowOf(FileView* view) {
-  oPane* p = view;
-  while (p->parent && p->parent != oDesktop && p->parent != p) p = p->parent;
-  return static_cast<oWindow*>(p);
-}
-
-void PostKey(FileView* view, char c) {
-  oHostEvent e;
-  e.kind = oHostEvent::KeyDown;
-  e.key = e.keyval = static_cast<uint8_t>(c);
-  e.window = WindowOf(view)->window->id;
-  e.when = oHost().tickCount();
-  oHost().postEvent(e);
-}
-
 std::vector<uint8_t> Pixels(FileView* view) {
   cairo_surface_t* s = WindowOf(view)->window->surface;
   cairo_surface_flush(s);

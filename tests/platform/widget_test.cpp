@@ -241,3 +241,34 @@ TEST_F(WidgetTest, HeadlessHostClockEventsAndDumps) {
   cairo_surface_destroy(back);
   std::remove(path.c_str());
 }
+
+// A window opened after another closed may paint on the closed one's surface, but shows none
+// of its pixels, and never takes a surface something still draws on.
+TEST_F(WidgetTest, ANewWindowStartsWhiteOnAClosedWindowsSurface) {
+  const oZone place{100, 100, 220, 180, 0, 0};
+  auto allWhite = [](cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    const uint8_t* d = cairo_image_surface_get_data(s);
+    const size_t n = static_cast<size_t>(cairo_image_surface_get_stride(s)) *
+                     static_cast<size_t>(cairo_image_surface_get_height(s));
+    for (size_t i = 0; i < n; ++i)
+      if (d[i] != 0xFF) return false;
+    return true;
+  };
+  scribble();
+  cairo_surface_t* drawnOn = win->surface;
+  host->disposeWindow(win);
+  // The widget's port still draws on the closed window's surface: the next window has its own.
+  oHostWindow* second = host->newWindow({"Second", false, place});
+  EXPECT_NE(second->surface, drawnOn);
+  EXPECT_TRUE(allWhite(second->surface));
+  // With the port gone, the scribbled surface serves the next window of its size, all white.
+  widget.reset();
+  mResetThePort();
+  oHostWindow* third = host->newWindow({"Third", false, place});
+  EXPECT_EQ(third->surface, drawnOn);
+  EXPECT_TRUE(allWhite(third->surface));
+  oHostWindow* wider = host->newWindow({"Wider", false, oZone{100, 100, 300, 180, 0, 0}});
+  EXPECT_EQ(cairo_image_surface_get_width(wider->surface), 200);
+  EXPECT_TRUE(allWhite(wider->surface));
+}

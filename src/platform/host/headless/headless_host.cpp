@@ -2,13 +2,39 @@
 #include "platform/host/headless/headless_host.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/trace_log.h"
 #include "platform/dialog_engine.h"
 #include "platform/dialog_layout.h"
 
 oHeadlessHost::oHeadlessHost() = default;
-oHeadlessHost::~oHeadlessHost() = default;
+oHeadlessHost::~oHeadlessHost() {
+  for (cairo_surface_t* s : spareSurfaces_) cairo_surface_destroy(s);
+}
+
+// A closed window's surface is kept for the next window of its size: a notebook opened after
+// another one closed (and the palette reopened with it) then paints on memory already in use
+// instead of a megabyte or so of new pages, which the system hands out a page fault at a time.
+// The surface is painted white as a new one is, so nothing of the closed window shows.
+cairo_surface_t* oHeadlessHost::backingSurface(int32_t width, int32_t height) {
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  for (auto it = spareSurfaces_.begin(); it != spareSurfaces_.end(); ++it) {
+    cairo_surface_t* s = *it;
+    // One still drawn on elsewhere (a port of the closed window not yet gone) is not taken.
+    if (cairo_image_surface_get_width(s) != width || cairo_image_surface_get_height(s) != height ||
+        cairo_surface_get_reference_count(s) != 1)
+      continue;
+    spareSurfaces_.erase(it);
+    cairo_surface_flush(s);
+    std::memset(cairo_image_surface_get_data(s), 0xFF,
+                static_cast<size_t>(cairo_image_surface_get_stride(s)) * static_cast<size_t>(height));
+    cairo_surface_mark_dirty(s);
+    return s;
+  }
+  return oNewBackingSurface(width, height);
+}
 
 oHostWindow* oHeadlessHost::newWindow(const oHostWindowSpec& spec) {
   auto w = std::make_unique<oHostWindow>();
@@ -19,8 +45,8 @@ oHostWindow* oHeadlessHost::newWindow(const oHostWindowSpec& spec) {
   w->kind = spec.kind;
   w->owner = spec.owner;
   w->visible = !spec.hidden;
-  w->surface = oNewBackingSurface(spec.placement.right - spec.placement.left,
-                                  spec.placement.bottom - spec.placement.top);
+  w->surface = backingSurface(spec.placement.right - spec.placement.left,
+                              spec.placement.bottom - spec.placement.top);
   oHostWindow* out = w.get();
   windows_[out->id] = std::move(w);
   stack_.push_back(out);
@@ -77,6 +103,15 @@ void oHeadlessHost::dialogItemChanged(oHostWindow* w, int32_t item) {
 void oHeadlessHost::disposeWindow(oHostWindow* w) {
   stack_.erase(std::remove(stack_.begin(), stack_.end(), w), stack_.end());
   unmaximized_.erase(w->id);
+  // Kept: the surfaces of the last few windows closed (a notebook's and its palette's).
+  if (w->surface) {
+    if (spareSurfaces_.size() == kSpareSurfaces) {
+      cairo_surface_destroy(spareSurfaces_.front());
+      spareSurfaces_.erase(spareSurfaces_.begin());
+    }
+    spareSurfaces_.push_back(w->surface);
+    w->surface = nullptr;
+  }
   windows_.erase(w->id);
 }
 

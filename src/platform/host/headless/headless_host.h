@@ -102,6 +102,10 @@ class oHeadlessHost : public oHostBackend {
 
  private:
   void applyDueEvents();
+  // A white surface of the size: a spare one when it has one, else a new one.
+  cairo_surface_t* backingSurface(int32_t width, int32_t height);
+  static constexpr size_t kSpareSurfaces = 3;
+  std::vector<cairo_surface_t*> spareSurfaces_;  // of windows closed, the oldest first
   std::vector<std::pair<std::string, std::string>> offers_;  // of the copy under way
   uint32_t now_ = 0;
   int32_t nextId_ = 1;
