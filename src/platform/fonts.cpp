@@ -274,21 +274,23 @@ int32_t charTypeLow(uint8_t c) {
   return 2;
 }
 
+}  // namespace
+
 // Loads fontconfig's configuration and font lists, which live until the program ends. A pattern
 // the configuration holds (the <rejectfont> pattern of the system's configuration that leaves
 // out bitmap fonts) keeps its values in an array that it reaches by an offset from itself, not
 // by a pointer: the leak check cannot follow that and would call the array lost at every end.
-// What this one call allocates belongs to the configuration and is not checked.
-void loadFontConfiguration() {
+// What this one call allocates belongs to the configuration and is not checked (the check is
+// put aside for the calling thread only).
+void oLoadFontConfiguration() {
 #ifdef QUANTORA_LEAK_CHECK
   __lsan::ScopedDisabler configurationLivesToTheEnd;
 #endif
   FcInit();
 }
-}  // namespace
 
 void mInitFonts() {
-  loadFontConfiguration();
+  oLoadFontConfiguration();
   clearCaches();
   families.clear();
   missingGlyphLogged.clear();

@@ -35,6 +35,9 @@ extern std::string FontProblemName, FontProblemPath, FontProblemInfo;
 
 // Finds the standard families, installs the font table's hooks and makes the font table.
 void mInitFonts();
+// Reads fontconfig's configuration and caches, which mInitFonts does first when nothing did it
+// before. Safe on another thread while the toolkit starts: start-up reads them beside it.
+void oLoadFontConfiguration();
 // Text size of a font-table entry at a resolution: the size for 16, else (size * sp + 8) / 16;
 // above oMaximumSize it is clamped and mHadFontSizeError set. Selects the entry for the next
 // measuring or drawing call.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "platform/dialog_events.h"
 #include "platform/event_loop.h"
 #include "platform/event_script.h"
+#include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/gtk_services.h"
 #include "platform/host/gtk/gtk_file_chooser.h"
@@ -90,8 +92,9 @@ void installEffects() {
 // a print launch does while it prints.
 bool showsSplash(const oLaunchOptions& launch) { return launch.files.empty() || launch.print; }
 
-// Phase 1: the host, the resources, graphics, mathematics and menus.
-int16_t phaseOne(const oLaunchOptions& launch, int* argc, char*** argv) {
+// Phase 1: the host, the resources, graphics, mathematics and menus. fontConfiguration, when
+// valid, is the reading of the font configuration started beside it: the fonts wait for it.
+int16_t phaseOne(const oLaunchOptions& launch, int* argc, char*** argv, std::future<void>* fontConfiguration = nullptr) {
   return oCatchError([&] {
     step("mInitMacEnvironment");
     if (!installHost(launch, argc, argv)) oError(13089);
@@ -109,6 +112,7 @@ int16_t phaseOne(const oLaunchOptions& launch, int* argc, char*** argv) {
     // making and mapping a window of its own and laying out its text delayed them.
     step("mShowSplash");
     if (showsSplash(launch)) mShowSplash();
+    if (fontConfiguration && fontConfiguration->valid()) fontConfiguration->get();
     step("mInitGraphics");
     mInitGraphics();
     step("mInitMath");
@@ -211,8 +215,12 @@ int32_t oRunProgram(int argc, char** argv) {
     std::printf("%s\n", err == 0 ? oProductVersion.c_str() : "Quantora");
     return 0;
   }
+  // Reading fontconfig's files and caches is a good part of start-up and needs nothing of the
+  // program: it runs on a thread of its own while the toolkit starts (the larger part: opening
+  // the display, reading the theme) and the resources are read, which touch no fonts.
+  std::future<void> fontConfiguration = std::async(std::launch::async, oLoadFontConfiguration);
   // Phase 1: any error is fatal.
-  int16_t code = phaseOne(launch, &argc, &argv);
+  int16_t code = phaseOne(launch, &argc, &argv, &fontConfiguration);
   if (code == 13089) {
     // No display: the message goes where a user can see it without one. The host failed before
     // the resources that hold its text were read, so they are read now.
