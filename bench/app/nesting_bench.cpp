@@ -12,6 +12,8 @@
 // - BM_TypeNestedDrawn: one key event at a time, the loop run until the window is drawn after
 //   each, as a person types.
 // us_per_level is our time over n: it stays flat while the work grows linearly with the nesting.
+// nodes_drawn_per_level counts the nodes whose drawing ran (in the view's context and the
+// program's): flat while each repaint draws what the window shows rather than every level.
 #include <benchmark/benchmark.h>
 
 #include <ginac/ginac.h>
@@ -34,6 +36,7 @@
 #include "platform/host/host.h"
 #include "platform/window.h"
 #include "program_boot.h"
+#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -89,6 +92,7 @@ void RunNested(benchmark::State& state, Put put) {
   int32_t depth = 0;
   double ours = 0;
   int64_t runs = 0;
+  uint64_t nodesDrawn = 0;
   for (auto _ : state) {
     FileView* view = nullptr;
     oCatchError([&] { view = DoNewNotebook(); });
@@ -98,9 +102,12 @@ void RunNested(benchmark::State& state, Put put) {
       break;
     }
     int16_t err = 0;
+    auto drawn = [&] { return ViewContext(*view->notebook, view).nodesDrawn + Metrics.nodesDrawn; };
+    const uint64_t drawnBefore = drawn();
     const auto start = std::chrono::steady_clock::now();
     err = oCatchError([&] { put(view, text); });
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    nodesDrawn += drawn() - drawnBefore;
     ratio.AddOurs(seconds);
     ours += seconds;
     ++runs;
@@ -116,7 +123,10 @@ void RunNested(benchmark::State& state, Put put) {
   }
   ratio.Report(state);
   state.counters["tree_depth"] = depth;
-  if (runs > 0) state.counters["us_per_level"] = 1e6 * ours / static_cast<double>(runs * levels);
+  if (runs > 0) {
+    state.counters["us_per_level"] = 1e6 * ours / static_cast<double>(runs * levels);
+    state.counters["nodes_drawn_per_level"] = static_cast<double>(nodesDrawn) / static_cast<double>(runs * levels);
+  }
   state.SetComplexityN(levels);
 }
 

@@ -291,8 +291,11 @@ void DoPrecedentOp(Sel* pair, Obj** operand, int32_t side, Obj** toSelect, uint3
     auto boundary = [&] {
       return y != nullptr && (NeedsParens(m, y) || (!Session.Fortranish && IsGrouping((*m)->type)));
     };
+    // A power typed after an exponent raises the exponent: towers read from the right, so
+    // x^x^x is x^(x^x), as written mathematics reads it.
+    const bool exponent = q == mp && Session.lastOperator == oKind::Power && (*m)->type == oKind::Power && i == 1;
     bool attach = q > mp || (q == mp && (Session.lastOperator == oKind::Product || Session.lastOperator == oKind::Sum)) ||
-                  (q == mp && Session.lastOperator == oKind::Matrix && i >= 0) || (q <= mp && boundary());
+                  (q == mp && Session.lastOperator == oKind::Matrix && i >= 0) || exponent || (q <= mp && boundary());
     if (attach && i >= 0) {
       InsertOp(m, i, operand, side, toSelect, where);
       return;

@@ -194,7 +194,9 @@ inline int32_t Builder::PrecedentOp(int32_t x, bool afterMark, uint8_t kind, boo
   for (;;) {
     if (m == kRoot) return kNoNode;
     const uint8_t mp = GetPreced(nodes_[m].kind);
-    const bool attach = q > mp || (q == mp && nary) || (q <= mp && y != kNoNode && NeedsParens(m, y));
+    const bool exponent = q == mp && kind == oKind::Power && nodes_[m].kind == oKind::Power && slot != kNoNode &&
+                          nodes_[slot].prev != kNoNode;
+    const bool attach = q > mp || (q == mp && nary) || exponent || (q <= mp && y != kNoNode && NeedsParens(m, y));
     if (attach && slot != kNoNode) {
       const int32_t operand = New(KindCode(oKind::Unknown), false);
       const int32_t placed = kind == oKind::Sum && subtract ? Negated(operand) : operand;

@@ -140,11 +140,11 @@ bool DrawsBesideOperands(uint8_t kind) {
 }
 
 // Whether node, drawn at where, can show anything in the area being drawn: its box, or the
-// parentheses beside it, with a pixel a pen may stray past them. A repaint of a strip holding
-// only a paren draws the paren.
+// parentheses beside it (as high as the box), with a pixel a pen may stray past them sideways.
+// A repaint of a strip holding only a paren draws the paren.
 bool Reaches(DrawContext& dc, Obj** node, const oZone& where) {
   const oZone& a = dc.VisDrawArea;
-  if (where.bottom + 2 <= a.top || where.top - 2 >= a.bottom) return false;
+  if (where.bottom <= a.top || where.top >= a.bottom) return false;
   if (where.left < a.right && where.right > a.left) return true;
   const int32_t m = ExtraParens(dc, (*node)->parent, node) + 2;
   return where.left - m < a.right && where.right + m > a.left;

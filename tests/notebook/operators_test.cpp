@@ -109,6 +109,35 @@ TEST_F(OperatorsTest, ExponentsAndTheInputStyle) {
   }
 }
 
+// A power typed after an exponent raises the exponent, in both input styles: a tower reads from
+// the right, x^y^z = x^(y^z), as pasted or read text reads it.
+TEST_F(OperatorsTest, PowerTowersReadFromTheRight) {
+  struct Case {
+    const char* typed;
+    const char* asText;   // typed as text (the default input style)
+    const char* inSlots;  // typed into the slots of the layout
+  };
+  const Case cases[] = {
+      {"^y^z", "x^y^z", "x^y^z"},
+      {"^y^z^w", "x^y^z^w", "x^y^z^w"},
+      // In slots the closing bracket ends the exponent it groups: the caret is after the power.
+      {"^(a+b)^c", "x^@([a + b]^c", "(x^@([a + b])^c"},
+      {"^y*z", "x^y*z", "x^(y*z)"},
+  };
+  for (uint8_t fortranish : {0, 1}) {
+    WorkingPrefs()->fortranish = fortranish;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.typed) + (fortranish ? " typed as text" : " typed in slots"));
+      Obj** s = Stmt("x");
+      ZeroTheSel();
+      Select(SubObj(s, 0), RunCode(1, 1) | kExitMark);
+      TypeKeys(c.typed);
+      EXPECT_EQ(ShowExpr(SubObj(s, 0)), fortranish ? c.asText : c.inSlots);
+    }
+  }
+  EXPECT_TRUE(alerts.empty());
+}
+
 TEST_F(OperatorsTest, SecondCharacters) {
   Obj** s = Stmt("a < ?");
   Select(At(s, {1}), kWhole);
