@@ -8,6 +8,7 @@
 #include "core/resources.h"
 #include "typeset/display_metrics.h"
 #include "typeset/expr_layout.h"
+#include "typeset/font_table.h"
 #include "typeset/statement_hooks.h"
 #include "typeset_fixture.h"
 
@@ -741,5 +742,40 @@ TEST_F(LayoutTest, ExpressionsInDialogItemsAreCentredCopies) {
   RecordingPort empty;
   DrawExprInZone(Metrics, &empty, empty.portZone, nullptr);
   EXPECT_TRUE(empty.calls.empty());
+}
+
+// A dialog has no view's context: an expression in it is laid out in the preferences of the
+// notebook the event works on (here at twice the program's sizes), the built-in ones without.
+TEST_F(LayoutTest, ExpressionsInDialogsTakeTheirNotebooksPreferences) {
+  Prefs doubled = prefs;
+  for (int i = 0; i < 3; ++i) {
+    doubled.fontSizes[i] = 2 * prefs.fontSizes[i];
+    doubled.plainFonts[i] = doubled.nameFonts[i] = TypesetFont("Times", doubled.fontSizes[i], 0);
+    doubled.wildFonts[i] = TypesetFont("Times", doubled.fontSizes[i], kStyleBold);
+    doubled.symbolFonts[i] = TypesetFont("Symbol", doubled.fontSizes[i], 0);
+  }
+  static int32_t notebook;  // stands for the notebook: only passed back to notebookPrefs
+  Obj** e = E("x+y");
+  RecordingPort dialog;
+  dialog.portZone = oZone{0, 0, 400, 200, 0, 0};
+  auto height = [&] {
+    oZone drawn{};
+    DrawExprInDialog(&dialog, dialog.portZone, e, &drawn);
+    return drawn.bottom - drawn.top;
+  };
+  auto& h = TypesetHooks();
+  const int32_t builtin = height();
+  int32_t inNotebook = 0;
+  {
+    ScopedValue<std::function<Notebook*()>> active(h.activeNotebook,
+                                                   [] { return reinterpret_cast<Notebook*>(&notebook); });
+    ScopedValue<std::function<Prefs*(Notebook*)>> ofNotebook(h.notebookPrefs,
+                                                             [&](Notebook*) { return &doubled; });
+    inNotebook = height();
+  }
+  EXPECT_GT(builtin, 0);
+  EXPECT_GT(inNotebook, builtin * 3 / 2);
+  EXPECT_EQ(Metrics.DrawPort, &port);  // the program's context is not touched
+  DisposeObj(e);
 }
 }  // namespace
