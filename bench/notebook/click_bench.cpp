@@ -46,7 +46,7 @@ struct LaidOutNotebook {
       SetObj(last, 0, ReadExpr(i + 1 == statements ? text.c_str() : "x = 1",
                                ExprReadOptions{true, MainTheory}));
     }
-    SizeTree(MainTheory, 0);
+    SizeTree(Metrics, MainTheory, 0);
   }
   ~LaidOutNotebook() {
     working.reset();

@@ -45,6 +45,7 @@
 #include "notebook/recovery.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "platform/graphics.h"
 #include "platform/host/host.h"
 #include "platform/window.h"

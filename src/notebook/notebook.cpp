@@ -754,17 +754,22 @@ void DeSizeNDraw(Notebook& nb, oPane* view, Obj** node) {
 void RepaintViews(Notebook& nb) { InvalidateViews(&nb); }
 
 namespace {
-// The engine changed a statement of the notebook its event works on: the notebook hands the
-// typesetter its main theory, the event's view with the view's own context and its
-// preferences. Outside every event only the cached boxes and pictures are dropped.
+// Sizing asked for with no notebook handed (the engine changed a statement, or a caller that
+// keeps no context): the notebook its event works on hands the typesetter its main theory, the
+// event's view with the view's own context and its preferences. Outside every event only the
+// cached boxes and pictures are dropped. A null node sizes the whole theory again.
 void ResizeForEngine(void (*step)(ShownTheory& shown, Obj** node), Obj** node) {
   Notebook* nb = WorkingNotebook();
   ShownTheory shown = nb ? ShownTheoryOf(*nb, WorkingView()) : ShownTheory{};
-  if (node) step(shown, node);
+  if (step) step(shown, node);
   else DeSizeTheory(shown);
   if (nb) RepaintShown(*nb, shown);
 }
 }  // namespace
+
+void DeSizeObj(Obj** node) { ResizeForEngine(DeSizeShown, node); }
+void DeDrawObj(Obj** node) { ResizeForEngine(DeDrawShown, node); }
+void DeSizeNDraw(Obj** node) { ResizeForEngine(DeSizeNDrawShown, node); }
 
 // ---- start state and hooks ----------------------------------------------------------------
 
@@ -773,8 +778,8 @@ void InstallNotebookHooks() {
   oTheoryHooks& t = TheoryHooks();
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
   t.DeclarationInserted = [](Obj** decl) { UndoSaveDeclarationIns(decl); };
-  t.DeSizeObj = [](Obj** o) { ResizeForEngine(DeSizeShown, o); };
-  t.DeDrawObj = [](Obj** o) { ResizeForEngine(DeDrawShown, o); };
+  t.DeSizeObj = [](Obj** o) { ResizeForEngine(o ? DeSizeShown : nullptr, o); };
+  t.DeDrawObj = [](Obj** o) { ResizeForEngine(o ? DeDrawShown : nullptr, o); };
   t.DeSizeNotebook = [] { ResizeForEngine(nullptr, nullptr); };
   t.ConstantName = [](int32_t kind) -> std::string {
     if (!WorkingPrefs()) return kind == oKind::Real ? "c" : (kind == oKind::Integer ? "n" : "k");

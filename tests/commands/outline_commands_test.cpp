@@ -153,7 +153,7 @@ TEST_F(OutlineCommandsTest, CollapseAllLeavesExpressionsAlone) {
 
 TEST_F(OutlineCommandsTest, DraggingRows) {
   Fill({0, 0, 1, 2});
-  SizeTree(MainTheory, 0);
+  SizeTree(Metrics, MainTheory, 0);
   // Over row 0's inline zone the drop zone is highlighted with row 0's icon square.
   SelectOnly(At(1));
   oZone r0 = Zone(At(0));

@@ -94,6 +94,21 @@ TEST_F(Comments, NewTextAfterAStatementHoldsOneSelectedBlank) {
   EXPECT_EQ(nb->changed, 1);
 }
 
+// A new comment's tab stops are in the ruler units of the notebook it is made in, whatever
+// units another context was last given.
+TEST_F(Comments, ANewCommentsTabStopsFollowItsNotebooksRulerUnits) {
+  const struct {
+    int32_t units, firstStop;
+  } cases[] = {{0, 72}, {1, 71}};
+  for (const auto& c : cases) {
+    nb->prefs.rulerUnits = c.units;
+    Metrics.MetricSystem = 1 - c.units;
+    Obj** comment = Comment("a");
+    EXPECT_EQ(TabPosition(Text(comment)->tabs[0]), c.firstStop) << "ruler units " << c.units;
+  }
+  Metrics.MetricSystem = 0;
+}
+
 TEST_F(Comments, ANewNotebookIsHeadedByACollapsedComment) {
   oAppResources().Load(QUANTORA_SOURCE_DIR "/resources/comments.rsrc");
   Obj** c = NewLeadingComment();

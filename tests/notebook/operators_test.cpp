@@ -287,7 +287,7 @@ TEST_F(OperatorsTest, Arrows) {
     Obj** e = Stmt(text);
     ZeroTheSel();
     SelectStr(At(e, {0}), 2, 2);
-    SizeTree(MainTheory, 0);  // laid out, as a shown notebook is
+    SizeTree(Metrics, MainTheory, 0);  // laid out, as a shown notebook is
     tUserCommand(0x6311);
     EXPECT_EQ(FirstSelText(), "c/0-0");
   }

@@ -21,6 +21,7 @@
 #include "notebook/notebook.h"
 #include "notebook/owed_layout.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 #include "typeset/display_metrics.h"
