@@ -714,10 +714,7 @@ void PostLazyModifyComment(eExpr* node) {
   // Comments are laid out for the view they are edited in, on its context.
   oPane* view = WorkingView();
   DrawContext& dc = ViewContext(*nb, view);
-  if (view) {
-    SetSizePort(dc, view);
-    ShareWithProgramContext(dc, kShareSizePort);
-  }
+  if (view) SetSizePort(dc, view);
   SizeComment(dc, EditedComment());
   if (!SameEdges(before, h->zone))
     DeSizeObj(EditedComment());

@@ -248,7 +248,7 @@ DrawContext& ViewContext(Notebook& nb, oPane* view) {
     SetUpdatePrefs(dc, &nb.prefs);
     SetDrawPort(dc, nb.views[i]);
   }
-  ShareWithProgramContext(dc, kTakePageWidth);
+  dc.PageWidthScreenUnits = dc.style.printPageWidth;
   return dc;
 }
 
@@ -273,13 +273,11 @@ void Notebook::activate(oPane* view) {
   Session.ActiveView = view;
   SetActiveNotebook(this);
   oWorkingNotebook working(this, view);
-  // Activation readies the view's own context; the program's follows it (display.h).
+  // Activation readies the view's own context.
   DrawContext& dc = ViewContext(*this, view);
   SetUpdatePrefs(dc, &prefs);
-  ShareWithProgramContext(dc, kShareSource);
   ActualizePrefs();
   SetDrawPort(dc, view);
-  ShareWithProgramContext(dc, kShareDrawPort);
   HiliteSel(1);
 }
 
@@ -289,7 +287,6 @@ void Notebook::deactivate(oPane* view) {
     DrawContext& dc = ViewContext(*this, view);
     SetUpdatePrefs(dc, &prefs);
     SetDrawPort(dc, view);
-    ShareWithProgramContext(dc, kShareSource | kShareDrawPort);
     NBMAYBE(StopMovingGraphs);
     HiliteSel(0);
     ResetBlink();
@@ -345,7 +342,6 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
   port->eraseZone(zone);
   SetUpdatePrefs(dc, &prefs);
   SetDrawPort(dc, port);
-  ShareWithProgramContext(dc, kShareSource | kShareDrawPort);
   dc.VisDrawArea = *zone;
   oPoint at{dc.dEight, dc.dEight};
   DrawMainTheory(dc, mainTheory, &at);

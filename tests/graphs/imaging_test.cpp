@@ -165,13 +165,15 @@ TEST_F(Imaging, AGraphRedrawsAsItsOwnNotebookSays) {
     auto* other = new Notebook;
     other->prefs.manualRedraw = c.otherManual;
     other->prefs.liveUpdate = c.otherLive;
-    SetUpdatePrefs(Metrics, &other->prefs);
-    // Drawn directly, outside its own notebook's update.
-    SettWhere(Metrics, g);
-    Metrics.VisDrawArea = oZone{0, 0, 600, 600, 0, 0};
-    DrawGraph(Metrics, g);
+    // Drawn directly, outside its own notebook's update, on the window's port by a context
+    // that holds the other notebook's preferences.
+    DrawContext display(TheDisplayStyle);
+    SetUpdatePrefs(display, &other->prefs);
+    SetDrawPort(display, ShownContext().DrawPort);
+    SettWhere(display, g);
+    display.VisDrawArea = oZone{0, 0, 600, 600, 0, 0};
+    DrawGraph(display, g);
     EXPECT_EQ(Queued(g), c.queued);
-    SetUpdatePrefs(Metrics, &nb->prefs);
     delete other;
     nb->graphQueue.clear();
   }

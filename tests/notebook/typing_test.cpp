@@ -39,7 +39,7 @@ class TypingTest : public NotebookTest {
     NewActive();
     ExprHooks().DupConclusion = [](Obj**, Obj**) {};
     TheoryHooks().DeSizeObj = [](Obj**) {};
-    Metrics.dIconSize = 0;
+    ShownContext().dIconSize = 0;
     InstallMatrixCommands();
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
       alerts.push_back(code);
@@ -437,8 +437,8 @@ std::vector<std::string> LaidOut(Obj** theory) {
   while (!pending.empty()) {
     Obj** n = pending.back();
     pending.pop_back();
-    SettWhere(Metrics, n);
-    out.push_back(ShowExpr(n) + " at " + ZoneText(Metrics.tWhere));
+    SettWhere(ShownContext(), n);
+    out.push_back(ShowExpr(n) + " at " + ZoneText(ShownContext().tWhere));
     for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i)
       if (Obj** c = SubObj(n, i)) pending.push_back(c);
   }
