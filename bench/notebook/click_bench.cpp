@@ -46,8 +46,10 @@ struct LaidOutNotebook {
       SetObj(last, 0, ReadExpr(i + 1 == statements ? text.c_str() : "x = 1",
                                ExprReadOptions{true, MainTheory}));
     }
-    SizeTree(MainTheory, 0);
+    SizeTree(Context(), MainTheory, 0);
   }
+  // The context the notebook's window lays out and draws on.
+  DrawContext& Context() { return ViewContext(*nb, view); }
   ~LaidOutNotebook() {
     working.reset();
     TearDownNotebookTest();
@@ -57,9 +59,9 @@ struct LaidOutNotebook {
   oPoint LastPoint() {
     Obj** o = SubObj(last, 0);
     while ((*o)->count > FirstSubObj(o)) o = SubObj(o, (*o)->count - 1);
-    SettWhere(Metrics, o);
-    return oPoint{(Metrics.tWhere.left + Metrics.tWhere.right) / 2,
-                  (Metrics.tWhere.top + Metrics.tWhere.bottom) / 2};
+    DrawContext& dc = Context();
+    SettWhere(dc, o);
+    return oPoint{(dc.tWhere.left + dc.tWhere.right) / 2, (dc.tWhere.top + dc.tWhere.bottom) / 2};
   }
 };
 
@@ -73,9 +75,10 @@ std::string Sum(int64_t terms) {
 void ClickAtLast(benchmark::State& state, LaidOutNotebook& book) {
   oPoint p = book.LastPoint();
   Sel entry[2] = {};
+  DrawContext& dc = book.Context();
   for (auto _ : state) {
     oPoint a = p, q = p;
-    benchmark::DoNotOptimize(ClickSel(Metrics, MainTheory, &a, &q, entry));
+    benchmark::DoNotOptimize(ClickSel(dc, MainTheory, &a, &q, entry));
   }
   state.SetComplexityN(state.range(0));
 }
@@ -84,9 +87,10 @@ void CursorAtLast(benchmark::State& state, LaidOutNotebook& book) {
   oPoint p = book.LastPoint();
   int32_t shape = 0, help = 0;
   oZone zone{};
+  DrawContext& dc = book.Context();
   for (auto _ : state) {
-    Metrics.tWhere = oZone{};
-    benchmark::DoNotOptimize(CursorIn(Metrics, MainTheory, &p, &shape, &help, &zone));
+    dc.tWhere = oZone{};
+    benchmark::DoNotOptimize(CursorIn(dc, MainTheory, &p, &shape, &help, &zone));
   }
   state.SetComplexityN(state.range(0));
 }

@@ -84,7 +84,7 @@ void BM_TypeTermAtEndOfSum(benchmark::State& state) {
   AppendProp(statement, MainTheory);
   SetObj(statement, 0, ReadExpr(text, ExprReadOptions{true, MainTheory}));
   Obj** sum = SubObj(statement, 0);
-  DeSizeObj(statement);
+  DeSizeObj(Metrics, statement);
   for (auto _ : state) {
     state.PauseTiming();
     ZeroTheSel();
@@ -99,7 +99,7 @@ void BM_TypeTermAtEndOfSum(benchmark::State& state) {
     }
     ZeroTheSel();
     DeleteObj(sum, n, n + 1);
-    DeSizeObj(sum);
+    DeSizeObj(Metrics, sum);
     ResetUndo();
     state.ResumeTiming();
   }

@@ -43,7 +43,7 @@ void CopyAsPicture(benchmark::State& state) {
     SetObj(s, 0, ReadExpr("x^2 + 1 = (y - 1)/2", ExprReadOptions{true, MainTheory}));
     Select(s, kWhole);
   }
-  SizeTree(MainTheory, 0);
+  SizeTree(ViewContext(*nb, view), MainTheory, 0);
   for (auto _ : state) CopySelAsPictToClipboard();
   state.SetComplexityN(n);
   working.reset();

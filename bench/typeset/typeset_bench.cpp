@@ -127,7 +127,7 @@ void SizeAndDrawLongSum(benchmark::State& state) {
   Obj** t = LongSum();
   for (auto _ : state) {
     TravObj(t, DeSizeAll, Nothing);
-    SizeTree(t, 0);
+    SizeTree(Metrics, t, 0);
     DrawTree(Metrics, t);
   }
   DisposeObj(t);
@@ -139,7 +139,7 @@ void LongSumInDialogItem(benchmark::State& state) {
   init();
   Obj** t = LongSum();
   const oZone item{0, 0, 400, 64, 0, 0};
-  for (auto _ : state) DrawExprInZone(port, item, t);
+  for (auto _ : state) DrawExprInZone(Metrics, port, item, t);
   DisposeObj(t);
 }
 BENCHMARK(LongSumInDialogItem)->Unit(benchmark::kMillisecond);
@@ -149,7 +149,7 @@ void SizeAndDrawNotebook(benchmark::State& state) {
   Obj** m = Notebook1000();
   for (auto _ : state) {
     TravObj(m, DeSizeAll, Nothing);
-    SizeTree(m, 0);
+    SizeTree(Metrics, m, 0);
     DrawTree(Metrics, m);
   }
   DisposeObj(m);
@@ -161,7 +161,7 @@ void SizeAndDrawStatements(benchmark::State& state) {
   Obj** m = NotebookOfStatements();
   for (auto _ : state) {
     TravObj(m, DeSizeAll, Nothing);
-    SizeTree(m, 0);
+    SizeTree(Metrics, m, 0);
     DrawTree(Metrics, m);
   }
   DisposeObj(m);
@@ -171,7 +171,7 @@ BENCHMARK(SizeAndDrawStatements)->Unit(benchmark::kMillisecond);
 void ResizeNotebookAfterOneLeaf(benchmark::State& state) {
   init();
   Obj** m = Notebook1000();
-  SizeTree(m, 0);
+  SizeTree(Metrics, m, 0);
   static int32_t storage;
   Notebook* nb = reinterpret_cast<Notebook*>(&storage);
   TypesetHooks().activeNotebook = [nb] { return nb; };
@@ -180,7 +180,7 @@ void ResizeNotebookAfterOneLeaf(benchmark::State& state) {
   Obj** leaf = SubObj(SubObj(SubObj(SubObj(m, 500), 0), 0), 0);
   for (auto _ : state) {
     SetLeafText(leaf, (*leaf)->flags & kFlagDrawn ? "xx" : "x");
-    DeSizeObj(leaf);
+    DeSizeObj(Metrics, leaf);
   }
   TypesetHooks().activeNotebook = nullptr;
   DisposeObj(m);
@@ -211,7 +211,7 @@ void ResizeNotebookAfterPreferenceChange(benchmark::State& state) {
     }
     SetUpdatePrefs(Metrics, &prefs);
     DeSizeNotebook(nb);
-    SizeTree(m, 0);
+    SizeTree(Metrics, m, 0);
     DrawTree(Metrics, m);
   }
   prefs = saved;
@@ -236,7 +236,7 @@ void SizeAndDrawLongTable(benchmark::State& state) {
   TableRec(t)->flags |= kTableDetails;
   for (auto _ : state) {
     TravObj(t, DeSizeAll, Nothing);
-    SizeTree(t, 0);
+    SizeTree(Metrics, t, 0);
     DrawTree(Metrics, t);
   }
   DisposeObj(t);

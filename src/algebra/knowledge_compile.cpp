@@ -143,7 +143,16 @@ void enAll(Obj** node) { EncodeChildren(node); }
 // which tests answer no), and only by a full compile; a lighter one leaves it for the next.
 void enSym(Obj** node) {
   Obj** statement = node == encodingNode ? encodingProp : GetObjProp(node);
-  if (EncodeVarIn(node, statement) == oKind::VarRef || (*node)->type != oKind::Symbol) return;
+  const bool sizedName = (*node)->type == oKind::Symbol && ((*node)->flags & kFlagSizeValid) != 0;
+  if (EncodeVarIn(node, statement) == oKind::VarRef) {
+    // The name became a reference in place, keeping the box it had as a plain name. A reference
+    // is sized from its declaration's measured name, and a declaration the engine made has its
+    // name measured at the first sizing of a reference to it: the box is dropped so that this
+    // sizing happens, as it does when the whole notebook is sized again.
+    if (sizedName && !DeclData(VarRefDecl(node))->sizesValid) Resize(node);
+    return;
+  }
+  if ((*node)->type != oKind::Symbol) return;
   if (!THOOK(QueryForNewNames)) return;
   if (!StrongCompile) {
     THOOK(SetReCompile);

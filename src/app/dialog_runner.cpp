@@ -233,7 +233,7 @@ oDlgWidget* oDrawingWidget() { return gDrawing; }
 
 void DrawDialogWidgetObj(oGraphPort* port) {
   if (!DialogWidgetObj || !port) return;
-  DrawExprInZone(port, port->portZone, DialogWidgetObj);
+  DrawExprInDialog(port, port->portZone, DialogWidgetObj);
   if (gRow && gDrawing) {
     std::string text = InfixOf(DialogWidgetObj);
     std::string& last = gLoggedWidgets[gDrawing->item];

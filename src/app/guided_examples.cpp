@@ -40,6 +40,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "platform/app_hooks.h"
 #include "platform/popup_menu.h"
 #include "typeset/invalidate.h"

@@ -32,6 +32,7 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/test_mode.h"
 #include "commands/substitute_commands.h"
 #include "platform/graphics.h"

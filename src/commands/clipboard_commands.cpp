@@ -43,6 +43,7 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "platform/pasteboard.h"
 #include "typeset/invalidate.h"

@@ -21,9 +21,9 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "typeset/invalidate.h"
-#include "typeset/display_metrics.h"
 
 namespace {
 
@@ -260,9 +260,11 @@ void eJoinAtStartOfExpr(eExpr* s) {
       auto* ms = static_cast<eString*>(moved);
       eExpr* galley = ms->take(0);
       delete moved;
-      // A backspace in the editor reaches here with no context of the notebook's: the ruler units
-      // of a paragraph made new are still the program's.
-      into->set(0, ParagraphOf(Metrics, static_cast<eString*>(upper), galley));
+      // A backspace in the editor hands no context: a paragraph made new takes the ruler units
+      // of the context of the first view of the comment's notebook (an edited comment is shown).
+      Notebook* nb = GetObjNotebook(a);
+      if (nb == nullptr) oMissingHook("ViewContext.view");
+      into->set(0, ParagraphOf(ViewContext(*nb, nullptr), static_cast<eString*>(upper), galley));
     }
   } else if (eMatrix* g = GalleyOf(t)) {
     g = AppendRow(g, moved);

@@ -25,6 +25,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "platform/dialog_items.h"
 #include "platform/list_box.h"
 #include "platform/platform_services.h"

@@ -18,6 +18,7 @@
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "typeset/invalidate.h"
 

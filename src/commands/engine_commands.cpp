@@ -28,6 +28,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "numeric/calc_notes.h"
 #include "numeric/calculate.h"

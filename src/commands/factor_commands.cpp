@@ -24,6 +24,7 @@
 #include "notebook/manip_steps.h"
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
+#include "notebook/shown_notebook.h"
 #include "platform/graphics.h"
 #include "typeset/invalidate.h"
 

@@ -17,6 +17,7 @@
 #include "notebook/command_registry.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
 #include "typeset/invalidate.h"

@@ -14,6 +14,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "numeric/fourier.h"
 #include "numeric/tables.h"

@@ -22,6 +22,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "platform/menu_primitives.h"
 #include "typeset/invalidate.h"
 

@@ -14,6 +14,7 @@
 #include "algebra/constant_linear.h"
 #include "expr/kind_sets.h"
 #include "expr/variables.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "core/errors.h"
 #include "expr/constructors.h"

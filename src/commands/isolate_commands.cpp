@@ -32,6 +32,7 @@
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "commands/substitute_commands.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "platform/graphics.h"
 #include "typeset/display_metrics.h"

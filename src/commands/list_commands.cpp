@@ -22,6 +22,7 @@
 #include "notebook/manip_steps.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "platform/graphics.h"
 #include "typeset/invalidate.h"

@@ -17,6 +17,7 @@
 #include "notebook/manip_replay.h"
 #include "notebook/manip_steps.h"
 #include "notebook/selection.h"
+#include "notebook/shown_notebook.h"
 #include "numeric/calculate.h"
 #include "typeset/invalidate.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "notebook/shown_notebook.h"
 #include "platform/pane.h"
 #include "expr/kinds.h"
 #include "expr/rows.h"
@@ -128,7 +129,7 @@ void DoCollapseAll(CommandContext& ctx) {
   TravObj(nb.mainTheory, CollapseObj, nothing);
   DeSizeNotebook(&nb);
   HiliteSel(nb, ctx.view, 1);
-  SizeTree(nb.mainTheory, 0);
+  SizeTree(ctx.dc(), nb.mainTheory, 0);
   ScrollToCurrentSel(nb, ctx.view);
   // Only what the file keeps asks to be saved.
   if (StatementsCollapsed(nb.mainTheory) != before) ChangeObjNotebook(nb.mainTheory);

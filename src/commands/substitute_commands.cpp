@@ -24,6 +24,7 @@
 #include "notebook/manip_steps.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "platform/graphics.h"
 #include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"

@@ -41,6 +41,7 @@
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "numeric/calc_state.h"
 #include "numeric/calculate.h"

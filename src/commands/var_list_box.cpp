@@ -8,7 +8,9 @@
 #include "expr/variables.h"
 #include "platform/fonts.h"
 #include "platform/list_box.h"
+#include "typeset/display.h"
 #include "typeset/display_metrics.h"
+#include "typeset/graph_port.h"
 #include "typeset/size_draw.h"
 
 namespace {
@@ -33,7 +35,13 @@ void NewVarListBox(int32_t item, Obj** var, const char* label) {
   } else {
     Labels().erase(item);
   }
-  oNewListBox(item, VarListRows(), VarListRowOf(var), VarListRowHeight(Metrics),
+  // A dialog has no context of a view: the rows are as high as the main level of the display
+  // source their variables are drawn in (DrawExprInDialog), at the screen's resolution.
+  DrawContext own(TheDisplayStyle);
+  UseDialogDisplaySource(own, var);
+  oMeasurePort screen(TheDisplayStyle.oScreenSixteenPoints, false);
+  SetSizePort(own, &screen);
+  oNewListBox(item, VarListRows(), VarListRowOf(var), VarListRowHeight(own),
               [](oListBox* box, int32_t row) { drawNameItem(box->item, row, box->portZone); });
 }
 
@@ -48,5 +56,5 @@ void drawNameItem(int32_t item, int32_t row, const oZone& cell) {
     TheListBox->lineTo(cell.right, cell.bottom - 1);
     return;
   }
-  if (Obj** entry = VarListEntry(row)) DrawExprInZone(TheListBox, cell, entry);
+  if (Obj** entry = VarListEntry(row)) DrawExprInDialog(TheListBox, cell, entry);
 }

@@ -15,7 +15,7 @@
 #include "platform/event_loop.h"
 #include "platform/pixmap.h"
 #include "typeset/display.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/graph_port.h"
 #include "typeset/typeset_hooks.h"
 
@@ -27,7 +27,10 @@ int32_t eLowerRightExclusion[2];
 
 // ---- factory and slots -----------------------------------------------------------------------
 
-eDxString* eNewDxString(const DrawContext& dc, int32_t n, eDxString* model, int32_t room) {
+namespace {
+// A paragraph as eNewDxString makes it; without a model its tab stops are every inch, or every
+// 2.5 cm when metricSystem is 1.
+eDxString* MakeDxString(int32_t n, eDxString* model, int32_t room, int32_t metricSystem) {
   room = std::max(room, n);
   mObjectExtraSize = room > 1 ? (room - 1) * static_cast<int32_t>(sizeof(eExpr*)) : 0;
   eDxString* d = new eDxString();
@@ -51,15 +54,20 @@ eDxString* eNewDxString(const DrawContext& dc, int32_t n, eDxString* model, int3
   d->rulerInherit = 0;
   d->colWidth = 300;
   for (int32_t i = 0; i < kTabStops; i++) {
-    // Every inch, or every 2.5 cm under metric rulers.
-    int32_t at = i >= 6 ? kNoTabStop : dc.MetricSystem == 1 ? (1063 * (i + 1) + 7) / 15 : 72 * (i + 1);
+    int32_t at = i >= 6 ? kNoTabStop : metricSystem == 1 ? (1063 * (i + 1) + 7) / 15 : 72 * (i + 1);
     d->tabs[i] = MakeTabStop(static_cast<uint16_t>(at), kTabLeft);
   }
   return d;
 }
+}  // namespace
 
-eDxString* eNewDxString(int32_t n, eDxString* model, int32_t room) {
-  return eNewDxString(Metrics, n, model, room);
+eDxString* eNewDxString(const DrawContext& dc, int32_t n, eDxString* model, int32_t room) {
+  return MakeDxString(n, model, room, dc.MetricSystem);
+}
+
+eDxString* eNewDxStringLike(int32_t n, eDxString* model, int32_t room) {
+  if (model == nullptr) eAssertTag("a paragraph like none");
+  return MakeDxString(n, model, room, 0);
 }
 
 void eDxString::init(int32_t n) {
@@ -135,7 +143,7 @@ eString* eDxString::replace(int32_t from, int32_t to, int32_t n) {
     eReplaceSel(this, this);
     return this;
   }
-  eDxString* t = eNewDxString(total, this, total > count ? total + total / 2 + 4 : total);
+  eDxString* t = eNewDxStringLike(total, this, total > count ? total + total / 2 + 4 : total);
   t->zone = zone;
   for (int32_t i = 0; i < from; i++) t->set(i, take(i));
   for (int32_t i = to; i < count; i++) t->set(from + n + (i - to), take(i));
@@ -148,7 +156,7 @@ eString* eDxString::replace(int32_t from, int32_t to, int32_t n) {
 }
 
 eString* eReplaceIntoDxString(eString* s, int32_t from, int32_t to, eString* r) {
-  eDxString* t = eNewDxString(r->count + s->count - (to - from), static_cast<eDxString*>(r));
+  eDxString* t = eNewDxStringLike(r->count + s->count - (to - from), static_cast<eDxString*>(r));
   t->coDetach();
   int32_t k = 0;
   for (int32_t i = 0; i < from; i++) t->set(k++, s->take(i));
@@ -166,7 +174,7 @@ eString* eReplaceIntoDxString(eString* s, int32_t from, int32_t to, eString* r) 
 eExpr* eDxString::extract(esel* sel) {
   if (sel->from == sel->to) return nullptr;
   int32_t from = std::clamp(sel->from, 0, count), to = std::clamp(sel->to, from, count);
-  eDxString* d = eNewDxString(to - from, this);
+  eDxString* d = eNewDxStringLike(to - from, this);
   d->coDetach();
   for (int32_t i = from; i < to; i++) {
     eExpr* item = get(i);

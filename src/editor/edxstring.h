@@ -86,8 +86,8 @@ class eDxString : public eString {
 // A paragraph of n empty slots, modelled on model (and in its co-string ring) or new, in a block
 // with slots for room items (at least n).
 eDxString* eNewDxString(const DrawContext& dc, int32_t n, eDxString* model, int32_t room = 0);
-// The same with the display globals' ruler units, for callers outside the editor.
-eDxString* eNewDxString(int32_t n, eDxString* model, int32_t room = 0);
+// The same modelled on model, which must be a paragraph (no ruler units are needed).
+eDxString* eNewDxStringLike(int32_t n, eDxString* model, int32_t room = 0);
 // s with slots from..to-1 replaced by the items of the paragraph r, as a new paragraph modelled
 // on r in s's place; r is consumed.
 eString* eReplaceIntoDxString(eString* s, int32_t from, int32_t to, eString* r);

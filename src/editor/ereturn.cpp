@@ -30,7 +30,7 @@ eString* CopyAfter(eString* s, int32_t from) {
 eString* EmptyLike(eString* s, int32_t n) {
   eString* e;
   if (s->isDxString()) {
-    eDxString* d = eNewDxString(n, static_cast<eDxString*>(s));
+    eDxString* d = eNewDxStringLike(n, static_cast<eDxString*>(s));
     d->coDetach();
     e = d;
   } else {

@@ -89,7 +89,7 @@ void writecocode(eExpr* root, eExpr* node);
 // Reads one encoding from the stream's position through its end marker; the caller owns the
 // tree. Damaged text raises 13136 and frees what was read.
 eExpr* ReadEncoding(const DrawContext& dc, oIStream* stream);
-// The same with the display globals' styles, for callers that have no context yet.
+// The same for a caller that has no context.
 eExpr* ReadEncoding(oIStream* stream);
 eExpr* EncodingToTree(const char* text, int32_t length);
 // The first encoding found in text (plain, Base64 or inside a web page), or null when there is

@@ -544,7 +544,12 @@ eExpr* ReadEncoding(const DrawContext& dc, oIStream* stream) {
   return root.release();
 }
 
-eExpr* ReadEncoding(oIStream* stream) { return ReadEncoding(Metrics, stream); }
+// Reading takes from a context only the process's type styles (a paragraph's tab stops come
+// from the encoding itself), so a context of its own serves a caller that has none.
+eExpr* ReadEncoding(oIStream* stream) {
+  DrawContext own(TheDisplayStyle);
+  return ReadEncoding(own, stream);
+}
 
 eExpr* EncodingToTree(const char* text, int32_t length) {
   std::unique_ptr<oIMemoryStream> in(oNewIMemoryStream(text, length));

@@ -23,6 +23,7 @@
 #include "graphs/graph_records.h"
 #include "graphs/limits.h"
 #include "notebook/notebook.h"
+#include "notebook/shown_notebook.h"
 #include "numeric/calculate.h"
 #include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"

@@ -40,6 +40,7 @@
 #include "notebook/selection.h"
 #include "notebook/session.h"
 #include "commands/substitute_commands.h"
+#include "notebook/shown_notebook.h"
 #include "numeric/calculate.h"
 #include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"

@@ -49,6 +49,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "numeric/builtin_values.h"
 #include "numeric/calculate.h"

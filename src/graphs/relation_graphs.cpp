@@ -48,6 +48,7 @@
 #include "notebook/notebook.h"
 #include "commands/pref_commands.h"
 #include "notebook/selection.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "platform/popup_menu.h"
 #include "platform/popup_values.h"

@@ -15,6 +15,7 @@
 #include "notebook/manip_steps.h"
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
+#include "notebook/shown_notebook.h"
 #include "typeset/invalidate.h"
 
 namespace {

@@ -37,6 +37,7 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "platform/graphics.h"
 #include "platform/menu_primitives.h"
 #include "platform/platform_services.h"

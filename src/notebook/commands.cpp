@@ -30,6 +30,7 @@
 #include "notebook/notebook_hooks.h"
 #include "notebook/owed_layout.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "numeric/calculate.h"
 #include "platform/graphics.h"

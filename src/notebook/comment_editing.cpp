@@ -31,6 +31,7 @@
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "platform/fonts.h"
 #include "platform/pasteboard.h"
 #include "typeset/invalidate.h"

@@ -202,7 +202,7 @@ eDxString* FormDx(const char* text, int32_t n, const std::vector<StyleRun>& runs
     }
   } owned{&rows, nullptr};
   auto fresh = [&] {
-    eDxString* d = eNewDxString(0, nullptr);
+    eDxString* d = NewDefaultParagraph(0);
     d->colWidth = width;
     return d;
   };
@@ -241,7 +241,7 @@ eDxString* FormDx(const char* text, int32_t n, const std::vector<StyleRun>& runs
   eExpr* galley = EncodingNodes().newMatrix(static_cast<int32_t>(rows.size()), 1,
                                             reinterpret_cast<eExpr**>(rows.data()), &layout);
   rows.clear();  // the matrix took them
-  eDxString* d = eNewDxString(1, nullptr);
+  eDxString* d = NewDefaultParagraph(1);
   d->colWidth = width;
   d->set(0, galley);
   return d;
@@ -270,7 +270,7 @@ Obj** NewPictCommentV1(const uint8_t* data, int32_t n) {
   eUFO* u = eNewUFO(ufo, nullptr, 0);
   int32_t w = 0, h = 0, descent = 0, scale = 16;
   if (eUFOs().info) eUFOs().info(ufo, &w, &h, &descent, &scale);
-  eDxString* d = eNewDxString(1, nullptr);
+  eDxString* d = NewDefaultParagraph(1);
   d->set(0, u);
   // An old file's picture: its width at the screen's resolution.
   d->colWidth = (scale > 0 ? w * TheDisplayStyle.oScreenSixteenPoints / scale : w) + 10;

@@ -36,6 +36,7 @@
 #include "algebra/knowledge.h"
 #include "core/input_streams.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "platform/pasteboard.h"
 #include "notebook/key_edit.h"
 #include "notebook/notebook.h"
@@ -158,12 +159,23 @@ eDxString* AppendText(eDxString* string, const char* text, int32_t length, const
   return static_cast<eDxString*>(s);
 }
 
+// The preferences of the notebook the current event works on, or null outside every event.
+static const Prefs* EventNotebookPrefs() { return WorkingNotebook() ? WorkingPrefs() : nullptr; }
+
 static int32_t CommentWidth() {
-  return WorkingNotebook() && WorkingPrefs() ? WorkingPrefs()->commentWidth : kDefaultCommentWidth;
+  const Prefs* p = EventNotebookPrefs();
+  return p ? p->commentWidth : kDefaultCommentWidth;
+}
+
+eDxString* NewDefaultParagraph(int32_t n) {
+  // The paragraph's tab stops are all it takes from a context: a context of its own serves.
+  DrawContext own(TheDisplayStyle);
+  if (const Prefs* p = EventNotebookPrefs()) own.MetricSystem = p->rulerUnits;
+  return eNewDxString(own, n, nullptr);
 }
 
 Obj** NewComment(const char* text, int32_t width, char kind) {
-  eDxString* d = eNewDxString(0, nullptr);
+  eDxString* d = NewDefaultParagraph(0);
   d->colWidth = width ? width : CommentWidth();
   tsts any;
   ZeroTypeStyle(&any);
@@ -275,7 +287,7 @@ bool DoNewPict(Obj** where) {
   if (content->isString()) {
     text = static_cast<eString*>(content);
   } else {
-    eDxString* d = eNewDxString(1, nullptr);
+    eDxString* d = NewDefaultParagraph(1);
     d->colWidth = CommentWidth();
     d->set(0, content);
     text = d;
@@ -702,10 +714,7 @@ void PostLazyModifyComment(eExpr* node) {
   // Comments are laid out for the view they are edited in, on its context.
   oPane* view = WorkingView();
   DrawContext& dc = ViewContext(*nb, view);
-  if (view) {
-    SetSizePort(dc, view);
-    ShareWithProgramContext(dc, kShareSizePort);
-  }
+  if (view) SetSizePort(dc, view);
   SizeComment(dc, EditedComment());
   if (!SameEdges(before, h->zone))
     DeSizeObj(EditedComment());

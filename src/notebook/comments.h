@@ -38,6 +38,9 @@ void FreeComments();
 // ("DoNewComment", "KeyComment", "SelectInComment").
 void InstallComments();
 
+// A ruled paragraph of n empty slots with the default layout, its tab stops in the ruler units
+// of the notebook being worked on (inches outside every notebook).
+eDxString* NewDefaultParagraph(int32_t n);
 // A new comment (not placed) holding text in a ruled paragraph; width 0: the comment width.
 Obj** NewComment(const char* text, int32_t width, char kind);
 // The collapsed comment that heads a new notebook's declarations (message 602).

@@ -45,6 +45,7 @@
 #include "notebook/recovery.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "platform/graphics.h"
 #include "platform/host/host.h"
 #include "platform/window.h"
@@ -290,7 +291,6 @@ void FileView::cursor(oPoint p, int32_t* code, int32_t* value, oZone* zone) {
   oWorkingNotebook working(notebook, this);
   DrawContext& dc = ViewContext(*notebook, this);
   SetSizePort(dc, this);
-  ShareWithProgramContext(dc, kShareSizePort);
   if (!FileViewHooks().cursor) {
     oScrollPane::cursor(p, code, value, zone);
     return;
@@ -737,7 +737,6 @@ void SpankBaby(NotebookView* view) {
   DrawContext& dc = ViewContext(*nb, fv);
   SetUpdatePrefs(dc, &nb->prefs);
   SetDrawPort(dc, fv);
-  ShareWithProgramContext(dc, kShareSource | kShareDrawPort);
   std::optional<oWorkingNotebook> working(std::in_place, nb, fv);
   // The first compile of what was read declares the names the text uses without declaring them
   // (a hand-written file, or one saved with names left undeclared) instead of asking about each:

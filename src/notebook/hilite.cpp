@@ -347,7 +347,6 @@ void HiliteSel(Notebook& nb, oPane* view, uint8_t on) {
     DrawContext& dc = ViewContext(nb, view);
     SetUpdatePrefs(dc, &nb.prefs);
     SetDrawPort(dc, view);
-    ShareWithProgramContext(dc, kShareSource | kShareDrawPort);
     HiliteThem(dc, nb, view);
   }
   nb.hilite.on = on;

@@ -29,6 +29,7 @@
 #include "notebook/notebook_hooks.h"
 #include "notebook/owed_layout.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "numeric/value_stack.h"
 #include "platform/app_hooks.h"

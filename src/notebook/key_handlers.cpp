@@ -27,6 +27,7 @@
 #include "notebook/new_leaves.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "typeset/invalidate.h"
 

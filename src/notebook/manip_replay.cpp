@@ -37,6 +37,7 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "platform/pane.h"
 #include "platform/scroll_pane.h"
 #include "notebook/undo.h"

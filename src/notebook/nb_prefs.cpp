@@ -202,11 +202,7 @@ void ShowFrontPrefs() {
 }  // namespace
 
 void TakeNotebookPrefs(Notebook& nb) {
-  for (int32_t i = 0; i < nb.viewCount; ++i) {
-    DrawContext& dc = ViewContext(nb, nb.views[i]);
-    SetUpdatePrefs(dc, &nb.prefs);
-    if (i == 0) ShareWithProgramContext(dc, kShareSource);
-  }
+  for (int32_t i = 0; i < nb.viewCount; ++i) SetUpdatePrefs(ViewContext(nb, nb.views[i]), &nb.prefs);
 }
 
 namespace {

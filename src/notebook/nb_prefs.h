@@ -32,8 +32,7 @@ void PrefsChanged();
 // not show; sizing the notebook to scroll there cost a whole sizing of it, and the window that
 // shows it sizes what it shows anyway.
 void PrefsRead(Notebook& nb);
-// nb's preferences, just changed, become the display source of the context of each of its views
-// (and of the program's context, display.h).
+// nb's preferences, just changed, become the display source of the context of each of its views.
 void TakeNotebookPrefs(Notebook& nb);
 // Notebook ▸ Autosave: switches the notebook's autosave.
 void DoAutoSave(CommandContext& ctx);

@@ -248,7 +248,7 @@ DrawContext& ViewContext(Notebook& nb, oPane* view) {
     SetUpdatePrefs(dc, &nb.prefs);
     SetDrawPort(dc, nb.views[i]);
   }
-  ShareWithProgramContext(dc, kTakePageWidth);
+  dc.PageWidthScreenUnits = dc.style.printPageWidth;
   return dc;
 }
 
@@ -273,13 +273,11 @@ void Notebook::activate(oPane* view) {
   Session.ActiveView = view;
   SetActiveNotebook(this);
   oWorkingNotebook working(this, view);
-  // Activation readies the view's own context; the program's follows it (display.h).
+  // Activation readies the view's own context.
   DrawContext& dc = ViewContext(*this, view);
   SetUpdatePrefs(dc, &prefs);
-  ShareWithProgramContext(dc, kShareSource);
   ActualizePrefs();
   SetDrawPort(dc, view);
-  ShareWithProgramContext(dc, kShareDrawPort);
   HiliteSel(1);
 }
 
@@ -289,7 +287,6 @@ void Notebook::deactivate(oPane* view) {
     DrawContext& dc = ViewContext(*this, view);
     SetUpdatePrefs(dc, &prefs);
     SetDrawPort(dc, view);
-    ShareWithProgramContext(dc, kShareSource | kShareDrawPort);
     NBMAYBE(StopMovingGraphs);
     HiliteSel(0);
     ResetBlink();
@@ -345,7 +342,6 @@ void Notebook::paint(const oZone* zone, oGraphPort* port) {
   port->eraseZone(zone);
   SetUpdatePrefs(dc, &prefs);
   SetDrawPort(dc, port);
-  ShareWithProgramContext(dc, kShareSource | kShareDrawPort);
   dc.VisDrawArea = *zone;
   oPoint at{dc.dEight, dc.dEight};
   DrawMainTheory(dc, mainTheory, &at);
@@ -754,17 +750,22 @@ void DeSizeNDraw(Notebook& nb, oPane* view, Obj** node) {
 void RepaintViews(Notebook& nb) { InvalidateViews(&nb); }
 
 namespace {
-// The engine changed a statement of the notebook its event works on: the notebook hands the
-// typesetter its main theory, the event's view with the view's own context and its
-// preferences. Outside every event only the cached boxes and pictures are dropped.
+// Sizing asked for with no notebook handed (the engine changed a statement, or a caller that
+// keeps no context): the notebook its event works on hands the typesetter its main theory, the
+// event's view with the view's own context and its preferences. Outside every event only the
+// cached boxes and pictures are dropped. A null node sizes the whole theory again.
 void ResizeForEngine(void (*step)(ShownTheory& shown, Obj** node), Obj** node) {
   Notebook* nb = WorkingNotebook();
   ShownTheory shown = nb ? ShownTheoryOf(*nb, WorkingView()) : ShownTheory{};
-  if (node) step(shown, node);
+  if (step) step(shown, node);
   else DeSizeTheory(shown);
   if (nb) RepaintShown(*nb, shown);
 }
 }  // namespace
+
+void DeSizeObj(Obj** node) { ResizeForEngine(DeSizeShown, node); }
+void DeDrawObj(Obj** node) { ResizeForEngine(DeDrawShown, node); }
+void DeSizeNDraw(Obj** node) { ResizeForEngine(DeSizeNDrawShown, node); }
 
 // ---- start state and hooks ----------------------------------------------------------------
 
@@ -773,8 +774,8 @@ void InstallNotebookHooks() {
   oTheoryHooks& t = TheoryHooks();
   t.ChangeNotebook = [](Notebook*) { ChangeNotebook(); };
   t.DeclarationInserted = [](Obj** decl) { UndoSaveDeclarationIns(decl); };
-  t.DeSizeObj = [](Obj** o) { ResizeForEngine(DeSizeShown, o); };
-  t.DeDrawObj = [](Obj** o) { ResizeForEngine(DeDrawShown, o); };
+  t.DeSizeObj = [](Obj** o) { ResizeForEngine(o ? DeSizeShown : nullptr, o); };
+  t.DeDrawObj = [](Obj** o) { ResizeForEngine(o ? DeDrawShown : nullptr, o); };
   t.DeSizeNotebook = [] { ResizeForEngine(nullptr, nullptr); };
   t.ConstantName = [](int32_t kind) -> std::string {
     if (!WorkingPrefs()) return kind == oKind::Real ? "c" : (kind == oKind::Integer ? "n" : "k");

@@ -8,6 +8,7 @@
 #include "notebook/hilite.h"
 #include "notebook/notebook.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "typeset/display_metrics.h"
 #include "typeset/invalidate.h"
 

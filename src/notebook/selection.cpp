@@ -27,6 +27,7 @@
 #include "notebook/notebook.h"
 #include "notebook/notebook_hooks.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "typeset/display_metrics.h"
 #include "typeset/draw_context.h"
 #include "typeset/graph_port.h"

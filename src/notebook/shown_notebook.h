@@ -18,5 +18,11 @@ void RepaintShown(Notebook& nb, const ShownTheory& shown);
 void DeSizeObj(Notebook& nb, oPane* view, Obj** node);
 void DeDrawObj(Notebook& nb, oPane* view, Obj** node);
 void DeSizeNDraw(Notebook& nb, oPane* view, Obj** node);
+// The same on the notebook an event works on, seen in the event's view (what the engine's
+// changes are sized and repainted on), for callers that hand no notebook; outside every event
+// only the cached boxes and pictures are dropped.
+void DeSizeObj(Obj** node);
+void DeDrawObj(Obj** node);
+void DeSizeNDraw(Obj** node);
 // Every view of nb repainted whole.
 void RepaintViews(Notebook& nb);

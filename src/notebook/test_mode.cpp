@@ -40,6 +40,7 @@
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "platform/pane.h"
 #include "platform/pixmap.h"
 #include "notebook/file_view.h"

@@ -28,6 +28,7 @@
 #include "notebook/notebook_hooks.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "typeset/invalidate.h"
 
 namespace {

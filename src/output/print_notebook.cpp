@@ -157,11 +157,11 @@ int32_t RowOfPage(int32_t page, int32_t* across) {
 }  // namespace
 
 uint8_t PrecalcPrinting() {
-  // Measured on a context of its own and handed to the program's, which every window's context
-  // takes its page width from when the window readies it.
+  // Measured on a context of its own; every window's context takes the page width from the
+  // style all contexts share when the window readies it.
   DrawContext printer(TheDisplayStyle);
   const uint8_t isPostScript = PrecalcPrinting(printer);
-  ShareWithProgramContext(printer, kGivePageWidth);
+  printer.style.printPageWidth = printer.PageWidthScreenUnits;
   return isPostScript;
 }
 
@@ -440,7 +440,7 @@ void HilitePageMarkers(DrawContext& display, FileView* view, uint8_t on) {
       Pagination().PageWidth = 600;
     }
     // The other windows wrap at the width found here too.
-    ShareWithProgramContext(display, kGivePageWidth);
+    display.style.printPageWidth = display.PageWidthScreenUnits;
   }
   const int32_t step = display.PageWidthScreenUnits;
   Obj** main = view->notebook ? MainOf(view->notebook) : nullptr;

@@ -392,29 +392,3 @@ void DrawTxt(DrawContext& dc, int32_t level, const int32_t* fonts, const char* t
 int32_t TypesetFont(const char* family, int32_t size, uint8_t style) {
   return MakeTypesetFont(TheDisplayStyle, family, size, style);
 }
-
-void ShareWithProgramContext(DrawContext& dc, uint8_t what) {
-  DrawContext& program = Metrics;
-  if (&program == &dc) return;
-  if (what & kTakePageWidth) dc.PageWidthScreenUnits = program.PageWidthScreenUnits;
-  if (what & kGivePageWidth) program.PageWidthScreenUnits = dc.PageWidthScreenUnits;
-  if (what & kShareSource) {
-    program.UpdatePrefs = dc.UpdatePrefs;
-    program.UpdateSize = dc.UpdateSize;
-    program.dPlain = dc.dPlain;
-    program.dItalic = dc.dItalic;
-    program.dWild = dc.dWild;
-    program.dSymbol = dc.dSymbol;
-    program.dPlainBig = dc.dPlainBig;
-    program.dWildBig = dc.dWildBig;
-    program.dSymbolBig = dc.dSymbolBig;
-    program.dMainFont = dc.dMainFont;
-    program.dSmallFont = dc.dSmallFont;
-    program.dTinyFont = dc.dTinyFont;
-    program.dShowIcons = dc.dShowIcons;
-    program.gShowIcons = dc.gShowIcons;
-    program.MetricSystem = dc.MetricSystem;
-  }
-  if ((what & kShareDrawPort) && dc.DrawPort) SetDrawPort(program, dc.DrawPort);
-  else if ((what & kShareSizePort) && dc.SizePort) SetSizePort(program, dc.SizePort);
-}

@@ -41,14 +41,3 @@ int32_t TypesetFont(const DrawContext& dc, const char* family, int32_t size, uin
 int32_t TypesetFont(const char* family, int32_t size, uint8_t style);
 // Back to no preferences, no ports, no metrics (tests).
 void ResetDisplay(DrawContext& dc);
-
-// Code that is handed no context still lays out on the program's own context (display_metrics.h).
-// Until none does, a window's context and the program's are kept alike where the window readies
-// its context (activation, painting, the pointer): the program's takes what of the window's
-// context `what` names, and the window's takes the page width printing set on the program's.
-inline constexpr uint8_t kTakePageWidth = 1;  // the window's context takes the page width
-inline constexpr uint8_t kGivePageWidth = 16;  // the program's takes the printer's page width
-inline constexpr uint8_t kShareSource = 2;    // the program's takes the display source
-inline constexpr uint8_t kShareSizePort = 4;  // the program's measures on the window's port
-inline constexpr uint8_t kShareDrawPort = 8;  // the program's draws and measures on it
-void ShareWithProgramContext(DrawContext& dc, uint8_t what);

@@ -1,7 +1,7 @@
-// The display layer's state, one object, Metrics: the drawing context of the whole program (see
-// typeset/draw_context.h). Metrics is the backing store of the context while code moves to
-// taking a DrawContext& passed down; new code takes the context as a parameter and reads none
-// of its members here.
+// The process's style state, and Metrics: a drawing context of the whole process that the
+// program itself does not lay out or draw on (each view, print job, export and dialog has a
+// context of its own, typeset/draw_context.h); tests and benchmarks still lay out on it. New code
+// takes a DrawContext& as a parameter and never names Metrics.
 #pragma once
 
 #include <cstdint>

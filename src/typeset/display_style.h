@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "typeset/statements.h"
 #include "typeset/type_styles.h"
 
 struct DisplayStyle {
@@ -38,4 +39,9 @@ struct DisplayStyle {
   // The screen's resolution: 16 units per 16 points, one per point.
   int32_t oScreenSixteenPoints = 16;
   int32_t oScreenOnePoint = 1;
+
+  // ---- the printed page (print_notebook.cpp) ----
+  // Width of the printable page in screen units as printing last measured it: every window's
+  // context wraps sentences at it (notebook.h, ViewContext).
+  int32_t printPageWidth = kDefaultPageWidth;
 };

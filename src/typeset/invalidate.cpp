@@ -558,7 +558,3 @@ void DeDrawNotebook(Notebook* nb) {
   InvalidateViews(nb, nullptr);
 }
 
-// The same on the display globals, for callers outside the typesetter that have no context.
-void DeSizeObj(Obj** node) { DeSizeObj(Metrics, node); }
-void DeDrawObj(Obj** node) { DeDrawObj(Metrics, node); }
-void DeSizeNDraw(Obj** node) { DeSizeNDraw(Metrics, node); }

@@ -18,9 +18,6 @@ void DeSizeObj(DrawContext& dc, Obj** node);
 void DeDrawObj(DrawContext& dc, Obj** node);
 void DeDrawTheory(DrawContext& dc, Obj** theory, int32_t index, uint8_t acrossRow);
 void DeSizeNDraw(DrawContext& dc, Obj** node);
-// The same on the display globals, for callers that have no context yet.
-void DeSizeObj(Obj** node);
-void DeDrawObj(Obj** node);
 void LiteDeSize(Obj** node);
 // LiteDeSize up to the child of the root of node's tree (a statement of the main theory), which
 // is returned in top: the root keeps its valid size, so the layout of the other statements
@@ -31,7 +28,6 @@ void LiteDeSizeBelowRoot(Obj** node, Obj*** top, oZone* topWhere);
 // Repaints drawnAt (where statement was last drawn; an empty zone: the whole views) in every
 // view of the active notebook, then sizes statement and repaints what moved, as DeSizeObj does.
 void DeSizeStatementAt(DrawContext& dc, Obj** statement, const oZone& drawnAt);
-void DeSizeNDraw(Obj** node);
 void DeSizeDown(Obj** node);
 void DeSizeNotebook(Notebook* nb);
 void DeSizeNotebookKeepCaches(Notebook* nb);

@@ -581,9 +581,25 @@ namespace {
 
 // Draws a copy of the node attached to an error in the dialog's zone, centred.
 // A copy larger than the zone is centred over both edges.
-void PaintErrorObj(oGraphPort* port, oZone* zone, Obj** node) { DrawExprInZone(Metrics, port, *zone, node, nullptr, false); }
+void PaintErrorObj(oGraphPort* port, oZone* zone, Obj** node) { DrawExprInDialog(port, *zone, node, nullptr, false); }
 
 }  // namespace
+
+void UseDialogDisplaySource(DrawContext& own, Obj** node) {
+  const oTypesetHooks& h = TypesetHooks();
+  Notebook* nb = node != nullptr ? GetObjNotebook(node) : nullptr;
+  if (nb == nullptr && h.activeNotebook) nb = h.activeNotebook();
+  Prefs* prefs = nb != nullptr && h.notebookPrefs ? h.notebookPrefs(nb) : nullptr;
+  if (prefs) SetUpdatePrefs(own, prefs);
+  else UseBuiltinDisplaySource(own);
+}
+
+void DrawExprInDialog(oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn, bool fromCorner) {
+  if (!node || !port) return;
+  DrawContext own(TheDisplayStyle);
+  UseDialogDisplaySource(own, node);
+  DrawExprInZone(own, port, zone, node, drawn, fromCorner);
+}
 
 void DrawExprInZone(DrawContext& dc, oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn,
                     bool fromCorner) {
@@ -668,10 +684,6 @@ void ResetTypesetState(DrawContext& dc) {
   InitTypesetTables();
 }
 
-void SizeTree(Obj** root, int32_t level) { SizeTree(Metrics, root, level); }
-void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn, bool fromCorner) {
-  DrawExprInZone(Metrics, port, zone, node, drawn, fromCorner);
-}
 oZone WhereOf(DrawContext& dc, Obj** node) {
   SettWhere(dc, node);
   return dc.tWhere;

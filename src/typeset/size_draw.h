@@ -69,11 +69,14 @@ void dMatrix(DrawContext& dc, Obj** node);
 int32_t StoredLevel(Obj** node);
 int32_t StoredParenStyle(Obj** node);
 
-// The same on the program's own drawing context (Metrics), for callers that do not take a
-// context yet; they go when the last caller passes one.
-void SizeTree(Obj** root, int32_t level);
-void DrawExprInZone(oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn = nullptr,
-                    bool fromCorner = true);
+// Gives own, a context made for one use outside every view (a dialog's item or list row, an
+// error's alert), the display source of node: the preferences of the notebook node belongs to,
+// else of the notebook the current event works on, else the built-in source.
+void UseDialogDisplaySource(DrawContext& own, Obj** node);
+// DrawExprInZone for an expression shown outside every view, on a context of its own for the
+// call with node's display source (UseDialogDisplaySource).
+void DrawExprInDialog(oGraphPort* port, const oZone& zone, Obj** node, oZone* drawn = nullptr,
+                      bool fromCorner = true);
 
 // Registers every expression kind's size and draw handlers and the painter of errors that show
 // an expression. Idempotent.

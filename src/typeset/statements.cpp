@@ -16,7 +16,7 @@
 #include "expr/theory_hooks.h"
 #include "expr/variables.h"
 #include "typeset/display.h"
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/font_table.h"
 #include "typeset/graph_port.h"
 #include "typeset/invalidate.h"
@@ -443,6 +443,15 @@ void MeasureNameAt(DrawContext& dc, Obj** name, int32_t level, oGraphPort* port,
   if (swap && saved) SetSizePort(dc, saved);
 }
 
+// Measures the declared name of decl at every size level on dc, for port.
+void MeasureDeclaredName(DrawContext& dc, Obj** decl, oMeasurePort* port) {
+  oGraphPort* on = dynamic_cast<oGraphPort*>(port);
+  Obj** name = VarNameToMeasure(decl);
+  oZone byLevel[kVarSizeLevels];
+  for (int32_t level = kVarSizeLevels - 1; level >= 0; --level) MeasureNameAt(dc, name, level, on, &byLevel[level]);
+  StoreVarSizes(decl, byLevel);
+}
+
 // The sizing that rows, declarations, conclusions and knowledge ask of the typesetter: a
 // statement's cached box dropped, a name measured. Hooks a test or a higher layer set first are
 // kept.
@@ -456,20 +465,15 @@ void ConnectTheoryDisplay() {
   fill(h.DeSizeObj, DeSizeUnshown);
   fill(h.DeDrawObj, DeDrawUnshown);
   fill(h.DeSizeNotebook, [] {});
-  fill(h.MeasureName, [](Obj** name, int32_t level, oGraphPort* port, oZone* zone) {
-    MeasureNameAt(Metrics, name, level, port, zone);
-  });
+  // The engine declares names with no context at hand: a name it asks to be measured comes out
+  // empty, which leaves its sizes unknown, and the first sizing of the declaration or of a
+  // reference to it measures it on the context and port that sizing runs on (SetVarSizes below).
+  fill(h.MeasureName, [](Obj**, int32_t, oGraphPort*, oZone* zone) { *zone = oZone{}; });
   // A reference is sized from its declaration's cached name sizes: whatever dropped them (a
   // preference that changes sizes, a new declaration) has them measured again here, on the
   // context that sizes the reference or declaration and the port it sizes for (its current
   // measuring port when that one cannot draw).
-  fill(TypesetHooks().SetVarSizes, [](DrawContext& dc, Obj** decl, oMeasurePort* port) {
-    oGraphPort* on = dynamic_cast<oGraphPort*>(port);
-    Obj** name = VarNameToMeasure(decl);
-    oZone byLevel[kVarSizeLevels];
-    for (int32_t level = kVarSizeLevels - 1; level >= 0; --level) MeasureNameAt(dc, name, level, on, &byLevel[level]);
-    StoreVarSizes(decl, byLevel);
-  });
+  fill(TypesetHooks().SetVarSizes, MeasureDeclaredName);
 }
 
 }  // namespace

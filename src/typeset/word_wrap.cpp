@@ -1,9 +1,10 @@
 // Word wrap: lines are measured once per word; a word wider than the zone is cut.
 #include "typeset/word_wrap.h"
 
+#include <optional>
 #include <string>
 
-#include "typeset/display_metrics.h"
+#include "typeset/draw_context.h"
 #include "typeset/font_table.h"
 
 namespace {
@@ -11,10 +12,11 @@ constexpr int32_t kMaxLines = 100;
 
 bool isBreak(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\0'; }
 
+// Returns the height used: top + (last line + 3) line heights (none without the font's metrics).
 template <class Draw>
-void wrap(DrawContext& dc, oGraphPort* port, const char* text, int32_t font, const oZone* z, Draw draw) {
+std::optional<int32_t> wrap(oGraphPort* port, const char* text, int32_t font, const oZone* z, Draw draw) {
   const oFontEntry* e = oGetMetrics(font, port->sixteenPoints);
-  if (!e) return;
+  if (!e) return std::nullopt;
   const oFontMetrics m = e->metrics;
   const int32_t w = z->right - z->left;
   // Work on a copy: the caller's text may be read-only and is never changed.
@@ -65,10 +67,7 @@ void wrap(DrawContext& dc, oGraphPort* port, const char* text, int32_t font, con
       ++p;  // past the blank
     }
     drawLine(start, end, n);
-    if (last || end >= len) {
-      dc.odwwHeight = z->top + (n + 3) * m.lineHeight;
-      return;
-    }
+    if (last || end >= len) return z->top + (n + 3) * m.lineHeight;
     size_t next = end;
     if (at(next) == ' ')
       while (at(next) == ' ') ++next;
@@ -80,23 +79,26 @@ void wrap(DrawContext& dc, oGraphPort* port, const char* text, int32_t font, con
     }
     start = next;
   }
-  dc.odwwHeight = z->top + (kMaxLines + 3) * m.lineHeight;
+  return z->top + (kMaxLines + 3) * m.lineHeight;
 }
 }  // namespace
 
 void oDrawWordWrap(DrawContext& dc, oGraphPort* port, const char* text, int32_t font, const oZone* z) {
-  wrap(dc, port, text, font, z,
-       [&](const char* line, int32_t h, int32_t v) { port->drawString(line, font, h, v); });
+  const std::optional<int32_t> height =
+      wrap(port, text, font, z, [&](const char* line, int32_t h, int32_t v) { port->drawString(line, font, h, v); });
+  if (height) dc.odwwHeight = *height;
 }
 
 void oDrawWordWrapDeluxe(DrawContext& dc, oGraphPort* port, const char* text, int32_t font, const oZone* z,
                          const oColor* c, uint8_t mode) {
-  wrap(dc, port, text, font, z, [&](const char* line, int32_t h, int32_t v) {
-    port->drawDeluxeString(line, font, h, v, c, mode);
-  });
+  const std::optional<int32_t> height = wrap(
+      port, text, font, z, [&](const char* line, int32_t h, int32_t v) { port->drawDeluxeString(line, font, h, v, c, mode); });
+  if (height) dc.odwwHeight = *height;
 }
 
-void oDrawWordWrapDeluxe(oGraphPort* port, const char* text, int32_t font, const oZone* z,
-                         const oColor* c, uint8_t mode) {
-  oDrawWordWrapDeluxe(Metrics, port, text, font, z, c, mode);
+int32_t oDrawWordWrapDeluxe(oGraphPort* port, const char* text, int32_t font, const oZone* z, const oColor* c,
+                            uint8_t mode) {
+  return wrap(port, text, font, z,
+              [&](const char* line, int32_t h, int32_t v) { port->drawDeluxeString(line, font, h, v, c, mode); })
+      .value_or(0);
 }

@@ -13,6 +13,7 @@ void oDrawWordWrap(DrawContext& dc, oGraphPort* port, const char* text, int32_t 
 // The same through drawDeluxeString with c and mode.
 void oDrawWordWrapDeluxe(DrawContext& dc, oGraphPort* port, const char* text, int32_t font, const oZone* z,
                          const oColor* c, uint8_t mode);
-// On the program's own context (Metrics):
-void oDrawWordWrapDeluxe(oGraphPort* port, const char* text, int32_t font, const oZone* z,
-                         const oColor* c, uint8_t mode);
+// The same for a caller that keeps no context: returns the height the text took (as the context
+// versions record in odwwHeight), 0 when the font has no metrics.
+int32_t oDrawWordWrapDeluxe(oGraphPort* port, const char* text, int32_t font, const oZone* z, const oColor* c,
+                            uint8_t mode);

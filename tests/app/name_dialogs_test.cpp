@@ -322,7 +322,7 @@ TEST_F(NameDialogs, VariableListShowsLabelRowAndVariables) {
   EXPECT_EQ(oRunDialogRow(row, &record), 1);
   EXPECT_EQ(cells, 3);
   EXPECT_EQ(selected, 2);
-  EXPECT_EQ(rowHeight, VarListRowHeight(Metrics));
+  EXPECT_EQ(rowHeight, VarListRowHeight(ShownContext()));  // the rows of the notebook's window
   EXPECT_GT(rowHeight, 0);
   EXPECT_GT(labelRule, (220 - 20 - 20 - 2) / 2) << "the label row's rule";
   EXPECT_GT(labelInk, 0) << "the label";

@@ -25,6 +25,7 @@
 #include "platform/event_script.h"
 #include "platform/host/host.h"
 #include "notebook/file_view.h"
+#include "notebook/notebook.h"
 #include "notebook/session.h"
 #include "typeset/graph_port.h"
 #include "typeset/color.h"
@@ -56,8 +57,10 @@ class PrintScript : public LoopTest {
     // The program's own page rasters, to hold against what the PDF shows.
     PrintSession().pageDrawn = [this](int32_t page, cairo_surface_t* raster) {
       ++rasters_;
-      // The program's own context (the windows') as the job leaves it while its pages are drawn.
-      windowSixteen_.push_back(Metrics.SizePort ? Metrics.SizePort->sixteenPoints : 0);
+      // The front window's context as the job leaves it while its pages are drawn.
+      const Notebook* nb = Session.ActiveNotebook;
+      const DrawContext* window = nb && nb->viewCount > 0 ? nb->viewContexts[0].get() : nullptr;
+      windowSixteen_.push_back(window && window->SizePort ? window->SizePort->sixteenPoints : 0);
       if (page == 1 && clipSecondPage_ > 0) Pagination().pageRows[1].clip = clipSecondPage_;
       if (page == 1 && shiftFirstPage_.h != 0) DrawShifted(raster);
       if (page == 1 && marksTwice_) DumpMarksTwice();
@@ -434,7 +437,7 @@ TEST_F(WidePrintScript, AcceptedEveryBandPrintsOnItsPagesAcross) {
   EXPECT_EQ(rasters_, p.totalpages);
   EXPECT_EQ(Field(Pdf("pdfinfo", "'" + dir_ + "/out.pdf'"), "Pages"), std::to_string(p.totalpages));
   EXPECT_EQ(ReadFileBytes(dir_ + "/before.vnb"), ReadFileBytes(dir_ + "/after.vnb"));
-  EXPECT_EQ(Metrics.PageWidthScreenUnits, 465);  // back at the screen's layout
+  EXPECT_EQ(TheDisplayStyle.printPageWidth, 465);  // back at the screen's layout
 }
 
 TEST_F(WidePrintScript, DeclinedNothingPrints) {
@@ -499,7 +502,7 @@ TEST_F(PrintScript, CancellingThePrintDialogWritesNothing) {
   EXPECT_EQ(files, (std::vector<std::string>{"printing.vnb", "script.qs"}));
   // Page Setup keeps the headless service's metrics: statements wrap at its page width.
   EXPECT_EQ(PrintMetrics().PageSixteenPoints, 67);
-  EXPECT_EQ(Metrics.PageWidthScreenUnits, 465);
+  EXPECT_EQ(TheDisplayStyle.printPageWidth, 465);
 }
 
 TEST_F(PrintScript, AFolderThatCannotBeWrittenIsShown) {

@@ -93,8 +93,9 @@ class DragSolve : public NotebookTest {
 
 // The strip one icon wide at the statement's left, and the one just right of the right side.
 oPoint LeftStrip(Obj** statement) {
-  SettWhere(Metrics, statement);
-  return oPoint{Metrics.tWhere.left + Metrics.dIconSize / 2, (Metrics.tWhere.top + Metrics.tWhere.bottom) / 2};
+  DrawContext& dc = ShownContext();
+  SettWhere(dc, statement);
+  return oPoint{dc.tWhere.left + dc.dIconSize / 2, (dc.tWhere.top + dc.tWhere.bottom) / 2};
 }
 
 TEST_F(DragSolve, IsolateDropsMakeWhatTheCommandsMake) {
@@ -125,7 +126,7 @@ TEST_F(DragSolve, IsolateDropsMakeWhatTheCommandsMake) {
     oPoint to{};
     if (c.place == kOtherSide) to = Middle(SubObj(rel, 1 - side));
     else if (c.place == kLeftStrip) to = LeftStrip(s);
-    else to = oPoint{Abs(SubObj(rel, 1)).right + Metrics.dIconSize / 2, MidV(rel)};
+    else to = oPoint{Abs(SubObj(rel, 1)).right + ShownContext().dIconSize / 2, MidV(rel)};
     CtrlDrag(part, {to});
     const std::string dropped = Outline(MainTheory);
     Clear();
@@ -154,9 +155,9 @@ TEST_F(DragSolve, IsolateOffersNoDropOnItsOwnSide) {
   Select(x, kWhole);
   Relayout();
   oPoint own = Middle(SubObj(PartAt(s, {0}), 1));  // the 3, on x's side
-  EXPECT_FALSE(TryIsolate(Metrics, *WorkingNotebook(), WorkingView(), &own, 0));
+  EXPECT_FALSE(TryIsolate(ShownContext(), *WorkingNotebook(), WorkingView(), &own, 0));
   oPoint other = Middle(SubObj(rel, 1));
-  ASSERT_TRUE(TryIsolate(Metrics, *WorkingNotebook(), WorkingView(), &other, 0));
+  ASSERT_TRUE(TryIsolate(ShownContext(), *WorkingNotebook(), WorkingView(), &other, 0));
   // The highlight: the other side and a bar from the part to it.
   ASSERT_EQ(Session.ManHiliteRegion.size(), 2u);
   EXPECT_EQ(ZoneText(Session.ManHiliteRegion[0]), ZoneText(Abs(SubObj(rel, 1))));
@@ -169,9 +170,9 @@ TEST_F(DragSolve, IsolateOffersNoDropOnItsOwnSide) {
   Select(PartAt(t, {0}), kWhole);
   Relayout();
   oPoint strip = LeftStrip(t);
-  EXPECT_FALSE(TryIsolate(Metrics, *WorkingNotebook(), WorkingView(), &strip, 0));
+  EXPECT_FALSE(TryIsolate(ShownContext(), *WorkingNotebook(), WorkingView(), &strip, 0));
   oPoint right{Abs(PartAt(t, {1})).right + 2, MidV(SubObj(t, 0))};
-  EXPECT_TRUE(TryIsolate(Metrics, *WorkingNotebook(), WorkingView(), &right, 0));
+  EXPECT_TRUE(TryIsolate(ShownContext(), *WorkingNotebook(), WorkingView(), &right, 0));
   // Feedback changes nothing.
   EXPECT_EQ(Outline(MainTheory), "A 2*x + 3 = 7; A x = 5");
 }
@@ -239,15 +240,15 @@ TEST_F(DragSolve, CommuteOffersOnlyAllowedPlaces) {
   // Its own place (either side of x) offers nothing; the place before a does.
   for (int32_t i : {0, 1}) {
     oPoint own{(Abs(SubObj(prod, i)).right + Abs(SubObj(prod, i + 1)).left) / 2, MidV(prod)};
-    EXPECT_FALSE(TryCommute(Metrics, *WorkingNotebook(), WorkingView(), &own, 0)) << i;
+    EXPECT_FALSE(TryCommute(ShownContext(), *WorkingNotebook(), WorkingView(), &own, 0)) << i;
   }
   oPoint before{Abs(prod).left - 2, MidV(prod)};
-  ASSERT_TRUE(TryCommute(Metrics, *WorkingNotebook(), WorkingView(), &before, 0));
+  ASSERT_TRUE(TryCommute(ShownContext(), *WorkingNotebook(), WorkingView(), &before, 0));
   EXPECT_EQ(Session.ManHiliteRow, 0);
   EXPECT_EQ(Session.ManHiliteCol, 2);
   // Far outside the product, no place.
-  oPoint far{Abs(prod).right + 3 * Metrics.dIconSize, MidV(prod)};
-  EXPECT_FALSE(TryCommute(Metrics, *WorkingNotebook(), WorkingView(), &far, 0));
+  oPoint far{Abs(prod).right + 3 * ShownContext().dIconSize, MidV(prod)};
+  EXPECT_FALSE(TryCommute(ShownContext(), *WorkingNotebook(), WorkingView(), &far, 0));
   // A matrix passes no other matrix: A of A*B*x offers no place after B.
   Obj** m = Assume("A*B*x=y");
   Obj** mp = PartAt(m, {0});
@@ -255,7 +256,7 @@ TEST_F(DragSolve, CommuteOffersOnlyAllowedPlaces) {
   Select(SubObj(mp, 0), kWhole);
   Relayout();
   oPoint afterB{(Abs(SubObj(mp, 1)).right + Abs(SubObj(mp, 2)).left) / 2, MidV(mp)};
-  EXPECT_FALSE(TryCommute(Metrics, *WorkingNotebook(), WorkingView(), &afterB, 0));
+  EXPECT_FALSE(TryCommute(ShownContext(), *WorkingNotebook(), WorkingView(), &afterB, 0));
   EXPECT_EQ(Outline(MainTheory), "A a*x*b = y; A A*B*x = y");
 }
 

@@ -38,8 +38,8 @@ class OutlineCommandsTest : public NotebookTest {
   std::string Levels() { return OutlineLevels(MainTheory); }
   static bool Collapsed(Obj** obj) { return ((*obj)->flags & kFlagCollapsed) != 0; }
   static oZone Zone(Obj** obj) {
-    SettWhere(Metrics, obj);
-    return Metrics.tWhere;
+    SettWhere(ShownContext(), obj);
+    return ShownContext().tWhere;
   }
 };
 
@@ -153,18 +153,18 @@ TEST_F(OutlineCommandsTest, CollapseAllLeavesExpressionsAlone) {
 
 TEST_F(OutlineCommandsTest, DraggingRows) {
   Fill({0, 0, 1, 2});
-  SizeTree(MainTheory, 0);
+  SizeTree(ShownContext(), MainTheory, 0);
   // Over row 0's inline zone the drop zone is highlighted with row 0's icon square.
   SelectOnly(At(1));
   oZone r0 = Zone(At(0));
-  ASSERT_TRUE(TryOutline(Metrics, *WorkingNotebook(), WorkingView(), oPoint{r0.right, r0.top + 2}, false));
+  ASSERT_TRUE(TryOutline(ShownContext(), *WorkingNotebook(), WorkingView(), oPoint{r0.right, r0.top + 2}, false));
   ASSERT_EQ(Session.ManHiliteRegion.size(), 2u);
   EXPECT_EQ(Session.ManHiliteRegion[0].left, r0.right - 4);
   EXPECT_EQ(Session.ManHiliteRegion[1].left, r0.left);
   EXPECT_EQ(Levels(), "0 0 1 2");
-  EXPECT_FALSE(TryOutline(Metrics, *WorkingNotebook(), WorkingView(), oPoint{r0.right + 500, r0.bottom + 500}, false));
+  EXPECT_FALSE(TryOutline(ShownContext(), *WorkingNotebook(), WorkingView(), oPoint{r0.right + 500, r0.bottom + 500}, false));
   // Dropped on row 0's kid zone, row 1 and its kids go one level deeper, still selected.
-  ASSERT_TRUE(TryOutline(Metrics, *WorkingNotebook(), WorkingView(), oPoint{r0.left + Metrics.dIconSize + 1, r0.bottom}, true));
+  ASSERT_TRUE(TryOutline(ShownContext(), *WorkingNotebook(), WorkingView(), oPoint{r0.left + ShownContext().dIconSize + 1, r0.bottom}, true));
   EXPECT_EQ(Levels(), "0 1 2 3");
   EXPECT_EQ(WorkingSel()[0].obj, At(1));
 }

@@ -68,7 +68,7 @@ class TableEditing : public NotebookTest {
   // Moves the cell editor to a field with its whole text selected, as a Tab leaves it.
   static void Edit(Obj** t, int32_t field) {
     ZeroTheSel();
-    ReSelectTable(Metrics, t, field);
+    ReSelectTable(ShownContext(), t, field);
     Obj** editor = TableEditor(t);
     SelectStr(editor, 0, static_cast<int32_t>(strlen(LeafText(editor))));
   }
@@ -130,7 +130,7 @@ TEST_F(TableEditing, HeaderFieldsCommitOnTab) {
     EXPECT_EQ(Selected(t), c.wantSelected) << c.typed;
     // Tab leaves the next field's whole text selected, so typing replaces it.
     EXPECT_EQ(EditorRun(t), "0-" + std::to_string(EditorText(t).size())) << c.typed;
-    ReSelectTable(Metrics, t, kFieldNone);
+    ReSelectTable(ShownContext(), t, kFieldNone);
     ZeroTheSel();
   }
   EXPECT_TRUE(alerts.empty());
@@ -149,9 +149,9 @@ TEST_F(TableEditing, GrowingTheCountKeepsTheValuesAndEmptiesTheNewRows) {
   EXPECT_EQ(Values(t), "0 1 4 9 16 25 36 49 64 81 ? ?");
   // The panel is laid out for the new count.
   int32_t w, h, m;
-  SizeTable(Metrics, t, &w, &h, &m);
-  EXPECT_EQ(h, TableRec(t)->stripHeight + 15 * TableLineHeight(Metrics) + Metrics.dMainSize + Metrics.dSixteen +
-                   Metrics.dFour);
+  SizeTable(ShownContext(), t, &w, &h, &m);
+  EXPECT_EQ(h, TableRec(t)->stripHeight + 15 * TableLineHeight(ShownContext()) + ShownContext().dMainSize + ShownContext().dSixteen +
+                   ShownContext().dFour);
 }
 
 TEST_F(TableEditing, TabInTheLastValueAppendsARow) {
@@ -242,7 +242,7 @@ TEST_F(TableEditing, ClicksSelectTheFieldUnderThem) {
   // count, the maximum the step.
   auto at = [&](int32_t field, int32_t dv = 0) {
     oZone z;
-    GetTableCellLocation(Metrics, t, field, &z);
+    GetTableCellLocation(ShownContext(), t, field, &z);
     return oPoint{tz.left + (z.left + z.right) / 2, tz.top + (z.top + z.bottom) / 2 + dv};
   };
   struct Case {
@@ -252,8 +252,8 @@ TEST_F(TableEditing, ClicksSelectTheFieldUnderThem) {
                {at(kFieldEnd), kFieldEnd},
                {at(kFieldCount), kFieldCount},
                {at(kFieldStep), kFieldStep},
-               {at(kFieldCount, TableLineHeight(Metrics)), kFieldCount},
-               {at(kFieldStep, TableLineHeight(Metrics)), kFieldStep},
+               {at(kFieldCount, TableLineHeight(ShownContext())), kFieldCount},
+               {at(kFieldStep, TableLineHeight(ShownContext())), kFieldStep},
                {at(4), 4}};
   for (const Case& c : cases) {
     NotebookClick(ViewContext(*nb, view), nb, c.point);

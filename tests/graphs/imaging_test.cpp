@@ -165,13 +165,15 @@ TEST_F(Imaging, AGraphRedrawsAsItsOwnNotebookSays) {
     auto* other = new Notebook;
     other->prefs.manualRedraw = c.otherManual;
     other->prefs.liveUpdate = c.otherLive;
-    SetUpdatePrefs(Metrics, &other->prefs);
-    // Drawn directly, outside its own notebook's update.
-    SettWhere(Metrics, g);
-    Metrics.VisDrawArea = oZone{0, 0, 600, 600, 0, 0};
-    DrawGraph(Metrics, g);
+    // Drawn directly, outside its own notebook's update, on the window's port by a context
+    // that holds the other notebook's preferences.
+    DrawContext display(TheDisplayStyle);
+    SetUpdatePrefs(display, &other->prefs);
+    SetDrawPort(display, ShownContext().DrawPort);
+    SettWhere(display, g);
+    display.VisDrawArea = oZone{0, 0, 600, 600, 0, 0};
+    DrawGraph(display, g);
     EXPECT_EQ(Queued(g), c.queued);
-    SetUpdatePrefs(Metrics, &nb->prefs);
     delete other;
     nb->graphQueue.clear();
   }
@@ -183,7 +185,7 @@ TEST_F(Imaging, EditsDropTheImageAndDisposalTheQueueEntry) {
   Paint();
   nb->background();
   ASSERT_NE(GetPxMap(g), nullptr);
-  DeDrawObj(SubObj(Plot(g, 0), 1));
+  DeDrawObj(Metrics, SubObj(Plot(g, 0), 1));
   EXPECT_EQ(GetPxMap(g), nullptr);
   Paint();
   ASSERT_TRUE(Queued(g));
@@ -218,7 +220,7 @@ TEST_F(Imaging, StatementsAreCopiedFromTheirCachedPictureUntilTheyChange) {
   Obj** b = NewAssum(ReadExpr("y"));
   AppendProp(b, MainTheory);
   Compile(MainTheory);
-  DeSizeObj(MainTheory);
+  DeSizeObj(Metrics, MainTheory);
   Paint();
   oPixMap* first = GetPxMap(a);
   ASSERT_NE(first, nullptr);
@@ -242,7 +244,7 @@ TEST_F(Imaging, StatementsAreCopiedFromTheirCachedPictureUntilTheyChange) {
   Obj** old = TakeObj(a, 0);
   DisposeObj(old);
   SetObj(a, 0, ReadExpr("x+1000"));
-  DeSizeObj(SubObj(a, 0));
+  DeSizeObj(Metrics, SubObj(a, 0));
   EXPECT_EQ(GetPxMap(a), nullptr);
   EXPECT_NE(GetPxMap(b), nullptr);
   Paint();
@@ -250,7 +252,7 @@ TEST_F(Imaging, StatementsAreCopiedFromTheirCachedPictureUntilTheyChange) {
   EXPECT_NE(ink(GetPxMap(a)), before);
   // A collapsed row is drawn directly: its dots count the rows hidden under it.
   (*a)->flags |= kFlagCollapsed;
-  DeSizeObj(a);
+  DeSizeObj(Metrics, a);
   Paint();
   EXPECT_EQ(GetPxMap(a), nullptr);
 }

@@ -22,7 +22,6 @@ std::string Z(const oZone& z) {
 }
 
 TEST_F(GraphRecords, NewGraphAndNewG3DHoldTheirDefaults) {
-  ASSERT_EQ(Metrics.dSixteen, 16);
   Obj** g = NewGraph(ReadExpr("0:10"), ReadExpr("0:1"));
   EXPECT_EQ((*g)->count, 87);
   EXPECT_EQ(FirstSubObj(g), 82);

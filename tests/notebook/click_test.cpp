@@ -280,9 +280,9 @@ TEST_F(ClickTest, CursorZones) {
   // Over the icon: the icon square.
   const int32_t baseline = bz.top + bz.base;
   NotebookCursor(ViewContext(*nb, view), nb, oPoint{bz.left + 2, baseline}, &shape, &help, &zone, 1000, 2000);
-  EXPECT_EQ(zone.right, bz.left + Metrics.dIconSize);
-  EXPECT_EQ(zone.top, baseline - Metrics.dIconHalf);
-  EXPECT_EQ(zone.bottom, baseline + Metrics.dIconHalf);
+  EXPECT_EQ(zone.right, bz.left + ShownContext().dIconSize);
+  EXPECT_EQ(zone.top, baseline - ShownContext().dIconHalf);
+  EXPECT_EQ(zone.bottom, baseline + ShownContext().dIconHalf);
   // With Ctrl over a selected part: the drag cursor for exactly its highlight.
   Obj** sum = Sub(a, {0, 0});
   Select(sum, kWhole);
@@ -309,7 +309,7 @@ TEST_F(ClickTest, CtrlDragMovesRowsWhereTheDragWasLastSeen) {
   Select(c, kWhole);
   mCommandModifier = 1;
   const oZone cz = Abs(c), bz = Abs(b);
-  const oPoint on{cz.left + Metrics.dIconSize + 4, MidV(c)};
+  const oPoint on{cz.left + ShownContext().dIconSize + 4, MidV(c)};
   // Released without a move: the drop is asked at the press, which is no target.
   Press(on);
   EXPECT_EQ((*a)->index < (*b)->index && (*b)->index < (*c)->index, true);

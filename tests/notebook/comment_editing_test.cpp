@@ -431,7 +431,7 @@ TEST_F(CommentEditing, ColouringCharactersInsideAWordSplitsIt) {
 TEST_F(CommentEditing, ACopiedTreeHasOnlyRingsOfOne) {
   NewText("ab");
   eDxString* text = Text();
-  eDxString* other = eNewDxString(Metrics, 0, text);  // shares text's ring
+  eDxString* other = eNewDxString(::ShownContext(), 0, text);  // shares text's ring
   ASSERT_EQ(text->coNext, other);
   eExpr* copy = eDuplicate(text);
   EXPECT_EQ(static_cast<eString*>(copy)->coNext, copy);
@@ -564,7 +564,7 @@ TEST_F(CommentEditing, ACaretReportsTheStyleBeforeItAndStyleCodesTypeInStandardS
     tsts got;
     UnpackTypeStyle(&got, &W(1)->style);
     tsts want = own;
-    ImposeTypeStyle(&want, &Metrics.style.TheTypeStyles[n]);
+    ImposeTypeStyle(&want, &::ShownContext().style.TheTypeStyles[n]);
     CertifyTypeStyle(&want);
     EXPECT_STREQ(got.family, want.family) << n;
     EXPECT_EQ(got.size, want.size) << n;
@@ -647,7 +647,7 @@ class CommentScreen : public CommentEditing {
   }
   // The centre of a node, absolute.
   oPoint Centre(eExpr* e) {
-    eSetWhere(Metrics, e);
+    eSetWhere(::ShownContext(), e);
     return {(eWhere[0] + eWhere[2]) / 2, (eWhere[1] + eWhere[3]) / 2};
   }
 };
@@ -657,12 +657,12 @@ TEST_F(CommentScreen, ACaretIsAOneUnitLineAndBlinkingTogglesOnlyCarets) {
   Use();
   esel caret = {WordAt(2), 1, 1, 0, 0};
   auto before = Pixels();
-  eInvertSel(Metrics, &caret, 1, 1);
+  eInvertSel(::ShownContext(), &caret, 1, 1);
   int32_t n = 0;
   auto cols = ChangedColumns(before, Pixels(), &n);
   ASSERT_EQ(cols.size(), 1u);
   EXPECT_GT(n, 5);
-  eInvertSel(Metrics, &caret, 1, 1);
+  eInvertSel(::ShownContext(), &caret, 1, 1);
   EXPECT_EQ(Pixels(), before);
   // A range and a caret: a blink changes the caret's column only, and the next one puts it back.
   SelectOnly({{WordAt(0), 0, 2, 0, 0}, caret});
@@ -678,18 +678,18 @@ TEST_F(CommentScreen, ARangeOverThreeLinesIsHighlightedAsThreeZones) {
   Obj** c = NewComment("aa bb cc dd ee ff gg hh", 36, 'c');
   AppendProp(c, MainTheory);
   SelectComment(c);
-  SetSizePort(Metrics, view);
-  SizeComment(Metrics, c);
+  SetSizePort(::ShownContext(), view);
+  SizeComment(::ShownContext(), c);
   Use();
   eDxString* p = Text();
-  eSetWhere(Metrics, p);
+  eSetWhere(::ShownContext(), p);
   const int32_t L = eWhere[0], R = eWhere[2], T = eWhere[1];
   ASSERT_TRUE(p->info);
   ASSERT_GE(p->info->lineCount, 3);
   const auto* lines = p->info->lines();
   const int32_t end = lines[2].first + 1;  // into the third line
   esel range = {p, 2, end, 0, 0};  // from the second word of the first line
-  eInvertSel(Metrics, &range, 0, 1);
+  eInvertSel(::ShownContext(), &range, 0, 1);
   auto mid = [&](int32_t line) { return T + (lines[line].top + lines[line + 1].top) / 2; };
   EXPECT_EQ(At(L + 1, mid(0)), 0xFFFFFFu);  // before the start
   EXPECT_NE(At(R - 2, mid(0)), 0xFFFFFFu);  // the tail of the first line
@@ -702,7 +702,7 @@ TEST_F(CommentScreen, ARangeOverThreeLinesIsHighlightedAsThreeZones) {
 TEST_F(CommentScreen, ClicksAndDragsSelect) {
   NewText("ab cd");
   Use();
-  SizeComment(Metrics, EditedComment());
+  SizeComment(::ShownContext(), EditedComment());
   // A drag to far below the text selects to the end of its last line.
   oPoint start = Centre(WordAt(0));
   start.h -= 3;
@@ -796,9 +796,9 @@ void RecordDrawn(cairo_surface_t* surface) {
 TEST_F(CommentScreen, DraggingBackAndForthInARowInvertsOnlyTheChangedColumns) {
   NewText("abcd efgh ijkl mnop");
   Use();
-  SizeComment(Metrics, EditedComment());
+  SizeComment(::ShownContext(), EditedComment());
   BlinkThere = 0;
-  eSetWhere(Metrics, WordAt(0));
+  eSetWhere(::ShownContext(), WordAt(0));
   const int32_t firstRight = eWhere[2];
   const oPoint start = {eWhere[0] + 1, (eWhere[1] + eWhere[3]) / 2};
   const oPoint near = Centre(WordAt(2)), far = Centre(WordAt(6));
@@ -849,7 +849,7 @@ TEST_F(CommentScreen, ATypedCharacterIsPaintedAtOnceUnlessFiveEntriesWait) {
   Use();
   BlinkThere = 0;  // carets hidden: only painted text counts as ink
   auto inked = [&](eExpr* e) {
-    eSetWhere(Metrics, e);
+    eSetWhere(::ShownContext(), e);
     const auto px = Pixels();
     const int32_t w = cairo_image_surface_get_width(win->surface);
     int32_t n = 0;

@@ -94,6 +94,21 @@ TEST_F(Comments, NewTextAfterAStatementHoldsOneSelectedBlank) {
   EXPECT_EQ(nb->changed, 1);
 }
 
+// A new comment's tab stops are in the ruler units of the notebook it is made in, whatever
+// units another context was last given.
+TEST_F(Comments, ANewCommentsTabStopsFollowItsNotebooksRulerUnits) {
+  const struct {
+    int32_t units, firstStop;
+  } cases[] = {{0, 72}, {1, 71}};
+  for (const auto& c : cases) {
+    nb->prefs.rulerUnits = c.units;
+    ShownContext().MetricSystem = 1 - c.units;
+    Obj** comment = Comment("a");
+    EXPECT_EQ(TabPosition(Text(comment)->tabs[0]), c.firstStop) << "ruler units " << c.units;
+  }
+  ShownContext().MetricSystem = 0;
+}
+
 TEST_F(Comments, ANewNotebookIsHeadedByACollapsedComment) {
   oAppResources().Load(QUANTORA_SOURCE_DIR "/resources/comments.rsrc");
   Obj** c = NewLeadingComment();
@@ -120,42 +135,42 @@ TEST_F(Comments, ATemplateFileCarriesItsDefaultMatrixAsAnEncoding) {
 }
 
 TEST_F(Comments, ACommentShorterThanAnIconTakesTheIconsHeight) {
-  Metrics.style.TheTypeStyles[0].size = 8;
+  ShownContext().style.TheTypeStyles[0].size = 8;
   Obj** c = Comment("");
-  Metrics.SizePort = view;
-  SizeComment(Metrics, c);
+  ShownContext().SizePort = view;
+  SizeComment(ShownContext(), c);
   ResetTypeStyles();
   eHeader* root = CommentOf(c)->text;
-  ASSERT_LT(root->zone.bottom - root->zone.top + Metrics.dTwo, Metrics.dIconSize);
-  EXPECT_EQ(Metrics.tHeight, Metrics.dIconSize + Metrics.dTwo);
-  EXPECT_EQ(Metrics.tMath, Metrics.dIconHalf + Metrics.dOne);
-  EXPECT_EQ(root->zone.left, Metrics.dIconSize + Metrics.dIconHalf);
-  EXPECT_EQ(root->zone.top + root->zone.base, Metrics.tMath);  // the text's baseline sits there
+  ASSERT_LT(root->zone.bottom - root->zone.top + ShownContext().dTwo, ShownContext().dIconSize);
+  EXPECT_EQ(ShownContext().tHeight, ShownContext().dIconSize + ShownContext().dTwo);
+  EXPECT_EQ(ShownContext().tMath, ShownContext().dIconHalf + ShownContext().dOne);
+  EXPECT_EQ(root->zone.left, ShownContext().dIconSize + ShownContext().dIconHalf);
+  EXPECT_EQ(root->zone.top + root->zone.base, ShownContext().tMath);  // the text's baseline sits there
 }
 
 TEST_F(Comments, AClickOnAnEmptyCommentLandsInAZoneTwoUnitsWide) {
   Obj** c = Comment("");
-  Metrics.SizePort = view;
-  SizeObj(Metrics, c);
+  ShownContext().SizePort = view;
+  SizeObj(ShownContext(), c);
   static oPoint got;
   eHooks().exprClick = [](oPoint* p) { got = *p; };
   oPoint far = {1000, 1000};
-  ClickComment(Metrics, c, &far);
+  ClickComment(ShownContext(), c, &far);
   EXPECT_EQ(EditedComment(), c);
   eHeader* root = CommentOf(c)->text;
-  SettWhere(Metrics, c);
+  SettWhere(ShownContext(), c);
   EXPECT_EQ(root->zone.right - root->zone.left, 0);
-  EXPECT_EQ(got.h, Metrics.tWhere.left + root->zone.left + 1);
-  EXPECT_EQ(got.v, Metrics.tWhere.top + root->zone.bottom - 1);
+  EXPECT_EQ(got.h, ShownContext().tWhere.left + root->zone.left + 1);
+  EXPECT_EQ(got.v, ShownContext().tWhere.top + root->zone.bottom - 1);
 }
 
 TEST_F(Comments, ACommentDrawsItsTextThroughTheParagraphsPicture) {
   Obj** c = Comment("ab cd");
   CommentOf(c)->background = 0x00FFFF00;
-  SetDrawPort(Metrics, view);
-  SizeObj(Metrics, c);
-  SettWhere(Metrics, c);
-  DrawComment(Metrics, c);
+  SetDrawPort(ShownContext(), view);
+  SizeObj(ShownContext(), c);
+  SettWhere(ShownContext(), c);
+  DrawComment(ShownContext(), c);
   EXPECT_NE(Text(c)->picture, nullptr);
   EXPECT_TRUE(view->backColor == oWhite);  // the comment's background is given back
   DeSizeComment(c);
@@ -236,8 +251,8 @@ TEST_F(Comments, ACommandThatChangesNothingOnlyShowsTheHighlightAgain) {
 
 TEST_F(Comments, AChangeResizesTheStatementOnlyWhenTheTextsEdgesMove) {
   Obj** c = Comment("ab");
-  Metrics.SizePort = view;
-  SizeObj(Metrics, c);
+  ShownContext().SizePort = view;
+  SizeObj(ShownContext(), c);
   SelectInComment(c);
   eWord* w = static_cast<eWord*>(Text(c)->get(0));
   const int32_t width = ObjZone(c).right - ObjZone(c).left;

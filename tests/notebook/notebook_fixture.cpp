@@ -222,6 +222,8 @@ void NotebookTest::Relayout() {
   HiliteSel(1);
 }
 
+DrawContext& ShownContext() { return ViewContext(*WorkingNotebook(), WorkingView()); }
+
 oZone NotebookTest::Abs(Obj** o) {
   SettWhere(Metrics, o);
   return Metrics.tWhere;

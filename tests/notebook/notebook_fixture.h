@@ -54,6 +54,9 @@ std::string FirstSelText();
 // The context of a command run on the notebook and view the test works on (the working ones),
 // with code as its argument. One record, filled anew by each call.
 CommandContext& Here(int32_t code = 0);
+// The drawing context of the view the test works on (the working notebook's): what its window
+// lays out and draws on.
+DrawContext& ShownContext();
 
 class NotebookTest : public ::testing::Test {
  protected:

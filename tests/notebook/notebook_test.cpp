@@ -19,6 +19,7 @@
 #include "notebook/notebook.h"
 #include "notebook/selection.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 #include "typeset/display.h"

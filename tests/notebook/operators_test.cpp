@@ -34,7 +34,7 @@ class OperatorsTest : public NotebookTest {
     InstallCommandDispatch();
     NewActive();
     TheoryHooks().DeSizeObj = [](Obj**) {};
-    Metrics.dIconSize = 0;
+    ShownContext().dIconSize = 0;
     ExprHooks().DupConclusion = [](Obj**, Obj**) {};
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
       alerts.push_back(code);
@@ -316,7 +316,7 @@ TEST_F(OperatorsTest, Arrows) {
     Obj** e = Stmt(text);
     ZeroTheSel();
     SelectStr(At(e, {0}), 2, 2);
-    SizeTree(MainTheory, 0);  // laid out, as a shown notebook is
+    SizeTree(ShownContext(), MainTheory, 0);  // laid out, as a shown notebook is
     tUserCommand(0x6311);
     EXPECT_EQ(FirstSelText(), "c/0-0");
   }

@@ -21,6 +21,7 @@
 #include "notebook/notebook.h"
 #include "notebook/owed_layout.h"
 #include "notebook/session.h"
+#include "notebook/shown_notebook.h"
 #include "notebook/undo.h"
 #include "notebook_fixture.h"
 #include "typeset/display_metrics.h"
@@ -38,7 +39,7 @@ class TypingTest : public NotebookTest {
     NewActive();
     ExprHooks().DupConclusion = [](Obj**, Obj**) {};
     TheoryHooks().DeSizeObj = [](Obj**) {};
-    Metrics.dIconSize = 0;
+    ShownContext().dIconSize = 0;
     InstallMatrixCommands();
     oEffects().alert = [this](int16_t, int16_t code, const char*) {
       alerts.push_back(code);
@@ -436,8 +437,8 @@ std::vector<std::string> LaidOut(Obj** theory) {
   while (!pending.empty()) {
     Obj** n = pending.back();
     pending.pop_back();
-    SettWhere(Metrics, n);
-    out.push_back(ShowExpr(n) + " at " + ZoneText(Metrics.tWhere));
+    SettWhere(ShownContext(), n);
+    out.push_back(ShowExpr(n) + " at " + ZoneText(ShownContext().tWhere));
     for (int32_t i = FirstSubObj(n); i < (*n)->count; ++i)
       if (Obj** c = SubObj(n, i)) pending.push_back(c);
   }

@@ -96,7 +96,7 @@ TEST_F(PrintSessionTest, MetricsWithoutAPrintService) {
   EXPECT_EQ(PrintMetrics().PageSixteenPoints, 16);
   EXPECT_EQ(Pagination().PageWidth, 468);
   EXPECT_EQ(Pagination().PageHeight, 632);
-  EXPECT_EQ(Metrics.PageWidthScreenUnits, 468);
+  EXPECT_EQ(TheDisplayStyle.printPageWidth, 468);
   // Asked aloud, the missing service is told once; nothing prints.
   EXPECT_EQ(oDoPrintingDialog(1, "Notes"), 0);
   EXPECT_EQ(Alerts(kErrPrintingUnavailable), 1);
@@ -114,7 +114,7 @@ TEST_F(PrintSessionTest, MetricsOfTheHeadlessServiceAtHighResolution) {
   EXPECT_EQ(PrintMetrics().PageSixteenPoints, 67);
   EXPECT_EQ(Pagination().PageWidth, 1950);
   EXPECT_EQ(Pagination().PageHeight, 2633);
-  EXPECT_EQ(Metrics.PageWidthScreenUnits, 465);
+  EXPECT_EQ(TheDisplayStyle.printPageWidth, 465);
   EXPECT_TRUE(dialogs.empty());
 }
 

@@ -61,7 +61,7 @@ TEST_F(CairoLayoutTest, HeightsAndAxesMatchTheSyntheticMetrics) {
                {"x^2", 17, 10}};
   for (const Case& c : cases) {
     Obj** t = E(c.text);
-    SizeTree(t, 0);
+    SizeTree(Metrics, t, 0);
     EXPECT_EQ(ObjZone(t).bottom - ObjZone(t).top, c.height) << c.text;
     EXPECT_EQ(ObjZone(t).math, c.math) << c.text;
     EXPECT_GT(ObjZone(t).right, 0) << c.text;
@@ -71,7 +71,7 @@ TEST_F(CairoLayoutTest, HeightsAndAxesMatchTheSyntheticMetrics) {
 
 TEST_F(CairoLayoutTest, FractionOfPowersInksOnlyItsBoxAndRepeats) {
   Obj** t = E("(x^2+1)/(y^3)");
-  SizeTree(t, 0);
+  SizeTree(Metrics, t, 0);
   OffsetObj(t, 20, 20);
   const oZone box = ObjZone(t);
   DrawTree(Metrics, t);
@@ -106,7 +106,7 @@ TEST_F(CairoLayoutTest, IntegralLimitsStandBelowAndAboveTheSignInsideTheBox) {
     SCOPED_TRACE(c.text);
     Clear();
     Obj** t = E(c.text);
-    SizeTree(t, 0);
+    SizeTree(Metrics, t, 0);
     OffsetObj(t, 20, 20);
     const oZone box = ObjZone(t);
     const oZone integrand = ObjZone(SubObj(t, 0)), lower = ObjZone(SubObj(t, c.lower)),
@@ -151,8 +151,8 @@ TEST_F(CairoLayoutTest, AReferenceTakesItsNamesBoxAndScriptsAndSignsFollowIt) {
     Obj** decl = Declaration(NewSym(name));
     Obj** sym = E(name);
     Obj** ref = Ref(decl);
-    SizeTree(sym, 0);
-    SizeTree(ref, 0);
+    SizeTree(Metrics, sym, 0);
+    SizeTree(Metrics, ref, 0);
     const int32_t len = static_cast<int32_t>(std::strlen(name));
     const int32_t text = TxtWidth(Metrics, 0, len == 1 ? Metrics.dItalic : Metrics.dPlain, name, len);
     EXPECT_EQ(ObjZone(sym).right, text + 2 * Metrics.dEighthSize[0] + 2 + (len == 1 ? Metrics.dOne : Metrics.dTwo));
@@ -169,13 +169,13 @@ TEST_F(CairoLayoutTest, AReferenceTakesItsNamesBoxAndScriptsAndSignsFollowIt) {
     DisposeObj(ref);
 
     Obj** power = nPower(Ref(decl), E("2"));
-    SizeTree(power, 0);
+    SizeTree(Metrics, power, 0);
     EXPECT_EQ(ObjZone(SubObj(power, 1)).left, ObjZone(SubObj(power, 0)).right);
     DisposeObj(power);
 
     // base = 2*base: the sign stands 4/16 of the size (4 units at 14) after the reference's box.
     Obj** eq = NewBin('=', Ref(decl), E("2"));
-    SizeTree(eq, 0);
+    SizeTree(Metrics, eq, 0);
     const int32_t gap = (4 * Metrics.dSize[0] + 8) / 16;
     EXPECT_EQ(ObjZone(SubObj(eq, 1)).left,
               ObjZone(SubObj(eq, 0)).right + gap + Metrics.SizePort->stringWidth("=", Metrics.dPlain[0]) + gap);

@@ -177,7 +177,7 @@ TEST_F(DisplayTest, NamesSizeBeforeAnyPreferences) {
   ASSERT_NE(Metrics.dSymbol, nullptr);
   EXPECT_EQ(Metrics.dSize[0], 14);
   Obj** x = NewSym("x");
-  SizeTree(x, 0);
+  SizeTree(Metrics, x, 0);
   EXPECT_EQ(BoxOf(x), "10x15 math 8 at (0,0)");
   EXPECT_EQ(oFontTableEntry(Metrics.dWild[0])->id.style, kStyleBold);
   EXPECT_EQ(oFontTableEntry(Metrics.dPlain[1])->id.size, 10);

@@ -75,7 +75,7 @@ class InvalidateTest : public TypesetTest {
     return s;
   }
   void Lay() {
-    SizeTree(main, 0);
+    SizeTree(Metrics, main, 0);
     OffsetObj(main, 8, 8);
     areas.clear();
     dropped.clear();
@@ -101,7 +101,7 @@ TEST_F(InvalidateTest, SameSizeRepaintsOnlyTheNode) {
   SettWhere(Metrics, leaf);
   const oZone before = Metrics.tWhere;
   SetLeafText(leaf, "b");
-  DeSizeObj(leaf);
+  DeSizeObj(Metrics, leaf);
   char where[2][64];
   for (int v = 0; v < 2; ++v)
     std::snprintf(where[v], sizeof where[v], "%d:%d,%d,%d,%d", v, before.left, before.top,
@@ -119,7 +119,7 @@ TEST_F(InvalidateTest, WiderRepaintsTheRestOfTheRow) {
   Lay();
   Obj** leaf = SubObj(SubObj(s, 0), 0);
   SetLeafText(leaf, "abc");
-  DeSizeObj(leaf);
+  DeSizeObj(Metrics, leaf);
   EXPECT_TRUE(Has("0:13,58,500,88"));
   EXPECT_TRUE(Has("1:13,58,500,88"));
   for (const auto& a : areas) EXPECT_EQ(a.find(",400"), std::string::npos) << a;
@@ -132,7 +132,7 @@ TEST_F(InvalidateTest, TallerRepaintsToTheBottom) {
   Lay();
   Obj** eq = SubObj(s, 0);
   SetObj(eq, 0, E("a/b"));
-  DeSizeObj(SubObj(eq, 0));
+  DeSizeObj(Metrics, SubObj(eq, 0));
   EXPECT_TRUE(Has("0:0,58,500,400"));
   EXPECT_TRUE(Has("1:0,58,500,400"));
 }
@@ -165,7 +165,7 @@ TEST_F(InvalidateTest, HandedNotebookGathersWhatTheHooksRepaint) {
       c.edit(s);
       Obj** changed = SubObj(SubObj(s, 0), 0);
       if (pass == 0) {
-        DeSizeObj(changed);
+        DeSizeObj(Metrics, changed);
         for (const std::string& a : areas)
           if (a.compare(0, 2, "0:") == 0) gathered[0].push_back(a.substr(2));
       } else {
@@ -198,7 +198,7 @@ TEST_F(InvalidateTest, TableSlotOneResizesNothing) {
   Obj** t = AddStatement('N', NewSym("a"), NewSym("b"));
   Lay();
   Obj** second = SubObj(t, 1);
-  DeSizeObj(second);
+  DeSizeObj(Metrics, second);
   EXPECT_EQ(areas.size(), 2u);
   EXPECT_TRUE((*second)->flags & kFlagSizeValid);
   EXPECT_TRUE((*t)->flags & kFlagSizeValid);
@@ -224,7 +224,7 @@ TEST_F(InvalidateTest, DeepChainsResizeTheirChainAndDeclarationsTheNotebook) {
     Lay();
     SetLeafText(leaf, "xyz");
     const uint64_t boxes = BoxesStored();
-    DeSizeObj(leaf);
+    DeSizeObj(Metrics, leaf);
     const int64_t sized = static_cast<int64_t>(BoxesStored() - boxes) - depth;
     if (beyondChain < 0) beyondChain = sized;
     EXPECT_EQ(sized, beyondChain);
@@ -244,7 +244,7 @@ TEST_F(InvalidateTest, DeepChainsResizeTheirChainAndDeclarationsTheNotebook) {
   Obj** v = AddStatement('V', NewSym("k"));
   Lay();
   KindRecord<VarDefData>(v)->sizesValid = 1;
-  DeSizeObj(SubObj(v, 0));
+  DeSizeObj(Metrics, SubObj(v, 0));
   EXPECT_TRUE(Has("0:all"));
   EXPECT_EQ(KindRecord<VarDefData>(v)->sizesValid, 0);
 }
@@ -348,7 +348,7 @@ TEST_F(InvalidateTest, ResizeAndDrawAtOnce) {
   Metrics.VisDrawArea = area;
   Metrics.tParenStyle = 2;
   port.calls.clear();
-  DeSizeNDraw(leaf);
+  DeSizeNDraw(Metrics, leaf);
   EXPECT_EQ(Metrics.VisDrawArea.right, 3);
   EXPECT_EQ(Metrics.tParenStyle, 2);
   const auto erased = port.Of("erase");
@@ -427,7 +427,7 @@ TEST_F(InvalidateTest, SizingUpFromAnEditLaysOutAsSizingEverything) {
         edit = "put " + std::string(r);
       }
       SCOPED_TRACE("round " + std::to_string(round) + ": " + edit);
-      DeSizeObj(changed);
+      DeSizeObj(Metrics, changed);
       const std::vector<std::string> edited = LayoutOf(main);
       DeSizeDown(main);
       Lay();

@@ -8,6 +8,7 @@
 #include "core/resources.h"
 #include "typeset/display_metrics.h"
 #include "typeset/expr_layout.h"
+#include "typeset/font_table.h"
 #include "typeset/statement_hooks.h"
 #include "typeset_fixture.h"
 
@@ -21,7 +22,7 @@ class LayoutTest : public TypesetTest {
   }
   // Sizes a tree, returns "wxh math m", disposes it.
   std::string Sized(Obj** tree, int32_t level = 0) {
-    SizeTree(tree, level);
+    SizeTree(Metrics, tree, level);
     const oZone& z = ObjZone(tree);
     char buf[60];
     std::snprintf(buf, sizeof buf, "%dx%d math %d", z.right - z.left, z.bottom - z.top, z.math);
@@ -72,8 +73,8 @@ TEST_F(LayoutTest, AccentMarks) {
   // A tall last letter needs more room for the arrow than a short one.
   Obj** tall = NewSym("abVEC");
   Obj** shortName = NewSym("baVEC");
-  SizeTree(tall, 0);
-  SizeTree(shortName, 0);
+  SizeTree(Metrics, tall, 0);
+  SizeTree(Metrics, shortName, 0);
   EXPECT_EQ((ObjZone(tall).bottom) - (ObjZone(shortName).bottom), Metrics.dTwo);
   DisposeObj(tall);
   DisposeObj(shortName);
@@ -91,7 +92,7 @@ TEST_F(LayoutTest, AccentMarksOnACoarsePort) {
   RecordingPort coarse(8);
   SetDrawPort(Metrics, &coarse);
   Obj** x = E("xDOT");
-  SizeTree(x, 0);
+  SizeTree(Metrics, x, 0);
   // At 8 units the level size is 7, the run 7 high with its axis at 4; "x" is 1 unit shorter
   // than "X", which is 2 units at this resolution; the dot takes 3.
   EXPECT_EQ(BoxOf(x), "10x8 math 5 at (0,0)");
@@ -163,7 +164,7 @@ TEST_F(LayoutTest, References) {
     data->sizesValid = 1;
   };
   Obj** r = nPower(Ref(decl), Ref(decl));
-  SizeTree(r, 0);
+  SizeTree(Metrics, r, 0);
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(Metrics.tParenStyle, 0);
   EXPECT_EQ(BoxOf(SubObj(r, 0)), "10x18 math 11 at (0,2)");
@@ -190,17 +191,17 @@ TEST_F(LayoutTest, CachedBoxesAnswerWithoutTheHandler) {
   SizeMsg.Register('\'', CountingSym);
   symSizings = 0;
   Obj** t = E("(a+b)*c");
-  SizeTree(t, 0);
+  SizeTree(Metrics, t, 0);
   EXPECT_EQ(symSizings, 3);
   Obj** sum = SubObj(t, 0);
   const int32_t width = ObjZone(sum).right - ObjZone(sum).left;
   SizeObj(Metrics, sum);
   EXPECT_EQ(Metrics.tWidth, width + 8);  // its own parentheses, added again
-  SizeTree(t, 0);
+  SizeTree(Metrics, t, 0);
   EXPECT_EQ(symSizings, 3);
   EXPECT_EQ(ObjZone(t).right, 47);
   // Another level is another key.
-  SizeTree(t, 1);
+  SizeTree(Metrics, t, 1);
   EXPECT_EQ(symSizings, 6);
   DisposeObj(t);
 }
@@ -224,7 +225,7 @@ TEST_F(LayoutTest, ParenthesesRoomAndShape) {
 
 TEST_F(LayoutTest, ParenStylesCycleWithNesting) {
   Obj** t = E("((a+b)*c)^2");
-  SizeTree(t, 0);
+  SizeTree(Metrics, t, 0);
   Obj** product = SubObj(t, 0);
   Obj** sum = SubObj(product, 0);
   EXPECT_EQ(StoredParenStyle(product), 0);  // round
@@ -274,7 +275,7 @@ TEST_F(LayoutTest, WhenParenthesesAreNeeded) {
 TEST_F(LayoutTest, Matrices) {
   Obj** p = E("@([[x, x; x, x]]");
   Obj** m = SubObj(p, 0);
-  SizeTree(p, 0);
+  SizeTree(Metrics, p, 0);
   EXPECT_EQ(BoxOf(m), "28x26 math 13 at (0,0)");
   const char* cells[] = {"(2,1)", "(16,1)", "(2,14)", "(16,14)"};
   for (int i = 0; i < 4; ++i) EXPECT_NE(BoxOf(SubObj(m, i)).find(cells[i]), std::string::npos) << i;
@@ -282,7 +283,7 @@ TEST_F(LayoutTest, Matrices) {
   DisposeObj(p);
   Obj** q = E("@([[x; x; x]]");
   Obj** column = SubObj(q, 0);
-  SizeTree(q, 0);
+  SizeTree(Metrics, q, 0);
   EXPECT_EQ(ObjZone(column).math, 20);
   DisposeObj(q);
   // A list is a row laid out with commas.
@@ -310,7 +311,7 @@ TEST_F(LayoutTest, CollapsedNodes) {
   for (int i = 1; i < 60; ++i) sixty += "*a";
   Obj** wide = E(("(" + sixty + ")/b").c_str());
   (*wide)->flags |= kFlagFresh;
-  SizeTree(wide, 0);
+  SizeTree(Metrics, wide, 0);
   EXPECT_TRUE((*wide)->flags & kFlagCollapsed);
   EXPECT_FALSE((*wide)->flags & kFlagFresh);
   EXPECT_EQ(BoxOf(wide), "28x14 math 7 at (0,0)");
@@ -318,14 +319,14 @@ TEST_F(LayoutTest, CollapsedNodes) {
 
   Obj** eq = E((sixty + "=b").c_str());
   (*eq)->flags |= kFlagFresh;
-  SizeTree(eq, 0);
+  SizeTree(Metrics, eq, 0);
   EXPECT_FALSE((*eq)->flags & kFlagCollapsed);
   DisposeObj(eq);
 }
 
 TEST_F(LayoutTest, WhereAndVisibility) {
   Obj** t = E("a+b");
-  SizeTree(t, 0);
+  SizeTree(Metrics, t, 0);
   OffsetObj(t, 100, 50);
   SettWhere(Metrics, SubObj(t, 1));
   EXPECT_EQ(Metrics.tWhere.left, 119);
@@ -337,7 +338,7 @@ TEST_F(LayoutTest, WhereAndVisibility) {
   EXPECT_EQ(Metrics.tWhere.top, 1);
   EXPECT_EQ(Metrics.tWhere.right, -1);
   EXPECT_EQ(Metrics.tWhere.bottom, -1);
-  SizeTree(t, 0);
+  SizeTree(Metrics, t, 0);
   Metrics.VisDrawArea = oZone{12, 0, 500, 500, 0, 0};  // only b lies in it
   port.calls.clear();
   DrawTree(Metrics, t);
@@ -358,7 +359,7 @@ TEST_F(LayoutTest, CancelKeepsWhatWasSized) {
   oEffects().breath = [&] {
     if (++breaths == 3) oError(kErrCancel);
   };
-  EXPECT_EQ(oCatchError([&] { SizeTree(t, 0); }), kErrCancel);
+  EXPECT_EQ(oCatchError([&] { SizeTree(Metrics, t, 0); }), kErrCancel);
   EXPECT_TRUE((*SubObj(t, 0))->flags & kFlagSizeValid);
   EXPECT_TRUE((*SubObj(t, 1))->flags & kFlagSizeValid);
   EXPECT_FALSE((*SubObj(t, 2))->flags & kFlagSizeValid);
@@ -370,7 +371,7 @@ TEST_F(LayoutTest, CancelKeepsWhatWasSized) {
 TEST_F(LayoutTest, KindWithoutLayoutGivesAnEmptyBox) {
   Metrics.tWidth = 77;
   Obj** odd = E("@f[x]");  // the bare operator has no layout
-  SizeTree(odd, 0);
+  SizeTree(Metrics, odd, 0);
   EXPECT_TRUE(Logged("UnSize"));
   EXPECT_EQ(BoxOf(odd), "0x0 math 0 at (0,0)");
   DisposeObj(odd);
@@ -420,7 +421,7 @@ TEST_F(LayoutTest, ScriptsAndFractions) {
   DisposeObj(half);
 
   Obj** sq = E("x^2");
-  SizeTree(sq, 0);
+  SizeTree(Metrics, sq, 0);
   EXPECT_EQ(BoxOf(sq), "15x17 math 10 at (0,0)");
   EXPECT_EQ(BoxOf(SubObj(sq, 0)), "10x15 math 8 at (0,2)");
   EXPECT_EQ(BoxOf(SubObj(sq, 1)), "5x7 math 5 at (10,0)");
@@ -428,18 +429,18 @@ TEST_F(LayoutTest, ScriptsAndFractions) {
   DisposeObj(sq);
 
   Obj** sub = E("x_i");
-  SizeTree(sub, 0);
+  SizeTree(Metrics, sub, 0);
   EXPECT_EQ(BoxOf(sub), "20x20 math 8 at (0,0)");
   EXPECT_EQ(BoxOf(SubObj(sub, 1)), "10x10 math 5 at (10,10)");
   DisposeObj(sub);
 
   Obj** over = E("1/x");
-  SizeTree(over, 0);
+  SizeTree(Metrics, over, 0);
   EXPECT_EQ(StoredLevel(SubObj(over, 0)), 0);
   DisposeObj(over);
 
   Obj** bigExp = E("(x+1)^(y+1)");
-  SizeTree(bigExp, 0);
+  SizeTree(Metrics, bigExp, 0);
   EXPECT_EQ(StoredLevel(SubObj(bigExp, 1)), 1);
   DisposeObj(bigExp);
 }
@@ -454,7 +455,7 @@ TEST_F(LayoutTest, Roots) {
   DisposeObj(r);
 
   Obj** cube = E("@$[x, 3]");
-  SizeTree(cube, 0);
+  SizeTree(Metrics, cube, 0);
   EXPECT_EQ(BoxOf(cube), "23x21 math 14 at (0,0)");
   EXPECT_EQ(At(SubObj(cube, 0)), "(12,4)");
   EXPECT_EQ(At(SubObj(cube, 1)), "(2,2)");
@@ -462,7 +463,7 @@ TEST_F(LayoutTest, Roots) {
 
   Obj** empty = E("@$[?, ?]");
   SizeMsg.Register('?', [](DrawContext&, Obj**) { Metrics.tWidth = Metrics.tHeight = Metrics.tMath = 0; });
-  SizeTree(empty, 0);  // two empty boxes: no division by zero
+  SizeTree(Metrics, empty, 0);  // two empty boxes: no division by zero
   EXPECT_EQ(ObjZone(empty).right, 2 * 3 + 1 + 2 * 2 + 2 + 10);
   DisposeObj(empty);
 }
@@ -493,7 +494,7 @@ TEST_F(LayoutTest, DerivativesBarsAndBraces) {
   DisposeObj(abs);
 
   Obj** cond = E("@{[[a, b; c, d]]");
-  SizeTree(cond, 0);
+  SizeTree(Metrics, cond, 0);
   Obj** cases = SubObj(cond, 0);
   EXPECT_EQ(ObjZone(cases).left, 9);
   EXPECT_FALSE(NeedsParens(cond, cases));
@@ -555,7 +556,7 @@ TEST_F(LayoutTest, InfixSpacingAndSigns) {
               {'c', 10 + 2 + 6 + 2 + 10}};
   for (const Rel& r : rels) {
     Obj** n = NewBin(r.kind, NewSym("a"), NewSym("b"));
-    SizeTree(n, 0);
+    SizeTree(Metrics, n, 0);
     EXPECT_EQ(ObjZone(n).right, r.width) << r.kind;
     DisposeObj(n);
   }
@@ -594,7 +595,7 @@ TEST_F(LayoutTest, EquationSignFollowsTheConclusion) {
       AppendStep(c, step);
     }
     Obj** eq = SubObj(c, 0);
-    SizeTree(eq, 0);
+    SizeTree(Metrics, eq, 0);
     port.calls.clear();
     DrawTree(Metrics, eq);
     const std::string sign = port.Of("str")[2].text;
@@ -643,7 +644,7 @@ TEST_F(LayoutTest, IntegralsBarsLimitsProducts) {
   DisposeObj(in);
 
   Obj** at = E("@)[x, 0, 1]");
-  SizeTree(at, 0);
+  SizeTree(Metrics, at, 0);
   EXPECT_EQ(BoxOf(at), "31x16 math 8 at (0,0)");
   EXPECT_EQ(At(SubObj(at, 0)), "(17,0)");
   EXPECT_EQ(At(SubObj(at, 1)), "(0,9)");
@@ -725,7 +726,7 @@ TEST_F(LayoutTest, ExpressionsInDialogItemsAreCentredCopies) {
     Metrics.VisDrawArea = area;
     Metrics.tParenStyle = 2;
     oZone drawn{};
-    DrawExprInZone(&dialog, c.item, e, &drawn);
+    DrawExprInZone(Metrics, &dialog, c.item, e, &drawn);
     const int32_t w = drawn.right - drawn.left, h = drawn.bottom - drawn.top;
     EXPECT_EQ(drawn.left, std::max<int32_t>(0, (c.item.right - w) / 2));
     EXPECT_EQ(drawn.top, std::max<int32_t>(0, (c.item.bottom - h) / 2));
@@ -739,7 +740,42 @@ TEST_F(LayoutTest, ExpressionsInDialogItemsAreCentredCopies) {
     DisposeObj(e);
   }
   RecordingPort empty;
-  DrawExprInZone(&empty, empty.portZone, nullptr);
+  DrawExprInZone(Metrics, &empty, empty.portZone, nullptr);
   EXPECT_TRUE(empty.calls.empty());
+}
+
+// A dialog has no view's context: an expression in it is laid out in the preferences of the
+// notebook the event works on (here at twice the program's sizes), the built-in ones without.
+TEST_F(LayoutTest, ExpressionsInDialogsTakeTheirNotebooksPreferences) {
+  Prefs doubled = prefs;
+  for (int i = 0; i < 3; ++i) {
+    doubled.fontSizes[i] = 2 * prefs.fontSizes[i];
+    doubled.plainFonts[i] = doubled.nameFonts[i] = TypesetFont("Times", doubled.fontSizes[i], 0);
+    doubled.wildFonts[i] = TypesetFont("Times", doubled.fontSizes[i], kStyleBold);
+    doubled.symbolFonts[i] = TypesetFont("Symbol", doubled.fontSizes[i], 0);
+  }
+  static int32_t notebook;  // stands for the notebook: only passed back to notebookPrefs
+  Obj** e = E("x+y");
+  RecordingPort dialog;
+  dialog.portZone = oZone{0, 0, 400, 200, 0, 0};
+  auto height = [&] {
+    oZone drawn{};
+    DrawExprInDialog(&dialog, dialog.portZone, e, &drawn);
+    return drawn.bottom - drawn.top;
+  };
+  auto& h = TypesetHooks();
+  const int32_t builtin = height();
+  int32_t inNotebook = 0;
+  {
+    ScopedValue<std::function<Notebook*()>> active(h.activeNotebook,
+                                                   [] { return reinterpret_cast<Notebook*>(&notebook); });
+    ScopedValue<std::function<Prefs*(Notebook*)>> ofNotebook(h.notebookPrefs,
+                                                             [&](Notebook*) { return &doubled; });
+    inNotebook = height();
+  }
+  EXPECT_GT(builtin, 0);
+  EXPECT_GT(inNotebook, builtin * 3 / 2);
+  EXPECT_EQ(Metrics.DrawPort, &port);  // the program's context is not touched
+  DisposeObj(e);
 }
 }  // namespace

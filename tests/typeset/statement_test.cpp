@@ -93,7 +93,7 @@ class StatementTest : public TypesetTest {
   }
   // A statement sized at the main level and drawn at the origin.
   void SizeAndDrawStatement(Obj** s) {
-    SizeTree(s, 0);
+    SizeTree(Metrics, s, 0);
     sport.calls.clear();
     DrawTree(Metrics, s);
   }
@@ -344,10 +344,13 @@ TEST_F(StatementTest, DeclarationAndIndependentVariableSentences) {
 
   DisposeObj(decl);
 
-  // Without a stand-in the theory layer fills the name's size cache through the typesetter.
+  // Without a stand-in the typesetter's own measure fills the name's size cache on the context
+  // that sizes the declaration (the engine, which declared it with no context, left it unknown).
   TypesetHooks().SetVarSizes = nullptr;
+  InitStatementTables();
   decl = Declaration(E("x"));
-  SizeTree(decl, 0);
+  EXPECT_EQ(KindRecord<VarDefData>(decl)->sizesValid, 0);
+  SizeTree(Metrics, decl, 0);
   EXPECT_EQ(KindRecord<VarDefData>(decl)->sizesValid, 1);
   EXPECT_EQ(KindRecord<VarDefData>(decl)->nameSizes[1], 10);  // right edge at the main size
   DisposeObj(decl);
@@ -355,7 +358,7 @@ TEST_F(StatementTest, DeclarationAndIndependentVariableSentences) {
   // A long name at the narrowest wrap width (16 main sizes) puts the last popup lower.
   Metrics.PageWidthScreenUnits = 100;
   decl = Declaration(E("abcdefghijklmnopqrstu"));
-  SizeTree(decl, 0);
+  SizeTree(Metrics, decl, 0);
   d = KindRecord<VarDefData>(decl);
   EXPECT_GT(d->lines[1].offset, 0);
   EXPECT_EQ(d->lines[2].offset, -1);
@@ -420,7 +423,7 @@ TEST_F(StatementTest, ConclusionWithAReplayError) {
   oAppResources().LoadText(
       "== messages 10000 test\n13279\tA source failed.\n13000\tNo way.\n", "errors");
   Obj** plain = Equation('C', E("x"));
-  SizeTree(plain, 0);
+  SizeTree(Metrics, plain, 0);
   const int32_t w0 = ObjZone(plain).right;
   DisposeObj(plain);
 
@@ -538,7 +541,7 @@ TEST_F(StatementTest, TablesCommentsAndPageBreaks) {
       *math = 12;
     };
     Obj** n = Statement('N', 0, 0);
-    SizeTree(n, 0);
+    SizeTree(Metrics, n, 0);
     EXPECT_EQ(BoxOf(n), std::to_string(want) + "x30 math 12 at (0,0)");
     DisposeObj(n);
   }

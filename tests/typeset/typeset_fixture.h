@@ -119,12 +119,12 @@ class TypesetTest : public ::testing::Test {
 
   // Sizes the tree at the main level; returns its box.
   oZone Size(Obj** tree) {
-    SizeTree(tree, 0);
+    SizeTree(Metrics, tree, 0);
     return ObjZone(tree);
   }
   // Sizes and draws the tree at the origin on the recording port.
   void SizeAndDraw(Obj** tree) {
-    SizeTree(tree, 0);
+    SizeTree(Metrics, tree, 0);
     port.calls.clear();
     DrawTree(Metrics, tree);
   }

@@ -48,7 +48,7 @@ class TypesetStartupTest : public ::testing::Test {
   }
   int32_t NameWidth(const char* name) {
     Obj** s = NewSym(name);
-    SizeTree(s, 0);
+    SizeTree(Metrics, s, 0);
     const int32_t w = ObjZone(s).right - ObjZone(s).left;
     DisposeObj(s);
     return w;
