@@ -192,7 +192,7 @@ TEST_F(CairoLayoutTest, AStripOfNestedRowsDrawsAsTheWholeTreeDoesThere) {
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     Obj** t = E(text);
-    SizeTree(t, 0);
+    SizeTree(Metrics, t, 0);
     OffsetObj(t, 4, 20);
     ASSERT_LE(ObjZone(t).right, kW);
     Clear();
