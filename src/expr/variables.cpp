@@ -245,16 +245,21 @@ void SetVarSizes(Obj** decl, oGraphPort* port) {
   MeasureVarSizes(decl, [port](Obj** name, int32_t level, oZone* zone) { THOOK(MeasureName, name, level, port, zone); });
 }
 
-void MeasureVarSizes(Obj** decl, const NameMeasure& measure) {
+bool DropNameParens(Obj** decl) {
   Obj** name = SubObj(decl, 0);
-  if (name && (*name)->type == oKind::Parens && (*name)->count >= 1 && SubObj(name, 0)) {
-    // One pair of parentheses around the declared name is dropped for good. A selection on
-    // the parentheses (where typing the name left it) moves to the name before they go.
-    Obj** inner = TakeObj(name, 0);
-    if (ExprHooks().NodeGivesWay) ExprHooks().NodeGivesWay(name, inner);
-    SetObj(decl, 0, inner);
-    name = SubObj(decl, 0);
-  }
+  if (!name || (*name)->type != oKind::Parens || (*name)->count < 1 || !SubObj(name, 0)) return false;
+  // A selection on the parentheses (where typing the name left it) moves to the name before
+  // they go.
+  Obj** inner = TakeObj(name, 0);
+  if (ExprHooks().NodeGivesWay) ExprHooks().NodeGivesWay(name, inner);
+  SetObj(decl, 0, inner);
+  return true;
+}
+
+void MeasureVarSizes(Obj** decl, const NameMeasure& measure) {
+  // One pair of parentheses around the declared name is dropped for good.
+  DropNameParens(decl);
+  Obj** name = SubObj(decl, 0);
   // Entry 3 repeats size level 2 (what the cache layout expects); measure largest first.
   static constexpr int32_t kEntries[4] = {3, 2, 1, 0};
   static constexpr int32_t kLevels[4] = {2, 2, 1, 0};

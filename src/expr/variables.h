@@ -61,6 +61,9 @@ void SetVarSizes(Obj** decl, oGraphPort* port);
 // on the context that sizes the declaration or its reference.
 using NameMeasure = std::function<void(Obj** name, int32_t level, oZone* zone)>;
 void MeasureVarSizes(Obj** decl, const NameMeasure& measure);
+// Drops the one pair of parentheses around decl's name that measuring drops (the parentheses'
+// node is disposed; a selection on them moves to the name). True when there was such a pair.
+bool DropNameParens(Obj** decl);
 // Cached sizes of entry 0..3: bottom, right, ascent.
 void GetVarSizes(Obj** decl, int32_t entry, int32_t* bottom, int32_t* right, int32_t* ascent);
 Obj** Declare(const char* name, int32_t cls, Obj** theory);

@@ -9,6 +9,7 @@
 #include "expr/obj.h"
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
+#include "expr/variables.h"
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
@@ -202,6 +203,15 @@ void DeSizeShown(ShownTheory& shown, Obj** node) {
   if (node == nullptr) {
     _oAssertionFailure(__FILE__, __LINE__, "start");
     return;
+  }
+  // Sizing a declaration drops the parentheses around its name (MeasureVarSizes), which would
+  // dispose a node of the chain gathered below while it is in use when the edit lies inside
+  // them: they are dropped first, and the edit is then the name they held.
+  for (Obj** p = node; p; p = (*p)->parent) {
+    if ((*p)->type != oKind::Declaration) continue;
+    Obj** name = SubObj(p, 0);
+    const bool dropsNode = name == node;
+    if (DropNameParens(p) && dropsNode) node = SubObj(p, 0);
   }
   DeDrawShown(shown, node);
   Obj** parent = (*node)->parent;
