@@ -245,6 +245,17 @@ void SetVarSizes(Obj** decl, oGraphPort* port) {
   MeasureVarSizes(decl, [port](Obj** name, int32_t level, oZone* zone) { THOOK(MeasureName, name, level, port, zone); });
 }
 
+bool DropNameParens(Obj** decl) {
+  Obj** name = SubObj(decl, 0);
+  if (!name || (*name)->type != oKind::Parens || (*name)->count < 1 || !SubObj(name, 0)) return false;
+  // A selection on the parentheses (where typing the name left it) moves to the name before
+  // they go.
+  Obj** inner = TakeObj(name, 0);
+  if (ExprHooks().NodeGivesWay) ExprHooks().NodeGivesWay(name, inner);
+  SetObj(decl, 0, inner);
+  return true;
+}
+
 void MeasureVarSizes(Obj** decl, const NameMeasure& measure) {
   Obj** name = VarNameToMeasure(decl);
   // Largest first.
@@ -257,16 +268,9 @@ void MeasureVarSizes(Obj** decl, const NameMeasure& measure) {
 }
 
 Obj** VarNameToMeasure(Obj** decl) {
-  Obj** name = SubObj(decl, 0);
-  if (name && (*name)->type == oKind::Parens && (*name)->count >= 1 && SubObj(name, 0)) {
-    // One pair of parentheses around the declared name is dropped for good. A selection on
-    // the parentheses (where typing the name left it) moves to the name before they go.
-    Obj** inner = TakeObj(name, 0);
-    if (ExprHooks().NodeGivesWay) ExprHooks().NodeGivesWay(name, inner);
-    SetObj(decl, 0, inner);
-    name = SubObj(decl, 0);
-  }
-  return name;
+  // One pair of parentheses around the declared name is dropped for good.
+  DropNameParens(decl);
+  return SubObj(decl, 0);
 }
 
 void StoreVarSizes(Obj** decl, const oZone (&byLevel)[kVarSizeLevels]) {

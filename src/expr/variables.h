@@ -67,6 +67,9 @@ void MeasureVarSizes(Obj** decl, const NameMeasure& measure);
 inline constexpr int32_t kVarSizeLevels = 3;
 Obj** VarNameToMeasure(Obj** decl);
 void StoreVarSizes(Obj** decl, const oZone (&byLevel)[kVarSizeLevels]);
+// Drops the one pair of parentheses around decl's name that measuring drops (the parentheses'
+// node is disposed; a selection on them moves to the name). True when there was such a pair.
+bool DropNameParens(Obj** decl);
 // Cached sizes of entry 0..3: bottom, right, ascent.
 void GetVarSizes(Obj** decl, int32_t entry, int32_t* bottom, int32_t* right, int32_t* ascent);
 Obj** Declare(const char* name, int32_t cls, Obj** theory);

@@ -9,6 +9,7 @@
 #include "expr/obj.h"
 #include "expr/rows.h"
 #include "expr/tree_ops.h"
+#include "expr/variables.h"
 #include "typeset/display.h"
 #include "typeset/display_metrics.h"
 #include "typeset/graph_port.h"
@@ -159,6 +160,19 @@ oZone TheoryStrip(oGraphPort* view, Obj** theory, const oZone& theoryAt, int32_t
   return Z;
 }
 
+// Sizing a declaration drops the parentheses around its name (MeasureVarSizes). When the edit
+// lies inside them, the nodes above it that re-sizing holds while it sizes (the chain up to the
+// root, the node redrawn after) would include their disposed node: they are dropped before any
+// is taken, and an edit on the parentheses themselves is then the name they held.
+Obj** DropDeclaredNameParens(Obj** node) {
+  for (Obj** p = node; p; p = (*p)->parent) {
+    if ((*p)->type != oKind::Declaration) continue;
+    const bool dropsNode = SubObj(p, 0) == node;
+    if (DropNameParens(p) && dropsNode) node = SubObj(p, 0);
+  }
+  return node;
+}
+
 }  // namespace
 
 void DeDrawShown(ShownTheory& shown, Obj** node) {
@@ -203,6 +217,7 @@ void DeSizeShown(ShownTheory& shown, Obj** node) {
     _oAssertionFailure(__FILE__, __LINE__, "start");
     return;
   }
+  node = DropDeclaredNameParens(node);
   DeDrawShown(shown, node);
   Obj** parent = (*node)->parent;
   if (parent && (*parent)->type == oKind::Table && (*node)->index == 1) return;
@@ -439,6 +454,7 @@ void DeSizeNDrawShown(ShownTheory& shown, Obj** node) {
   DrawContext& dc = *shown.dc;
   ScopedValue<oZone> area(dc.VisDrawArea);
   ScopedValue<int32_t> style(dc.tParenStyle);
+  node = DropDeclaredNameParens(node);
   Obj** A = node;
   oZone old{};
   if (view) {

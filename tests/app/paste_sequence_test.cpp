@@ -164,6 +164,10 @@ TEST(PasteSequences, KnownSequences) {
       // kept its journal, played but not turned: Undo and Undo again played it twice the same
       // way and left a disposed statement in the notebook.
       "p:-|p:~|p:T|s|m:0|m:~|p:(~|u|u|s",
+      // A name too long typed inside the parentheses around a declared name: the re-sizing
+      // before the refusal dropped the parentheses (as sizing a declaration does) while it
+      // held them among the nodes from the name up, and read them after.
+      "p:~V?v0 (aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa|u|p:x",
   };
   for (const char* written : sequences) {
     SCOPED_TRACE(written);

@@ -6,6 +6,7 @@
 
 #include "typeset/invalidate.h"
 #include "expr/leaf_text.h"
+#include "expr/variables.h"
 #include "typeset/display_metrics.h"
 #include "typeset/shown_theory.h"
 #include "typeset_fixture.h"
@@ -247,6 +248,41 @@ TEST_F(InvalidateTest, DeepChainsResizeTheirChainAndDeclarationsTheNotebook) {
   DeSizeObj(Metrics, SubObj(v, 0));
   EXPECT_TRUE(Has("0:all"));
   EXPECT_EQ(KindRecord<VarDefData>(v)->sizesValid, 0);
+}
+
+// Sizing a declaration drops the parentheses around its name. An edit inside them, re-sized
+// alone or re-sized and redrawn, must not go on using their node once they are gone: before,
+// the nodes gathered from the edit up (and the node redrawn around it) held it and were read
+// after sizing had disposed it.
+TEST_F(InvalidateTest, EditsInsideParenthesesAroundADeclaredName) {
+  SizeMsg.Register('V', [](DrawContext&, Obj** s) {
+    MeasureVarSizes(s, [](Obj**, int32_t, oZone* z) { *z = oZone{0, 0, 10, 12, 0, 6}; });
+    SizeObj(Metrics, SubObj(s, 0));
+    Metrics.tWidth = std::max(Metrics.tWidth, 20);
+    Metrics.tHeight = std::max(Metrics.tHeight, 20);
+    Metrics.tMath = Metrics.tHeight / 2;
+  });
+  for (const bool draw : {false, true}) {
+    for (const int32_t above : {0, 1, 3}) {  // levels between the edit and the parentheses
+      SCOPED_TRACE(std::to_string(draw) + " " + std::to_string(above));
+      while ((*main)->count > 2) DeleteObj(main, 2, 3);
+      Obj** leaf = NewSym("x");
+      Obj** inner = leaf;
+      for (int32_t i = 0; i < above; ++i) inner = nNegate(inner);
+      Obj** v = AddStatement('V', NewSym("k"));
+      AddStatement('A', NewSym("y"));
+      Lay();
+      SetObj(v, 0, NewUn('(', inner));
+      KindRecord<VarDefData>(v)->sizesValid = 0;
+      // The parentheses themselves when nothing lies between: the edit is then the name.
+      Obj** edit = above == 0 ? SubObj(v, 0) : leaf;
+      if (draw) DeSizeNDraw(edit);
+      else DeSizeObj(edit);
+      EXPECT_EQ(SubObj(v, 0), inner);
+      EXPECT_TRUE((*main)->flags & kFlagSizeValid);
+      EXPECT_TRUE((*inner)->flags & kFlagSizeValid);
+    }
+  }
 }
 
 TEST_F(InvalidateTest, NotebookWideOperations) {
