@@ -276,8 +276,8 @@ TEST_F(InvalidateTest, EditsInsideParenthesesAroundADeclaredName) {
       KindRecord<VarDefData>(v)->sizesValid = 0;
       // The parentheses themselves when nothing lies between: the edit is then the name.
       Obj** edit = above == 0 ? SubObj(v, 0) : leaf;
-      if (draw) DeSizeNDraw(edit);
-      else DeSizeObj(edit);
+      if (draw) DeSizeNDraw(Metrics, edit);
+      else DeSizeObj(Metrics, edit);
       EXPECT_EQ(SubObj(v, 0), inner);
       EXPECT_TRUE((*main)->flags & kFlagSizeValid);
       EXPECT_TRUE((*inner)->flags & kFlagSizeValid);
